@@ -1,0 +1,342 @@
+#include "engine/AmbrelProcessor.h"
+#include "editor/AmbrelEditor.h"
+#include "engine/SynthSound.h"
+#include "engine/SynthVoice.h"
+
+namespace
+{
+    constexpr int reservedMidiBytes = 64 * 1024;
+    constexpr double gateStepsPerQuarterNote = 4.0;
+    constexpr int gateStepCount = ParameterLayoutFamilies::numGateSteps;
+    constexpr float retriggerLevelThreshold = 0.35f;
+
+    void smoothTowards (std::atomic<float>& smoothed, float target)
+    {
+        const auto current = smoothed.load (std::memory_order_relaxed);
+        smoothed.store (current + (target - current) * 0.15f, std::memory_order_relaxed);
+    }
+}
+
+AmbrelProcessor::AmbrelProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "Parameters", createParameterLayout())
+{
+    // The basic formats already include an MP3 reader; a second registration adds nothing and trips
+    // the framework's duplicate-format check.
+    formatManager.registerBasicFormats();
+
+    setupSynthVoices();
+    setupSamplerVoices();
+    cacheIndexedParameters();
+}
+
+AmbrelProcessor::~AmbrelProcessor()
+{
+    ++loaderGeneration;
+    if (loaderThread.joinable())
+        loaderThread.join();
+}
+
+void AmbrelProcessor::setupSynthVoices()
+{
+    synth.clearVoices();
+    synth.clearSounds();
+    for (int i = 0; i < numSynthVoices; ++i)
+        synth.addVoice (new SynthVoice());
+    synth.addSound (new SynthSound());
+}
+
+void AmbrelProcessor::setupSamplerVoices()
+{
+    sampler.clearVoices();
+    for (int i = 0; i < numSamplerVoices; ++i)
+        sampler.addVoice (new VeskSamplerVoice());
+    sampler.setNoteStealingEnabled (true);
+}
+
+void AmbrelProcessor::cacheIndexedParameters()
+{
+    using namespace ParameterLayoutFamilies;
+    for (int n = 1; n <= numGateSteps; ++n)
+    {
+        gateStepValues[(size_t) n - 1] = parameters.getRawParameterValue (gateStepId (n));
+        gateRetrigValues[(size_t) n - 1] = parameters.getRawParameterValue (gateRetrigId (n));
+    }
+    for (int n = 1; n <= numDrawbars; ++n)
+        drawbarValues[(size_t) n - 1] = parameters.getRawParameterValue (drawbarId (n));
+    for (int n = 1; n <= numModSlots; ++n)
+    {
+        modSourceValues[(size_t) n - 1] = parameters.getRawParameterValue (modSourceId (n));
+        modDestValues[(size_t) n - 1] = parameters.getRawParameterValue (modDestinationId (n));
+        modAmountValues[(size_t) n - 1] = parameters.getRawParameterValue (modAmountId (n));
+    }
+}
+
+float AmbrelProcessor::rawValue (const char* parameterId) const
+{
+    return parameters.getRawParameterValue (parameterId)->load (std::memory_order_relaxed);
+}
+
+const juce::String AmbrelProcessor::getProgramName (int)
+{
+    // Hosts list the single program; an unnamed program is rejected by VST3 validators.
+    return "Default";
+}
+
+juce::AudioProcessorEditor* AmbrelProcessor::createEditor()
+{
+    return new AmbrelEditor (*this);
+}
+
+bool AmbrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    const auto input = layouts.getMainInputChannelSet();
+    return input.isDisabled() || input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo();
+}
+
+std::unique_ptr<juce::dsp::Oversampling<float>> AmbrelProcessor::makeOversampler (int numChannels,
+                                                                                   int maximumBlockSize) const
+{
+    auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
+        (size_t) juce::jmax (numChannels, 1), 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    oversampler->initProcessing ((size_t) maximumBlockSize);
+    oversampler->reset();
+    return oversampler;
+}
+
+void AmbrelProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    const auto numChannels = getTotalNumOutputChannels();
+    if (! (sampleRate > 0.0) || maximumBlockSize <= 0)
+        return;
+
+    if (isPrepared && sampleRate == preparedSampleRate && maximumBlockSize == preparedBlockSize
+        && numChannels == preparedNumChannels)
+        return;
+
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = maximumBlockSize;
+    preparedNumChannels = numChannels;
+
+    synthOversampler = makeOversampler (numChannels, maximumBlockSize);
+    const auto latency = juce::roundToInt (synthOversampler->getLatencyInSamples());
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+    driveOversampler = makeOversampler (numChannels, maximumBlockSize);
+
+    synth.setCurrentPlaybackSampleRate (2.0 * sampleRate);
+    sampler.setCurrentPlaybackSampleRate (sampleRate);
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<SynthVoice*> (synth.getVoice (i)))
+            voice->prepare (2.0 * sampleRate, 2 * maximumBlockSize, numChannels);
+
+    oversampledMidi.ensureSize (reservedMidiBytes);
+    chunkMidi.ensureSize (reservedMidiBytes);
+    midiPerformance.prepare (sampleRate, maximumBlockSize);
+    masterEffects.prepare (sampleRate, maximumBlockSize, numChannels);
+    isPrepared = true;
+}
+
+void AmbrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+
+    const auto timing = HostTiming::read (getPlayHead());
+    hostBpm.store (timing.bpm, std::memory_order_relaxed);
+
+    const auto numSamples = buffer.getNumSamples();
+    if (! isPrepared || numSamples <= preparedBlockSize)
+    {
+        processChunk (buffer, midi, timing);
+        return;
+    }
+
+    // Hosts may pass more than they announced; the oversamplers and scratch buffers only hold
+    // the prepared size, so the block is rendered in pieces of at most that size.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        chunkMidi.clear();
+        chunkMidi.addEvents (midi, start, length, -start);
+        processChunk (piece, chunkMidi, timing);
+    }
+}
+
+void AmbrelProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing)
+{
+    const auto numSamples = buffer.getNumSamples();
+    selectEngine (engineModeFromRaw (rawValue ("MODE")));
+    honourResetRequest();
+    updateFlagsAndMacros();
+
+    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    midiPerformance.process (midi, numSamples, rawValue ("ARP_ON") >= 0.5f, rawValue ("STRUM_ON") >= 0.5f, timing);
+
+    if (currentEngine.load (std::memory_order_relaxed) == EngineMode::Synth)
+        renderSynth (buffer, midi, timing);
+    else
+        sampler.renderNextBlock (buffer, midi, 0, numSamples);
+
+    if (isPrepared)
+        masterEffects.process (buffer, timing);
+
+    updateOutputLevel (buffer);
+}
+
+void AmbrelProcessor::selectEngine (EngineMode engine)
+{
+    currentEngine.store (engine, std::memory_order_relaxed);
+    if (engine == lastRenderedEngine)
+        return;
+
+    // The engine that is left no longer hears note-offs: release its notes now, or they hang
+    // when its mode comes back.
+    if (lastRenderedEngine == EngineMode::Synth)
+        synth.allNotesOff (0, true);
+    else if (engine == EngineMode::Synth)
+        sampler.allNotesOff (0, true);
+    lastRenderedEngine = engine;
+}
+
+void AmbrelProcessor::honourResetRequest()
+{
+    if (! resetRequested.exchange (false))
+        return;
+
+    synth.allNotesOff (0, false);
+    sampler.allNotesOff (0, false);
+    keyboardState.allNotesOff (0);
+    midiPerformance.reset();
+    if (isPrepared)
+        masterEffects.reset();
+}
+
+void AmbrelProcessor::updateFlagsAndMacros()
+{
+    synth.monoMode = rawValue ("MONO_MODE") >= 0.5f;
+    synth.legatoMode = static_cast<GlideMode> ((int) rawValue ("GLIDE_MODE")) == GlideMode::Legato;
+
+    smoothTowards (smoothedBright, rawValue ("MACRO_BRIGHT"));
+    smoothTowards (smoothedMotion, rawValue ("MACRO_MOTION"));
+    smoothTowards (smoothedSpace, rawValue ("MACRO_SPACE"));
+    smoothTowards (smoothedPresence, rawValue ("MACRO_PRESENCE"));
+
+    const auto engine = currentEngine.load (std::memory_order_relaxed);
+    sampler.monoMode = rawValue ("MONO_MODE") >= 0.5f;
+    sampler.drumMode = engine == EngineMode::Drum;
+    sampler.oneShot = engine == EngineMode::Sampler && rawValue ("SAMPLE_ONESHOT") > 0.5f;
+}
+
+void AmbrelProcessor::renderSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing)
+{
+    if (const auto wheel = pendingModWheel.exchange (-1); wheel >= 0)
+        synth.handleController (1, 1, wheel);
+
+    retriggerQuietVoicesOnGateStep (timing);
+
+    if (synthOversampler != nullptr && buffer.getNumChannels() > 0)
+        renderSynthOversampled (buffer, midi);
+    else
+        synth.renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
+}
+
+void AmbrelProcessor::retriggerQuietVoicesOnGateStep (const HostTiming& timing)
+{
+    if (rawValue ("GATE_ON") < 0.5f)
+    {
+        lastGateStep = -1;
+        return;
+    }
+
+    auto position = timing.isPlaying ? std::fmod (gateStepsPerQuarterNote * timing.ppqPosition, (double) gateStepCount)
+                                     : masterEffects.getFreeRunningGatePosition();
+    if (position < 0.0)
+        position += gateStepCount;
+    const auto step = (int) position % gateStepCount;
+    if (step == lastGateStep)
+        return;
+
+    lastGateStep = step;
+    const auto level = juce::roundToInt (gateStepValues[(size_t) step]->load());
+    if (gateRetrigValues[(size_t) step]->load() < 0.5f || level <= 0)
+        return;
+
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+    {
+        const juce::ScopedLock lock (synth.getVoiceLock());
+        auto* voice = dynamic_cast<SynthVoice*> (synth.getVoice (i));
+        if (voice != nullptr && voice->getAmpLevel() < retriggerLevelThreshold && voice->isVoiceActive()
+            && voice->isKeyDown())
+            voice->retriggerEnvelopes();
+    }
+}
+
+void AmbrelProcessor::renderSynthOversampled (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = (size_t) juce::jmin (buffer.getNumChannels(), juce::jmax (preparedNumChannels, 1));
+    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), numChannels, (size_t) numSamples);
+
+    auto upsampled = synthOversampler->processSamplesUp (block);
+    const auto upChannels = (int) juce::jmin (upsampled.getNumChannels(), (size_t) maxOversampledChannels);
+    std::array<float*, maxOversampledChannels> channelPointers {};
+    for (int channel = 0; channel < upChannels; ++channel)
+        channelPointers[(size_t) channel] = upsampled.getChannelPointer ((size_t) channel);
+
+    juce::AudioBuffer<float> oversampled (channelPointers.data(), upChannels, 2 * numSamples);
+    oversampled.clear();
+
+    oversampledMidi.clear();
+    for (const auto metadata : midi)
+        oversampledMidi.addEvent (metadata.data, metadata.numBytes, 2 * metadata.samplePosition);
+
+    synth.renderNextBlock (oversampled, oversampledMidi, 0, 2 * numSamples);
+    synthOversampler->processSamplesDown (block);
+}
+
+void AmbrelProcessor::updateOutputLevel (const juce::AudioBuffer<float>& buffer)
+{
+    float peak = 0.0f;
+    if (! buffer.hasBeenCleared())
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            peak = juce::jmax (peak, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
+
+    const auto old = outputLevel.load (std::memory_order_relaxed);
+    outputLevel.store (peak > old ? peak : old * 0.85f + peak * 0.15f, std::memory_order_relaxed);
+}
+
+juce::BigInteger AmbrelProcessor::getMappedNotes() const
+{
+    juce::BigInteger notes;
+    if (currentEngine.load() == EngineMode::Synth)
+        return notes;
+
+    for (const auto& zone : zones)
+        for (int note = juce::jmax (zone.loKey, 0); note <= juce::jmin (zone.hiKey, 127); ++note)
+            notes.setBit (note);
+    return notes;
+}
+
+void AmbrelProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void AmbrelProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
+        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new AmbrelProcessor();
+}

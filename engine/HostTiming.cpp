@@ -1,0 +1,20 @@
+#include "engine/HostTiming.h"
+
+HostTiming HostTiming::read (juce::AudioPlayHead* playHead)
+{
+    HostTiming timing;
+    if (playHead == nullptr)
+        return timing;
+
+    const auto position = playHead->getPosition();
+    if (! position.hasValue())
+        return timing;
+
+    if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+        timing.bpm = *bpm;
+    if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+        timing.ppqPosition = *ppq;
+    timing.hasPosition = true;
+    timing.isPlaying = position->getIsPlaying();
+    return timing;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// What one block knows of the host's transport. The play head is read only on the audio thread;
+// without one, or with a tempo of 0, everything that divides by the tempo runs at 120 BPM.
+struct HostTiming
+{
+    static constexpr double fallbackBpm = 120.0;
+
+    double bpm = fallbackBpm;
+    double ppqPosition = 0.0;
+    bool hasPosition = false;
+    bool isPlaying = false;
+
+    static HostTiming read (juce::AudioPlayHead* playHead);
+};

@@ -1,0 +1,153 @@
+// Loads the built Ambrel.vst3 the way a host does and checks what a host and a validator see.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <pluginterfaces/base/ipluginbase.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace
+{
+    const juce::File bundle { AMBREL_VST3_BUNDLE };
+
+    std::unique_ptr<juce::PluginDescription> describePlugin()
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> descriptions;
+        format.findAllTypesForFile (descriptions, bundle.getFullPathName());
+        if (descriptions.isEmpty())
+            return {};
+        return std::make_unique<juce::PluginDescription> (*descriptions[0]);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate, int blockSize)
+    {
+        const auto description = describePlugin();
+        if (description == nullptr)
+            return {};
+        juce::VST3PluginFormat format;
+        juce::String error;
+        return format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+    }
+
+    bool renderIsFinite (juce::AudioPluginInstance& plugin, int blockSize, int numBlocks, float& peak)
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumOutputChannels(), 2), blockSize);
+        juce::MidiBuffer midi;
+        bool finite = true;
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            midi.clear();
+            if (block % 40 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + block / 40, (juce::uint8) 100), 3);
+            if (block % 40 == 30)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + block / 40), 1);
+            buffer.clear();
+            plugin.processBlock (buffer, midi);
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto sample = buffer.getSample (channel, i);
+                    finite = finite && std::isfinite (sample) && (sample == 0.0f || std::abs (sample) > 1.0e-30f);
+                    peak = std::max (peak, std::abs (sample));
+                }
+        }
+        return finite;
+    }
+
+    class Vst3HostTest : public testing::Test
+    {
+    protected:
+        juce::ScopedJuceInitialiser_GUI juce;
+    };
+}
+
+TEST_F (Vst3HostTest, DescribesItselfAsTheAmbrelInstrument)
+{
+    ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+    const auto description = describePlugin();
+    ASSERT_NE (description, nullptr);
+    EXPECT_EQ (description->name, "Ambrel");
+    EXPECT_EQ (description->manufacturerName, "Zeltmark");
+    EXPECT_EQ (description->version, "0.9.109");
+    EXPECT_EQ (description->category, "Instrument|Synth");
+    EXPECT_TRUE (description->isInstrument);
+    EXPECT_EQ (description->numInputChannels, 0);
+    EXPECT_EQ (description->numOutputChannels, 2);
+}
+
+TEST_F (Vst3HostTest, FactoryReportsVendorAndCompiledInSdk)
+{
+    const auto library = bundle.getChildFile ("Contents/x86_64-linux/Ambrel.so");
+    auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (handle, nullptr) << dlerror();
+
+    using GetFactory = Steinberg::IPluginFactory* (*)();
+    auto moduleEntry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry"));
+    auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
+    ASSERT_NE (getFactory, nullptr);
+    if (moduleEntry != nullptr)
+        moduleEntry (handle);
+
+    auto* factory = getFactory();
+    ASSERT_NE (factory, nullptr);
+    Steinberg::PFactoryInfo info;
+    ASSERT_EQ (factory->getFactoryInfo (&info), Steinberg::kResultOk);
+    EXPECT_STREQ (info.vendor, "Zeltmark");
+
+    juce::StringArray classCategories;
+    for (int i = 0; i < factory->countClasses(); ++i)
+    {
+        Steinberg::PClassInfo classInfo;
+        ASSERT_EQ (factory->getClassInfo (i, &classInfo), Steinberg::kResultOk);
+        classCategories.add (classInfo.category);
+        EXPECT_STREQ (classInfo.name, "Ambrel");
+    }
+    EXPECT_TRUE (classCategories.contains ("Audio Module Class"));
+    EXPECT_TRUE (classCategories.contains ("Component Controller Class"));
+    factory->release();
+
+    if (auto moduleExit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
+        moduleExit();
+    dlclose (handle);
+}
+
+TEST_F (Vst3HostTest, RendersMidiToFiniteAudioAtCommonRatesAndBlockSizes)
+{
+    struct Case { double sampleRate; int blockSize; };
+    for (const auto c : { Case { 44100.0, 512 }, Case { 48000.0, 1 }, Case { 96000.0, 1024 }, Case { 44100.0, 7 } })
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, " + juce::String (c.blockSize));
+        auto plugin = loadPlugin (c.sampleRate, c.blockSize);
+        ASSERT_NE (plugin, nullptr);
+        plugin->enableAllBuses();
+        plugin->prepareToPlay (c.sampleRate, c.blockSize);
+        float peak = 0.0f;
+        const auto numBlocks = (int) (2.0 * c.sampleRate / c.blockSize);
+        EXPECT_TRUE (renderIsFinite (*plugin, c.blockSize, juce::jmin (numBlocks, 20000), peak));
+        EXPECT_GT (peak, 0.001f);
+        EXPECT_LE (peak, 1.0f);
+        plugin->releaseResources();
+    }
+}
+
+TEST_F (Vst3HostTest, RestoresItsOwnStateByteForByte)
+{
+    auto plugin = loadPlugin (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    for (auto* parameter : plugin->getParameters())
+        parameter->setValueNotifyingHost (juce::Random (parameter->getParameterIndex()).nextFloat());
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    ASSERT_GT (saved.getSize(), 0u);
+
+    auto restored = loadPlugin (44100.0, 512);
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock resaved;
+    restored->getStateInformation (resaved);
+    EXPECT_EQ (saved, resaved);
+}

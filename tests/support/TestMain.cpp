@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+
+namespace
+{
+    // No test touches the real user folders: the data home and the home folder point into a
+    // temporary folder for the whole run.
+    void redirectUserFolders()
+    {
+        auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                        .getChildFile ("ambrel-tests-" + juce::String (juce::Time::getCurrentTime().toMilliseconds())
+                                       + "-" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30)));
+        root.getChildFile ("home").createDirectory();
+        root.getChildFile ("data").createDirectory();
+        setenv ("HOME", root.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_DATA_HOME", root.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+    }
+}
+
+int main (int argc, char** argv)
+{
+    redirectUserFolders();
+    testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
