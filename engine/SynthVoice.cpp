@@ -40,6 +40,12 @@ void SynthVoice::stopNote (float, bool allowTailOff)
     clearCurrentNote();
 }
 
+void SynthVoice::glideTo (int midiNoteNumber)
+{
+    const auto rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+    phaseIncrement = juce::MidiMessage::getMidiNoteInHertz (midiNoteNumber) / rate;
+}
+
 void SynthVoice::retriggerEnvelopes()
 {
     ampEnvelope.noteOn();

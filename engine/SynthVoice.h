@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "engine/SynthVoiceSettings.h"
+
 // A voice of the synth engine. Until the oscillators, filters and modulation arrive this voice plays
 // a plain sine through its amplitude envelope, so the engine, the oversampler and the hosts can be exercised.
 class SynthVoice : public juce::SynthesiserVoice
@@ -16,11 +18,17 @@ public:
     void controllerMoved (int, int) override {}
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
 
+    // Retunes a sounding voice to another note without restarting its envelopes (legato play).
+    void glideTo (int midiNoteNumber);
+
     // Restarts both envelopes from their attack stage without resetting their level (the gate's retrigger).
     void retriggerEnvelopes();
 
     bool isKeyDown() const noexcept { return keyDown; }
     float getAmpLevel() const noexcept { return ampLevel; }
+
+    // Written by the parameter push once per block, before rendering.
+    SynthVoiceSettings settings;
 
 private:
     juce::ADSR ampEnvelope, filterEnvelope;

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "engine/SamplerVoiceSettings.h"
+
 // The sampler and drum engine: 48 voices over the loaded zones, with the play flags the block sets.
 class VeskSampler : public juce::Synthesiser
 {
@@ -21,4 +23,7 @@ public:
     void pitchWheelMoved (int) override {}
     void controllerMoved (int, int) override {}
     void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
+
+    // Written by the parameter push once per block, before rendering.
+    SamplerVoiceSettings settings;
 };
