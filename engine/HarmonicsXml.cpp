@@ -1,0 +1,35 @@
+#include "engine/HarmonicsXml.h"
+
+namespace HarmonicsXml
+{
+    void writeHarmonics (juce::XmlElement& parent, const std::vector<float>& harmonics)
+    {
+        if (harmonics.empty())
+            return;
+
+        juce::StringArray texts;
+        for (auto amplitude : harmonics)
+            texts.add (juce::String (amplitude, 4));
+        parent.createNewChildElement ("RESYNTH")->setAttribute ("harmonics", texts.joinIntoString (","));
+    }
+
+    std::vector<float> readHarmonics (const juce::XmlElement* parent)
+    {
+        std::vector<float> harmonics;
+        const auto* element = parent != nullptr ? parent->getChildByName ("RESYNTH") : nullptr;
+        if (element == nullptr)
+            return harmonics;
+
+        for (const auto& token : juce::StringArray::fromTokens (element->getStringAttribute ("harmonics"), ",", {}))
+        {
+            const auto trimmed = token.trim();
+            if (trimmed.isEmpty())
+                continue;
+            if ((int) harmonics.size() >= maxHarmonics)
+                break;
+            const auto amplitude = trimmed.getFloatValue();
+            harmonics.push_back (std::isfinite (amplitude) ? juce::jlimit (0.0f, 1.0f, amplitude) : 0.0f);
+        }
+        return harmonics;
+    }
+}
