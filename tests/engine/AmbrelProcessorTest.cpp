@@ -1,4 +1,5 @@
 #include "engine/AmbrelProcessor.h"
+#include "support/AllocationCounter.h"
 #include "support/OfflineRender.h"
 
 #include <gtest/gtest.h>
@@ -219,4 +220,43 @@ TEST (AmbrelProcessorTest, MapsNotesOfZonesOutsideTheSynthMode)
     const auto notes = processor.getMappedNotes();
     EXPECT_EQ (notes.countNumberOfSetBits(), 3);
     EXPECT_TRUE (notes[36] && notes[37] && notes[38]);
+}
+
+TEST (AmbrelProcessorTest, RendersWithoutAllocatingOncePrepared)
+{
+    {
+        testing_support::ScopedAllocationCounter counterWorks;
+        auto probe = std::make_unique<int> (1);
+        ASSERT_EQ (counterWorks.count(), 1u);
+    }
+
+    struct Case { EngineMode mode; int blockSize; };
+    for (const auto c : { Case { EngineMode::Synth, 512 }, Case { EngineMode::Synth, 2048 }, Case { EngineMode::Sampler, 512 },
+                          Case { EngineMode::Drum, 64 } })
+    {
+        SCOPED_TRACE ((int) c.mode);
+        AmbrelProcessor processor;
+        setRaw (processor, "MODE", (float) c.mode);
+        processor.prepareToPlay (44100.0, 512);
+        juce::AudioBuffer<float> buffer (2, c.blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        processor.processBlock (buffer, midi);
+
+        testing_support::ScopedAllocationCounter allocations;
+        for (int block = 0; block < 64; ++block)
+        {
+            midi.clear();
+            if (block % 8 == 0)
+                for (int note : { 48, 52, 55, 59 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note + block / 8, (juce::uint8) 100), block % 5);
+            if (block % 8 == 6)
+                for (int note : { 48, 52, 55, 59 })
+                    midi.addEvent (juce::MidiMessage::noteOff (1, note + block / 8), 3);
+            if (block == 20)
+                processor.getKeyboardState().noteOn (1, 72, 0.8f);
+            processor.processBlock (buffer, midi);
+        }
+        EXPECT_EQ (allocations.count(), 0u);
+    }
 }

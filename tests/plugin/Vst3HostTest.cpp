@@ -5,7 +5,9 @@
 
 #include <pluginterfaces/base/ipluginbase.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <dlfcn.h>
 
 namespace
@@ -107,6 +109,16 @@ TEST_F (Vst3HostTest, FactoryReportsVendorAndCompiledInSdk)
     }
     EXPECT_TRUE (classCategories.contains ("Audio Module Class"));
     EXPECT_TRUE (classCategories.contains ("Component Controller Class"));
+
+    Steinberg::IPluginFactory2* factory2 = nullptr;
+    ASSERT_EQ (factory->queryInterface (Steinberg::IPluginFactory2::iid, reinterpret_cast<void**> (&factory2)),
+               Steinberg::kResultOk);
+    Steinberg::PClassInfo2 classInfo2;
+    ASSERT_EQ (factory2->getClassInfo2 (0, &classInfo2), Steinberg::kResultOk);
+    EXPECT_STREQ (classInfo2.sdkVersion, "VST 3.7.2");
+    EXPECT_STREQ (classInfo2.vendor, "Zeltmark");
+    EXPECT_STREQ (classInfo2.version, "0.9.109");
+    factory2->release();
     factory->release();
 
     if (auto moduleExit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
@@ -150,4 +162,27 @@ TEST_F (Vst3HostTest, RestoresItsOwnStateByteForByte)
     juce::MemoryBlock resaved;
     restored->getStateInformation (resaved);
     EXPECT_EQ (saved, resaved);
+}
+
+TEST_F (Vst3HostTest, KeepsRenderingWhileAnotherThreadAutomatesEveryParameter)
+{
+    auto plugin = loadPlugin (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> running { true };
+    std::thread automation ([&]
+    {
+        juce::Random random (7);
+        const auto& parameters = plugin->getParameters();
+        while (running.load())
+            parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
+    });
+
+    float peak = 0.0f;
+    const auto finite = renderIsFinite (*plugin, 256, 500, peak);
+    running = false;
+    automation.join();
+    EXPECT_TRUE (finite);
+    EXPECT_LE (peak, 1.0f);
 }
