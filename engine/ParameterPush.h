@@ -20,7 +20,7 @@ struct ParameterPushSources
     using ModSlotValues = std::array<std::atomic<float>*, ParameterLayoutFamilies::numModSlots>;
     using DrawbarValues = std::array<std::atomic<float>*, ParameterLayoutFamilies::numDrawbars>;
 
-    juce::AudioProcessorValueTreeState& parameters;
+    const juce::AudioProcessorValueTreeState& parameters;
     const ModSlotValues& modSourceValues;
     const ModSlotValues& modDestValues;
     const ModSlotValues& modAmountValues;

@@ -287,10 +287,10 @@ TEST_F (ParameterPushTest, DrumKitPlaysChordsEvenWithMonoOn)
     synth.noteOn (1, 38, 0.9f);
     synth.noteOn (1, 42, 0.9f);
 
-    int sounding = 0;
+    int held = 0;
     for (int v = 0; v < synth.getNumVoices(); ++v)
-        sounding += synth.getVoice (v)->isVoiceActive() ? 1 : 0;
-    EXPECT_EQ (sounding, 3);
+        held += dynamic_cast<SynthVoice&> (*synth.getVoice (v)).isKeyDown() ? 1 : 0;
+    EXPECT_EQ (held, 3);
 }
 
 TEST_F (ParameterPushTest, SamplerGainTremoloAndSampleShapingDependOnTheMode)
