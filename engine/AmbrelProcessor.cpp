@@ -181,7 +181,10 @@ void AmbrelProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::Midi
     if (currentEngine.load (std::memory_order_relaxed) == EngineMode::Synth)
         renderSynth (buffer, midi, timing);
     else
+    {
+        pushSamplerParameters();
         sampler.renderNextBlock (buffer, midi, 0, numSamples);
+    }
 
     if (isPrepared)
         masterEffects.process (buffer, timing);
@@ -233,8 +236,19 @@ void AmbrelProcessor::updateFlagsAndMacros()
     sampler.oneShot = engine == EngineMode::Sampler && rawValue ("SAMPLE_ONESHOT") > 0.5f;
 }
 
+void AmbrelProcessor::pushSynthParameters (VeskSynthesiser& target)
+{
+    parameterPush.pushSynth (target);
+}
+
+void AmbrelProcessor::pushSamplerParameters()
+{
+    parameterPush.pushSampler (sampler, currentEngine.load (std::memory_order_relaxed));
+}
+
 void AmbrelProcessor::renderSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing)
 {
+    pushSynthParameters (synth);
     if (const auto wheel = pendingModWheel.exchange (-1); wheel >= 0)
         synth.handleController (1, 1, wheel);
 

@@ -9,6 +9,7 @@
 #include "engine/MasterEffects.h"
 #include "engine/MidiPerformance.h"
 #include "engine/ParameterLayout.h"
+#include "engine/ParameterPush.h"
 #include "engine/SampleZone.h"
 #include "engine/VeskSampler.h"
 #include "engine/VeskSynthesiser.h"
@@ -61,6 +62,10 @@ public:
     // Tempo of the last block, for threads other than the audio thread.
     double getHostBpm() const noexcept { return hostBpm.load(); }
 
+    // Writes the current parameters into the synthesiser's voices; the tempo comes from the last block,
+    // never from the play head, so this also serves synthesisers rendered off the audio thread.
+    void pushSynthParameters (VeskSynthesiser& target);
+
     juce::AudioProcessorValueTreeState parameters;
 
     std::vector<SampleZone> zones;
@@ -86,6 +91,7 @@ private:
     void selectEngine (EngineMode engine);
     void honourResetRequest();
     void updateFlagsAndMacros();
+    void pushSamplerParameters();
     void renderSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing);
     void retriggerQuietVoicesOnGateStep (const HostTiming& timing);
     void renderSynthOversampled (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
@@ -121,6 +127,9 @@ private:
     std::array<std::atomic<float>*, ParameterLayoutFamilies::numModSlots> modSourceValues {};
     std::array<std::atomic<float>*, ParameterLayoutFamilies::numModSlots> modDestValues {};
     std::array<std::atomic<float>*, ParameterLayoutFamilies::numModSlots> modAmountValues {};
+
+    ParameterPush parameterPush { { parameters, modSourceValues, modDestValues, modAmountValues, drawbarValues,
+                                    smoothedBright, smoothedMotion, smoothedPresence, hostBpm } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmbrelProcessor)
 };
