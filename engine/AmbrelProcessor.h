@@ -12,6 +12,7 @@
 #include "engine/SampleZone.h"
 #include "engine/VeskSampler.h"
 #include "engine/VeskSynthesiser.h"
+#include "presets/PresetManager.h"
 
 #include <array>
 #include <atomic>
@@ -62,6 +63,7 @@ public:
     double getHostBpm() const noexcept { return hostBpm.load(); }
 
     juce::AudioProcessorValueTreeState parameters;
+    PresetManager presetManager;
 
     std::vector<SampleZone> zones;
     juce::String sfzError;
