@@ -9,6 +9,7 @@ namespace
     constexpr double gateStepsPerQuarterNote = 4.0;
     constexpr int gateStepCount = ParameterLayoutFamilies::numGateSteps;
     constexpr float retriggerLevelThreshold = 0.35f;
+    constexpr const char* currentPresetAttribute = "veskCurrentPreset";
 
     void smoothTowards (std::atomic<float>& smoothed, float target)
     {
@@ -19,7 +20,8 @@ namespace
 
 AmbrelProcessor::AmbrelProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Parameters", createParameterLayout())
+      parameters (*this, nullptr, "Parameters", createParameterLayout()),
+      presetManager (parameters)
 {
     // The basic formats already include an MP3 reader; a second registration adds nothing and trips
     // the framework's duplicate-format check.
@@ -340,14 +342,21 @@ juce::BigInteger AmbrelProcessor::getMappedNotes() const
 void AmbrelProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (const auto xml = parameters.copyState().createXml())
+    {
+        xml->setAttribute (currentPresetAttribute, presetManager.currentPresetName);
         copyXmlToBinary (*xml, destData);
+    }
 }
 
 void AmbrelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
+    {
+        if (xml->hasAttribute (currentPresetAttribute))
+            presetManager.currentPresetName = xml->getStringAttribute (currentPresetAttribute);
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -13,6 +13,7 @@
 #include "engine/SampleZone.h"
 #include "engine/VeskSampler.h"
 #include "engine/VeskSynthesiser.h"
+#include "presets/PresetManager.h"
 
 #include <array>
 #include <atomic>
@@ -67,6 +68,7 @@ public:
     void pushSynthParameters (VeskSynthesiser& target);
 
     juce::AudioProcessorValueTreeState parameters;
+    PresetManager presetManager;
 
     std::vector<SampleZone> zones;
     juce::String sfzError;

@@ -1,0 +1,13 @@
+#include "presets/PresetFile.h"
+
+std::unique_ptr<juce::XmlElement> PresetFile::read (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+    return juce::parseXML (file.loadFileAsString());
+}
+
+bool PresetFile::write (const juce::XmlElement& root, const juce::File& file)
+{
+    return root.writeTo (file, juce::XmlElement::TextFormat());
+}

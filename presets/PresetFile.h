@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// The text form of a preset file: XML declaration with UTF-8 encoding, attributes wrapped at 60
+// columns, CR LF line ends, the form both deliverables read and write.
+class PresetFile
+{
+public:
+    // Null when the file is missing or does not parse. The text is parsed on its own, so a file
+    // cannot pull in other files through external entities.
+    static std::unique_ptr<juce::XmlElement> read (const juce::File& file);
+
+    // Writes through a temporary file that then replaces the target; false when that failed.
+    static bool write (const juce::XmlElement& root, const juce::File& file);
+};

@@ -1,0 +1,72 @@
+#include "presets/PresetFolder.h"
+
+#include <algorithm>
+
+namespace
+{
+    constexpr int extensionLength = 4;
+    constexpr const char* otherExtensionCases[] { ".xmL", ".xMl", ".xML", ".Xml", ".XmL", ".XMl", ".XML" };
+
+    bool precedes (const juce::File& a, const juce::File& b)
+    {
+        const auto byLetters = a.getFileName().compareIgnoreCase (b.getFileName());
+        return byLetters != 0 ? byLetters < 0 : a.getFileName() < b.getFileName();
+    }
+}
+
+PresetFolder::PresetFolder (juce::File folderToUse) : folder (std::move (folderToUse)) {}
+
+std::optional<juce::File> PresetFolder::fileFor (const juce::String& name) const
+{
+    if (name.isEmpty())
+        return {};
+
+    // The path resolves "..", "/" and "//"; whatever it made of the name must still be exactly the
+    // name plus the extension, directly inside the folder.
+    const auto fileName = name + extension;
+    const auto file = childNamed (fileName);
+    if (file.getParentDirectory() != folder || file.getFileName() != fileName)
+        return {};
+
+    if (! file.existsAsFile())
+        if (auto other = existingFileWithOtherExtensionCase (name))
+            return other;
+    return file;
+}
+
+std::optional<juce::File> PresetFolder::existingFileWithOtherExtensionCase (const juce::String& name) const
+{
+    for (const auto* variant : otherExtensionCases)
+        if (const auto file = childNamed (name + variant); file.existsAsFile())
+            return file;
+    return {};
+}
+
+juce::File PresetFolder::childNamed (const juce::String& fileName) const
+{
+    // Not getChildFile: it takes a name starting with "~" for a home folder.
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+}
+
+juce::StringArray PresetFolder::names() const
+{
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*");
+    files.removeIf ([] (const juce::File& file) { return ! isPresetFile (file); });
+    std::sort (files.begin(), files.end(), precedes);
+
+    juce::StringArray result;
+    for (const auto& file : files)
+        result.add (nameOf (file));
+    return result;
+}
+
+bool PresetFolder::isPresetFile (const juce::File& file)
+{
+    const auto fileName = file.getFileName();
+    return fileName.length() > extensionLength && fileName.endsWithIgnoreCase (extension);
+}
+
+juce::String PresetFolder::nameOf (const juce::File& file)
+{
+    return file.getFileName().dropLastCharacters (extensionLength);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// The one flat folder of preset files and the mapping between a preset's name and its file.
+// Names come from users, host projects and imported content; every operation reaches a file
+// only through fileFor, which refuses a name whose file would not lie directly in the folder.
+class PresetFolder
+{
+public:
+    explicit PresetFolder (juce::File folderToUse);
+
+    const juce::File& getFolder() const noexcept { return folder; }
+
+    // The preset file of a name: the name unchanged plus ".xml". Nothing for an empty name and
+    // for one that would climb out of the folder, reach into a sub-folder or name an absolute path.
+    // When only a file whose extension differs in letter case exists (copied from a system that
+    // ignores case), that file is the preset's file.
+    std::optional<juce::File> fileFor (const juce::String& name) const;
+
+    // Names of every preset file directly in the folder, ordered by file name (extension
+    // included) without regard to letter case.
+    juce::StringArray names() const;
+
+    static bool isPresetFile (const juce::File& file);
+    static juce::String nameOf (const juce::File& file);
+
+    static constexpr const char* extension = ".xml";
+
+private:
+    juce::File childNamed (const juce::String& fileName) const;
+    std::optional<juce::File> existingFileWithOtherExtensionCase (const juce::String& name) const;
+
+    juce::File folder;
+};

@@ -1,0 +1,209 @@
+#include "presets/PresetManager.h"
+#include "platform/AppDataFolder.h"
+#include "presets/ParameterStateSanitiser.h"
+#include "presets/PresetFile.h"
+#include "presets/PresetMetadata.h"
+
+namespace
+{
+    // The extras are not parameters: the processor's hooks write and read them.
+    constexpr const char* zonesTag = "SAMPLER_ZONES";
+    constexpr const char* harmonicsTag = "RESYNTH";
+
+    // The gain the generator starts from, left unchanged when nothing can measure.
+    constexpr float unmeasuredGain = 0.5f;
+
+    void removeExtras (juce::XmlElement& root)
+    {
+        root.deleteAllChildElementsWithTagName (zonesTag);
+        root.deleteAllChildElementsWithTagName (harmonicsTag);
+    }
+}
+
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree)
+    : parameterTree (&tree), folder (getPresetsFolder())
+{
+    ensurePresetsFolder();
+}
+
+juce::File PresetManager::getPresetsFolder()
+{
+    return Platform::productDataFolder().getChildFile ("Presets");
+}
+
+void PresetManager::ensurePresetsFolder()
+{
+    if (! folder.getFolder().exists())
+        folder.getFolder().createDirectory();
+}
+
+bool PresetManager::savePreset (const juce::String& name)
+{
+    const auto file = folder.fileFor (name);
+    if (! file)
+        return false;
+
+    const auto root = parameterTree->copyState().createXml();
+    if (root == nullptr)
+        return false;
+
+    // A restored host state or a loaded preset may carry extras of its own; the file holds those
+    // current at the save.
+    removeExtras (*root);
+    if (onWriteExtras)
+        onWriteExtras (*root);
+    PresetMetadata::stamp (*root, pendingGenerated, pendingProtected, pendingDistributable, pendingSource);
+
+    const auto written = PresetFile::write (*root, *file);
+    currentPresetName = name;
+    infoCache.erase (name);
+    return written;
+}
+
+bool PresetManager::saveProtectedPreset (const juce::String& name, bool distributable, const juce::String& source)
+{
+    pendingProtected = true;
+    pendingDistributable = distributable;
+    pendingSource = source;
+    const auto saved = savePreset (name);
+    pendingProtected = false;
+    pendingDistributable = true;
+    pendingSource = {};
+    return saved;
+}
+
+void PresetManager::loadPreset (const juce::String& name)
+{
+    const auto file = folder.fileFor (name);
+    if (! file)
+        return;
+
+    const auto root = PresetFile::read (*file);
+    if (root == nullptr)
+        return;
+
+    const juce::XmlElement untouched (*root);
+    removeExtras (*root);
+    ParameterStateSanitiser::sanitise (*root, *parameterTree);
+    const auto state = juce::ValueTree::fromXml (*root);
+    if (! state.isValid())
+        return;
+
+    parameterTree->replaceState (state);
+    currentPresetName = name;
+    if (onReadExtras)
+        onReadExtras (&untouched);
+}
+
+PresetInfo PresetManager::getPresetInfo (const juce::String& name)
+{
+    if (const auto cached = infoCache.find (name); cached != infoCache.end())
+        return cached->second;
+
+    const auto file = folder.fileFor (name);
+    if (! file)
+        return {};
+
+    PresetInfo info;
+    if (const auto root = PresetFile::read (*file))
+        info = PresetInfo::fromXml (*root);
+    infoCache.emplace (name, info);
+    return info;
+}
+
+juce::StringArray PresetManager::getPresetNames() const
+{
+    return folder.names();
+}
+
+juce::StringArray PresetManager::getPresetNamesForCurrentMode()
+{
+    return namesOfCurrentMode (getPresetNames());
+}
+
+juce::StringArray PresetManager::namesOfCurrentMode (const juce::StringArray& allNames)
+{
+    const auto mode = getPresetMode (currentPresetName);
+    juce::StringArray sameMode;
+    for (const auto& name : allNames)
+        if (getPresetMode (name) == mode)
+            sameMode.add (name);
+    return sameMode.isEmpty() ? allNames : sameMode;
+}
+
+int PresetManager::loadNeighbour (int direction)
+{
+    const auto allNames = getPresetNames();
+    const auto list = namesOfCurrentMode (allNames);
+    if (list.isEmpty())
+        return -1;
+
+    // A current preset outside the list counts as index -1, so "next" starts at the first entry.
+    const auto count = list.size();
+    const auto index = list.indexOf (currentPresetName);
+    const auto target = list[((count + index + direction) % count + count) % count];
+    loadPreset (target);
+    return allNames.indexOf (target);
+}
+
+bool PresetManager::setPresetFavourite (const juce::String& name, bool favourite)
+{
+    const auto file = folder.fileFor (name);
+    if (! file)
+        return false;
+
+    const auto root = PresetFile::read (*file);
+    if (root == nullptr)
+        return false;
+
+    if (favourite)
+        root->setAttribute (PresetMetadata::favourite, 1);
+    else
+        root->removeAttribute (PresetMetadata::favourite);
+
+    const auto written = PresetFile::write (*root, *file);
+    infoCache.erase (name);
+    return written;
+}
+
+void PresetManager::deletePreset (const juce::String& name)
+{
+    const auto file = folder.fileFor (name);
+    if (! file)
+        return;
+
+    if (file->existsAsFile())
+        file->deleteFile();
+    infoCache.erase (name);
+    if (name == currentPresetName)
+        currentPresetName = initPresetName;
+}
+
+bool PresetManager::renamePreset (const juce::String& oldName, const juce::String& newName)
+{
+    const auto target = juce::File::createLegalFileName (newName).trim();
+    if (target.isEmpty() || target == oldName)
+        return false;
+
+    const auto source = folder.fileFor (oldName);
+    const auto destination = folder.fileFor (target);
+    if (! source || ! destination || ! source->existsAsFile())
+        return false;
+
+    // Renaming onto another preset replaces it.
+    if (destination->existsAsFile() && *destination != *source)
+        destination->deleteFile();
+    if (! source->moveFileTo (*destination))
+        return false;
+
+    infoCache.erase (oldName);
+    infoCache.erase (target);
+    if (currentPresetName == oldName)
+        currentPresetName = target;
+    return true;
+}
+
+float PresetManager::measureGain()
+{
+    return onMeasureGain ? onMeasureGain() : unmeasuredGain;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "presets/PresetFolder.h"
+#include "presets/PresetInfo.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+// The preset library: one XML file per preset in one flat folder shared by the standalone
+// program and the plug-in. A preset holds the whole parameter tree plus the extras that the
+// processor adds through the hooks (sampler zones, additive harmonics). Used from the message
+// thread only (and from the thread that constructs the processor).
+class PresetManager
+{
+public:
+    explicit PresetManager (juce::AudioProcessorValueTreeState& tree);
+
+    static juce::File getPresetsFolder();
+    void ensurePresetsFolder();
+
+    // Writes the current state as the named preset, which becomes the current preset even when the
+    // write fails. False when the name is refused (nothing happens then) or the file was not written.
+    bool savePreset (const juce::String& name);
+    bool saveProtectedPreset (const juce::String& name, bool distributable, const juce::String& source);
+
+    // Replaces the parameter state and the extras from the file; a missing or unreadable file,
+    // or a refused name, changes nothing.
+    void loadPreset (const juce::String& name);
+
+    // Cached facts of a preset; the defaults (Synth, not favourite, unprotected, distributable)
+    // for a name without a readable file.
+    PresetInfo getPresetInfo (const juce::String& name);
+    int getPresetMode (const juce::String& name) { return getPresetInfo (name).mode; }
+    bool isPresetFavourite (const juce::String& name) { return getPresetInfo (name).favourite; }
+    bool isPresetProtected (const juce::String& name) { return getPresetInfo (name).isProtected; }
+    bool isPresetDistributable (const juce::String& name) { return getPresetInfo (name).distributable; }
+
+    juce::StringArray getPresetNames() const;
+    // The names whose mode is that of the current preset, or all names when none is.
+    juce::StringArray getPresetNamesForCurrentMode();
+
+    // Step through the current mode's list, wrapping, and load; the index of the loaded name in
+    // getPresetNames, -1 when there is nothing to load.
+    int loadPreviousPreset() { return loadNeighbour (-1); }
+    int loadNextPreset() { return loadNeighbour (1); }
+
+    // False when the preset could not be read or written back.
+    bool setPresetFavourite (const juce::String& name, bool favourite);
+    void deletePreset (const juce::String& name);
+    bool renamePreset (const juce::String& oldName, const juce::String& newName);
+
+    // The loudness gain of the current synth settings; callers ask only when onMeasureGain is set.
+    float measureGain();
+
+    std::function<float()> onMeasureGain;
+    std::function<void (const std::vector<float>&)> onSetHarmonics;
+    std::function<void (juce::XmlElement&)> onWriteExtras;
+    std::function<void (const juce::XmlElement*)> onReadExtras;
+
+    juce::String currentPresetName { initPresetName };
+
+    static constexpr const char* initPresetName = "Init";
+
+private:
+    juce::StringArray namesOfCurrentMode (const juce::StringArray& allNames);
+    int loadNeighbour (int direction);
+
+    juce::AudioProcessorValueTreeState* parameterTree;
+    PresetFolder folder;
+    std::map<juce::String, PresetInfo> infoCache;
+
+    bool pendingGenerated = false;
+    bool pendingProtected = false;
+    bool pendingDistributable = true;
+    juce::String pendingSource;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetManager)
+};
