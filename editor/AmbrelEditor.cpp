@@ -50,6 +50,9 @@ AmbrelEditor::AmbrelEditor (AmbrelProcessor& processorToEdit)
     setSize (editorWidth, editorHeight);
     setLookAndFeel (&lookAndFeel);
 
+    // Without scroll buttons the framework shows its range from the start, so the range starts at
+    // the lowest key to show.
+    keyboard.setAvailableRange (lowestVisibleKey, 127);
     keyboard.setLowestVisibleKey (lowestVisibleKey);
     keyboard.setScrollButtonsVisible (false);
     addAndMakeVisible (keyboard);
