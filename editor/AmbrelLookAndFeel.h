@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The editor's dark brown and gold look: one colour scheme, knobs, vertical faders and buttons drawn
+// from small embedded images, labels with a soft drop shadow, and vector drawings that take over
+// wherever an image is missing.
+class AmbrelLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    using ImageLoader = juce::Image (*) (const juce::String& fileName);
+
+    AmbrelLookAndFeel();
+    // Loads the control images through the given loader; the default one reads the embedded files.
+    explicit AmbrelLookAndFeel (ImageLoader loadImage);
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+                         bool shouldDrawButtonAsDown) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    int getSliderThumbRadius (juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+    // The colour a text button's caption is drawn in.
+    static juce::Colour buttonTextColour (const juce::TextButton&, bool shouldDrawButtonAsDown);
+    // Where a vertical fader of that track draws a cap image of that size.
+    static juce::Rectangle<float> faderCapArea (int x, int y, int width, int height, float sliderPos,
+                                                juce::Point<int> imageSize);
+
+private:
+    void drawNineSliceImage (juce::Graphics&, const juce::Image&, juce::Rectangle<int> area);
+    void drawVectorKnob (juce::Graphics&, float cx, float cy, float m, float angle, float rotaryStartAngle,
+                         float rotaryEndAngle);
+
+    juce::Image knobImage;
+    juce::Image faderCapImage;
+    juce::Image buttonOffImage;
+    juce::Image buttonOnImage;
+};

@@ -1,0 +1,3 @@
+#include "editor/GateStepGrid.h"
+
+GateStepGrid::GateStepGrid (juce::AudioProcessorValueTreeState& parametersToEdit) : parameters (parametersToEdit) {}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+// The on-screen keyboard, playing into the processor's keyboard state.
+class MappedKeyboard : public juce::MidiKeyboardComponent
+{
+public:
+    using juce::MidiKeyboardComponent::MidiKeyboardComponent;
+};

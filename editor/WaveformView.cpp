@@ -1,0 +1,3 @@
+#include "editor/WaveformView.h"
+
+WaveformView::WaveformView (AmbrelProcessor& processorToWatch) : processor (processorToWatch) {}

@@ -1,0 +1,3 @@
+#include "panels/DrumPanel.h"
+
+DrumPanel::DrumPanel (AmbrelProcessor& processorToUse) : processor (processorToUse) {}

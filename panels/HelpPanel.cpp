@@ -1,0 +1,3 @@
+#include "panels/HelpPanel.h"
+
+HelpPanel::HelpPanel() : OverlayPanel ("Help") {}

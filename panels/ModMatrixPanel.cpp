@@ -1,0 +1,3 @@
+#include "panels/ModMatrixPanel.h"
+
+ModMatrixPanel::ModMatrixPanel (juce::AudioProcessorValueTreeState& parametersToEdit) : parameters (parametersToEdit) {}

@@ -1,0 +1,3 @@
+#include "panels/SoundsPanel.h"
+
+SoundsPanel::SoundsPanel (AmbrelProcessor& processorToUse) : OverlayPanel ("Get Sounds"), processor (processorToUse) {}
