@@ -2,6 +2,7 @@
 #include "engine/HostTiming.h"
 #include "engine/NoteEvent.h"
 
+#include <algorithm>
 #include <array>
 
 namespace
@@ -21,8 +22,8 @@ namespace
 Arpeggiator::Arpeggiator (juce::int64 randomSeed)
     : random (randomSeed)
 {
-    arpHeldNotes.ensureStorageAllocated (maxHeldNotes);
-    arpPattern.ensureStorageAllocated (maxHeldNotes * maxOctaves);
+    arpHeldNotes.reserve (maxHeldNotes);
+    arpPattern.reserve (maxHeldNotes * maxOctaves);
     rebuilt.ensureSize (reservedMidiBytes);
 }
 
@@ -63,18 +64,18 @@ void Arpeggiator::runArpeggiator (juce::MidiBuffer& midi, int numSamples, const 
 
         stepCountdown += step;
         buildArpPattern (settings.mode, octaves);
-        if (arpPattern.isEmpty())
+        if (arpPattern.empty())
             continue;
 
         releaseSoundingNote (i);
-        soundingNote = arpPattern[nextPatternIndex (settings.mode)];
+        soundingNote = arpPattern[(size_t) nextPatternIndex (settings.mode)];
         const auto velocity = (juce::uint8) juce::jlimit (0, 127, juce::roundToInt (lastVelocity * 127.0f));
         rebuilt.addEvent (juce::MidiMessage::noteOn (outputChannel, soundingNote, velocity), i);
         noteOffCountdown = settings.gate * step;
         ++stepCount;
     }
 
-    if (arpHeldNotes.isEmpty() && soundingNote >= 0)
+    if (arpHeldNotes.empty() && soundingNote >= 0)
     {
         releaseSoundingNote (juce::jmax (numSamples - 1, 0));
         stepCount = 0;
@@ -92,13 +93,13 @@ void Arpeggiator::takeHeldNotes (juce::MidiBuffer& midi, int numSamples)
         const auto event = NoteEvent::read (metadata);
         if (event.kind == NoteEvent::Kind::On)
         {
-            arpHeldNotes.removeAllInstancesOf (event.note);
-            arpHeldNotes.add (event.note);
+            forgetHeldNote (event.note);
+            arpHeldNotes.push_back (event.note);
             lastVelocity = (float) event.velocity / 127.0f;
         }
         else if (event.kind == NoteEvent::Kind::Off)
         {
-            arpHeldNotes.removeAllInstancesOf (event.note);
+            forgetHeldNote (event.note);
         }
         else
         {
@@ -107,24 +108,28 @@ void Arpeggiator::takeHeldNotes (juce::MidiBuffer& midi, int numSamples)
     }
 }
 
+void Arpeggiator::forgetHeldNote (int note)
+{
+    arpHeldNotes.erase (std::remove (arpHeldNotes.begin(), arpHeldNotes.end(), note), arpHeldNotes.end());
+}
+
 void Arpeggiator::buildArpPattern (ArpMode mode, int octaves)
 {
     // The first octave is the held notes, sorted for the directional modes; every further octave
     // repeats it 12 semitones higher.
-    arpPattern.clearQuick();
-    arpPattern.addArray (arpHeldNotes);
+    arpPattern.assign (arpHeldNotes.begin(), arpHeldNotes.end());
     if (mode == ArpMode::Up || mode == ArpMode::Down || mode == ArpMode::UpDown)
-        arpPattern.sort();
+        std::sort (arpPattern.begin(), arpPattern.end());
 
     const auto notesPerOctave = arpPattern.size();
     for (int octave = 1; octave < octaves; ++octave)
-        for (int i = 0; i < notesPerOctave; ++i)
-            arpPattern.add (juce::jlimit (0, 127, arpPattern.getUnchecked (i) + 12 * octave));
+        for (size_t i = 0; i < notesPerOctave; ++i)
+            arpPattern.push_back (juce::jlimit (0, 127, arpPattern[i] + 12 * octave));
 }
 
 int Arpeggiator::nextPatternIndex (ArpMode mode)
 {
-    const auto size = arpPattern.size();
+    const auto size = (int) arpPattern.size();
     switch (mode)
     {
         case ArpMode::Down:
@@ -157,7 +162,7 @@ void Arpeggiator::resetArpeggiator (juce::MidiBuffer& midi)
     if (soundingNote >= 0)
         midi.addEvent (juce::MidiMessage::noteOff (outputChannel, soundingNote, (juce::uint8) 0), 0);
 
-    arpHeldNotes.clearQuick();
+    arpHeldNotes.clear();
     soundingNote = -1;
     stepCount = 0;
     stepCountdown = 0.0;

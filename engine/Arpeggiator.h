@@ -4,6 +4,8 @@
 
 #include "engine/EngineTypes.h"
 
+#include <vector>
+
 // Replaces the played notes by a timed arpeggio of the held notes. The step grid runs freely from the
 // moment the arpeggiator starts; every generated note goes out on channel 1 and is always released:
 // by its gate, by the next step, when the last key is let go, or by a reset.
@@ -29,7 +31,7 @@ public:
     void runArpeggiator (juce::MidiBuffer& midi, int numSamples, const Settings& settings, double bpm);
     // Stops the arpeggio; a sounding note gets its note-off at the start of the given block.
     void resetArpeggiator (juce::MidiBuffer& midi);
-    bool holdsNotesOrSounds() const noexcept { return ! arpHeldNotes.isEmpty() || soundingNote >= 0; }
+    bool holdsNotesOrSounds() const noexcept { return ! arpHeldNotes.empty() || soundingNote >= 0; }
 
     double stepSamples (const Settings& settings, double bpm) const;
 
@@ -38,16 +40,17 @@ private:
     static constexpr int maxOctaves = 4;
 
     void takeHeldNotes (juce::MidiBuffer& midi, int numSamples);
+    void forgetHeldNote (int note);
     void buildArpPattern (ArpMode mode, int octaves);
     int nextPatternIndex (ArpMode mode);
     void releaseSoundingNote (int position);
 
     double sampleRate = 44100.0;
 
-    // Every note appears at most once, so both lists fit the storage reserved here; the minimum size
-    // keeps removals from shrinking (and reallocating) the held list on the audio thread.
-    juce::Array<int, juce::DummyCriticalSection, maxHeldNotes> arpHeldNotes;
-    juce::Array<int, juce::DummyCriticalSection, maxHeldNotes * maxOctaves> arpPattern;
+    // Every note appears at most once, so both lists fit the storage reserved at construction. They
+    // are vectors because a juce::Array gives memory back (reallocating) when elements are removed.
+    std::vector<int> arpHeldNotes;
+    std::vector<int> arpPattern;
     juce::MidiBuffer rebuilt;
 
     double stepCountdown = 0.0;
