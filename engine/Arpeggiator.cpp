@@ -27,7 +27,7 @@ Arpeggiator::Arpeggiator (juce::int64 randomSeed)
     rebuilt.ensureSize (reservedMidiBytes);
 }
 
-void Arpeggiator::prepare (double newSampleRate, int)
+void Arpeggiator::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
 }

@@ -25,7 +25,7 @@ public:
 
     explicit Arpeggiator (juce::int64 randomSeed = juce::Time::getHighResolutionTicks());
 
-    void prepare (double sampleRate, int maximumBlockSize);
+    void prepare (double sampleRate);
     void setRandomSeed (juce::int64 seed) { random.setSeed (seed); }
 
     void runArpeggiator (juce::MidiBuffer& midi, int numSamples, const Settings& settings, double bpm);

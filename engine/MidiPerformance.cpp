@@ -32,10 +32,11 @@ MidiPerformance::MidiPerformance()
     merged.ensureSize (reservedMidiBytes + reservedReleaseBytes);
 }
 
-void MidiPerformance::prepare (double sampleRate, int maximumBlockSize)
+// Every buffer and list has a fixed size, reserved at construction, so the block size does not matter.
+void MidiPerformance::prepare (double sampleRate, int)
 {
-    arpeggiator.prepare (sampleRate, maximumBlockSize);
-    strum.prepare (sampleRate, maximumBlockSize);
+    arpeggiator.prepare (sampleRate);
+    strum.prepare (sampleRate);
 }
 
 void MidiPerformance::process (juce::MidiBuffer& midi, int numSamples, const Settings& settings,

@@ -19,7 +19,7 @@ Strum::Strum()
     rebuilt.ensureSize (reservedMidiBytes);
 }
 
-void Strum::prepare (double newSampleRate, int)
+void Strum::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
 }

@@ -26,7 +26,7 @@ public:
 
     Strum();
 
-    void prepare (double sampleRate, int maximumBlockSize);
+    void prepare (double sampleRate);
 
     void applyStrum (juce::MidiBuffer& midi, int numSamples, const Settings& settings);
     // While the strum is off, note-offs of notes it sent still have to reach channel 1.

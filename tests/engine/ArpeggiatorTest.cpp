@@ -29,7 +29,7 @@ namespace
         Arpeggiator::Settings settings;
         double bpm = 120.0;
 
-        ArpeggiatorRun() { arpeggiator.prepare (sampleRate, 512); }
+        ArpeggiatorRun() { arpeggiator.prepare (sampleRate); }
 
         std::vector<TimedEvent> run (const std::vector<TimedEvent>& input, juce::int64 totalSamples, int blockSize = 512)
         {

@@ -51,7 +51,7 @@ namespace
         Strum strum;
         Strum::Settings settings { 30.0f, StrumDirection::Up };
 
-        StrumRun() { strum.prepare (sampleRate, 512); }
+        StrumRun() { strum.prepare (sampleRate); }
 
         std::vector<TimedEvent> run (const std::vector<TimedEvent>& input, juce::int64 totalSamples, int blockSize = 512)
         {
