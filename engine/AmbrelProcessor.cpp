@@ -178,7 +178,7 @@ void AmbrelProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::Midi
     updateFlagsAndMacros();
 
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
-    midiPerformance.process (midi, numSamples, rawValue ("ARP_ON") >= 0.5f, rawValue ("STRUM_ON") >= 0.5f, timing);
+    midiPerformance.process (midi, numSamples, MidiPerformance::readSettings (parameters), timing);
 
     if (currentEngine.load (std::memory_order_relaxed) == EngineMode::Synth)
         renderSynth (buffer, midi, timing);
