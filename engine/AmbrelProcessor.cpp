@@ -30,6 +30,8 @@ AmbrelProcessor::AmbrelProcessor()
     setupSynthVoices();
     setupSamplerVoices();
     cacheIndexedParameters();
+    oversampledMidi.ensureSize (reservedMidiBytes);
+    pieceMidi.ensureSize (reservedMidiBytes);
 }
 
 AmbrelProcessor::~AmbrelProcessor()
@@ -136,8 +138,6 @@ void AmbrelProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
         if (auto* voice = dynamic_cast<SynthVoice*> (synth.getVoice (i)))
             voice->prepare (2.0 * sampleRate, 2 * maximumBlockSize, numChannels);
 
-    oversampledMidi.ensureSize (reservedMidiBytes);
-    chunkMidi.ensureSize (reservedMidiBytes);
     midiPerformance.prepare (sampleRate, maximumBlockSize);
     masterEffects.prepare (sampleRate, maximumBlockSize, numChannels);
     isPrepared = true;
@@ -151,26 +151,24 @@ void AmbrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const auto timing = HostTiming::read (getPlayHead());
     hostBpm.store (timing.bpm, std::memory_order_relaxed);
 
+    // Hosts may pass more than they announced; the oversamplers and scratch buffers only hold the
+    // prepared size, so the block is rendered in pieces of at most that size. Each piece's MIDI is
+    // rewritten in a buffer of our own, so the performance stage never grows the host's buffer.
     const auto numSamples = buffer.getNumSamples();
-    if (! isPrepared || numSamples <= preparedBlockSize)
+    const auto pieceSize = isPrepared ? preparedBlockSize : juce::jmax (numSamples, 1);
+    int start = 0;
+    do
     {
-        processChunk (buffer, midi, timing);
-        return;
-    }
-
-    // Hosts may pass more than they announced; the oversamplers and scratch buffers only hold
-    // the prepared size, so the block is rendered in pieces of at most that size.
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
-    {
-        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
+        const auto length = juce::jmin (pieceSize, numSamples - start);
         juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-        chunkMidi.clear();
-        chunkMidi.addEvents (midi, start, length, -start);
-        processChunk (piece, chunkMidi, timing);
-    }
+        pieceMidi.clear();
+        pieceMidi.addEvents (midi, start, length, -start);
+        processPiece (piece, pieceMidi, timing);
+        start += length;
+    } while (start < numSamples);
 }
 
-void AmbrelProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing)
+void AmbrelProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing)
 {
     const auto numSamples = buffer.getNumSamples();
     selectEngine (engineModeFromRaw (rawValue ("MODE")));

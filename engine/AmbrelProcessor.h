@@ -89,7 +89,7 @@ private:
     void cacheIndexedParameters();
 
     float rawValue (const char* parameterId) const;
-    void processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing);
+    void processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing);
     void selectEngine (EngineMode engine);
     void honourResetRequest();
     void updateFlagsAndMacros();
@@ -120,7 +120,7 @@ private:
     MidiPerformance midiPerformance;
     MasterEffects masterEffects;
     juce::MidiBuffer oversampledMidi;
-    juce::MidiBuffer chunkMidi;
+    juce::MidiBuffer pieceMidi;
     int lastGateStep = -1;
 
     std::array<std::atomic<float>*, ParameterLayoutFamilies::numGateSteps> gateStepValues {};
