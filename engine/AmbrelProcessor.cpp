@@ -161,11 +161,24 @@ void AmbrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     {
         const auto length = juce::jmin (pieceSize, numSamples - start);
         juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-        pieceMidi.clear();
-        pieceMidi.addEvents (midi, start, length, -start);
+        copyEventsOfPiece (midi, numSamples, start, length);
         processPiece (piece, pieceMidi, timing);
         start += length;
     } while (start < numSamples);
+}
+
+void AmbrelProcessor::copyEventsOfPiece (const juce::MidiBuffer& midi, int numSamples, int start, int length)
+{
+    // Events that a host places outside its block are played at the nearest end of the block
+    // rather than lost: a lost note-off would hang its note.
+    pieceMidi.clear();
+    const auto lastSample = juce::jmax (numSamples - 1, 0);
+    for (const auto event : midi)
+    {
+        const auto position = juce::jlimit (0, lastSample, event.samplePosition);
+        if (position >= start && (position < start + length || length == 0))
+            pieceMidi.addEvent (event.data, event.numBytes, position - start);
+    }
 }
 
 void AmbrelProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing)

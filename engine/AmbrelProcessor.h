@@ -89,6 +89,7 @@ private:
     void cacheIndexedParameters();
 
     float rawValue (const char* parameterId) const;
+    void copyEventsOfPiece (const juce::MidiBuffer& midi, int numSamples, int start, int length);
     void processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing);
     void selectEngine (EngineMode engine);
     void honourResetRequest();
