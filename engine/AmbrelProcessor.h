@@ -9,6 +9,7 @@
 #include "engine/MasterEffects.h"
 #include "engine/MidiPerformance.h"
 #include "engine/ParameterLayout.h"
+#include "engine/SampleLoader.h"
 #include "engine/SampleZone.h"
 #include "engine/VeskSampler.h"
 #include "engine/VeskSynthesiser.h"
@@ -61,8 +62,20 @@ public:
     // Tempo of the last block, for threads other than the audio thread.
     double getHostBpm() const noexcept { return hostBpm.load(); }
 
+    // The zone list, edited on the message thread only; every change rebuilds the sampler.
+    int addZoneFromFile (const juce::String& path, int loKey, int hiKey, int rootNote);
+    void removeZone (int index);
+    void updateZone (int index, const SampleZone& zone);
+    std::vector<int> getZonesForNote (int note) const;
+    void setNoteGain (int note, float gain);
+    float getNoteGain (int note) const;
+    void clearZones();
+    void rebuildSampler();
+    const SampleLoader& getSampleLoader() const noexcept { return sampleLoader; }
+
     juce::AudioProcessorValueTreeState parameters;
 
+    bool hasZones = false;
     std::vector<SampleZone> zones;
     juce::String sfzError;
     juce::MidiKeyboardState keyboardState;
@@ -80,6 +93,7 @@ private:
     void setupSynthVoices();
     void setupSamplerVoices();
     void cacheIndexedParameters();
+    void stopSampleLoader();
 
     float rawValue (const char* parameterId) const;
     void processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing);
@@ -103,6 +117,7 @@ private:
 
     std::atomic<int> loaderGeneration { 0 };
     std::thread loaderThread;
+    SampleLoader sampleLoader { formatManager, sampler, loaderGeneration };
 
     double preparedSampleRate = 44100.0;
     int preparedBlockSize = 512;
