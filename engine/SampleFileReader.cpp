@@ -46,11 +46,13 @@ SampleFileReader::SampleFileReader (juce::AudioFormatManager& formats, const juc
     stream->shortRead = false;
     fixedFrameSize = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
                      || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;
+    const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
+    headerOverclaims = reader->lengthInSamples > file.getSize() / juce::jmax (bytesPerFrame, (juce::int64) 1);
 }
 
 SampleFileReader::~SampleFileReader() = default;
 
-bool SampleFileReader::ranShort() const noexcept
+bool SampleFileReader::isTruncated() const noexcept
 {
-    return fixedFrameSize && stream != nullptr && stream->shortRead;
+    return fixedFrameSize && (headerOverclaims || (stream != nullptr && stream->shortRead));
 }

@@ -16,8 +16,9 @@ public:
     // Null when no format reads the file.
     juce::AudioFormatReader* get() const noexcept { return reader.get(); }
 
-    // True when, since the file was opened, an uncompressed file delivered fewer bytes than were asked for.
-    bool ranShort() const noexcept;
+    // True when an uncompressed file's header promises more audio than the file holds, or a read since
+    // the file was opened came back short. Checked before reading (to spare the allocation) and after.
+    bool isTruncated() const noexcept;
 
 private:
     class WatchedStream;
@@ -25,4 +26,5 @@ private:
     WatchedStream* stream = nullptr; // owned by the reader
     std::unique_ptr<juce::AudioFormatReader> reader;
     bool fixedFrameSize = false;
+    bool headerOverclaims = false;
 };

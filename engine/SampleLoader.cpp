@@ -145,6 +145,10 @@ SampleLoader::Outcome SampleLoader::loadZone (const Task& task, int index, std::
         return Outcome::tooLarge;
     if (! task.primed[(size_t) index] && usedBytes + cost > budgetBytes)
         return Outcome::overBudget;
+    usedBytes += cost;
+
+    if (file.isTruncated())
+        return Outcome::truncated;
 
     VeskSamplerSound::Ptr sound;
     try
@@ -156,14 +160,13 @@ SampleLoader::Outcome SampleLoader::loadZone (const Task& task, int index, std::
         return Outcome::outOfMemory;
     }
 
-    if (sound == nullptr || sound->length == 0 || file.ranShort())
+    if (sound == nullptr || sound->length == 0 || file.isTruncated())
         return Outcome::truncated;
 
     sound->applyZone (zone);
     if (currentGeneration.load() != task.generation)
         return Outcome::pending;
 
-    usedBytes += cost;
     sampler.addSound (sound.get());
     return Outcome::loaded;
 }
