@@ -29,8 +29,10 @@ VeskSamplerSound::VeskSamplerSound (const juce::String& soundName, juce::AudioFo
     if (frames <= 0 || channels <= 0)
         return;
 
+    // The read fills every frame: only the guard frames need clearing, which spares a pass over
+    // up to 30 seconds of fresh memory.
     audio.setSize (channels, frames + guardFrames);
-    audio.clear();
+    audio.clear (frames, guardFrames);
     if (! reader.read (audio.getArrayOfWritePointers(), channels, 0, frames))
     {
         audio.setSize (0, 0);
@@ -51,7 +53,7 @@ VeskSamplerSound::VeskSamplerSound (const juce::String& soundName, const juce::A
         return;
 
     audio.setSize (channels, frames + guardFrames);
-    audio.clear();
+    audio.clear (frames, guardFrames);
     for (int channel = 0; channel < channels; ++channel)
         audio.copyFrom (channel, 0, source, channel, 0, frames);
 

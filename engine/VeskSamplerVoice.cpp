@@ -119,23 +119,38 @@ bool VeskSamplerVoice::reachedEnd (const PlayRange& range) const
     return reverse ? index <= range.start : index + 1 >= range.end;
 }
 
-void VeskSamplerVoice::addFrame (juce::AudioBuffer<float>& output, int sampleIndex, const VeskSamplerSound& sound,
-                                 float gain, float leftGain, float rightGain) const
+void VeskSamplerVoice::addFrame (const OutputFrame& frame, int sampleIndex, const VeskSamplerSound& sound, float gain) const
 {
     const auto index = frameIndex (position, sound.length);
     if (index < 0 || index + 1 >= sound.length)
         return;
 
     const auto fraction = (float) (position - index);
-    const auto numOutputs = output.getNumChannels();
-    const auto lastSource = sound.audio.getNumChannels() - 1;
-    for (int channel = 0; channel < numOutputs; ++channel)
+    for (int channel = 0; channel < frame.numChannels; ++channel)
     {
-        const auto* source = sound.audio.getReadPointer (juce::jmin (channel, lastSource));
+        const auto* source = frame.sources[(size_t) channel];
         const auto x = source[index] + (source[index + 1] - source[index]) * fraction;
-        const auto panGain = numOutputs >= 2 ? (channel == 0 ? leftGain : rightGain) : 1.0f;
-        output.addSample (channel, sampleIndex, x * gain * panGain);
+        frame.destinations[(size_t) channel][sampleIndex] += x * gain * frame.panGains[(size_t) channel];
     }
+}
+
+VeskSamplerVoice::OutputFrame VeskSamplerVoice::outputFrameFor (juce::AudioBuffer<float>& output,
+                                                                const VeskSamplerSound& sound) const
+{
+    const auto panAngle = (juce::jlimit (-1.0f, 1.0f, sound.pan + settings.pan) * 0.5f + 0.5f)
+                          * juce::MathConstants<float>::halfPi;
+    OutputFrame frame;
+    frame.numChannels = juce::jmin (output.getNumChannels(), maxOutputChannels);
+    const auto lastSource = sound.audio.getNumChannels() - 1;
+    for (int channel = 0; channel < frame.numChannels; ++channel)
+    {
+        frame.destinations[(size_t) channel] = output.getWritePointer (channel);
+        frame.sources[(size_t) channel] = sound.audio.getReadPointer (juce::jmin (channel, lastSource));
+        frame.panGains[(size_t) channel] = frame.numChannels < 2 ? 1.0f
+                                           : channel == 0    ? std::cos (panAngle)
+                                                             : std::sin (panAngle);
+    }
+    return frame;
 }
 
 void VeskSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
@@ -151,9 +166,7 @@ void VeskSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int st
     }
 
     envelope.setParameters (settings.envelope);
-    const auto panAngle = (juce::jlimit (-1.0f, 1.0f, sound->pan + settings.pan) * 0.5f + 0.5f)
-                          * juce::MathConstants<float>::halfPi;
-    const auto leftGain = std::cos (panAngle), rightGain = std::sin (panAngle);
+    const auto frame = outputFrameFor (output, *sound);
     const auto noteGain = settings.level * velocity * sound->gain * sound->normGain * zoneGain * settings.sampleLevel;
     const auto range = playRangeFor (*sound);
     const auto direction = reverse && ! settings.tremoloOn ? -1.0 : 1.0;
@@ -178,7 +191,7 @@ void VeskSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int st
         }
 
         const auto env = envelope.getNextSample();
-        addFrame (output, startSample + n, *sound, noteGain * env * stroke.gain, leftGain, rightGain);
+        addFrame (frame, startSample + n, *sound, noteGain * env * stroke.gain);
         position += step * stroke.blipFactor * direction;
 
         if (! envelope.isActive())

@@ -5,6 +5,8 @@
 #include "engine/SamplerTremolo.h"
 #include "engine/SamplerVoiceSettings.h"
 
+#include <array>
+
 class VeskSamplerSound;
 
 // Plays one sample sound: pitch by playback rate, start and end points, loops, reverse, pan,
@@ -44,8 +46,18 @@ private:
     PlayRange playRangeFor (const VeskSamplerSound& sound) const;
     void wrapLoops (const PlayRange& range);
     bool reachedEnd (const PlayRange& range) const;
-    void addFrame (juce::AudioBuffer<float>& output, int sampleIndex, const VeskSamplerSound& sound, float gain,
-                   float leftGain, float rightGain) const;
+    // Where one output frame goes: per output channel its destination, source channel and pan gain.
+    static constexpr int maxOutputChannels = 8;
+    struct OutputFrame
+    {
+        int numChannels = 0;
+        std::array<float*, maxOutputChannels> destinations {};
+        std::array<const float*, maxOutputChannels> sources {};
+        std::array<float, maxOutputChannels> panGains {};
+    };
+
+    OutputFrame outputFrameFor (juce::AudioBuffer<float>& output, const VeskSamplerSound& sound) const;
+    void addFrame (const OutputFrame& frame, int sampleIndex, const VeskSamplerSound& sound, float gain) const;
     void endNote();
 
     double step = 1.0, position = 0.0;
