@@ -1,5 +1,6 @@
 #include "engine/AmbrelProcessor.h"
 #include "editor/AmbrelEditor.h"
+#include "engine/SampleZoneLimits.h"
 #include "engine/SynthSound.h"
 #include "engine/SynthVoice.h"
 
@@ -16,6 +17,8 @@ namespace
         const auto current = smoothed.load (std::memory_order_relaxed);
         smoothed.store (current + (target - current) * 0.15f, std::memory_order_relaxed);
     }
+
+    bool coversNote (const SampleZone& zone, int note) { return zone.loKey <= note && note <= zone.hiKey; }
 }
 
 AmbrelProcessor::AmbrelProcessor()
@@ -36,9 +39,7 @@ AmbrelProcessor::AmbrelProcessor()
 
 AmbrelProcessor::~AmbrelProcessor()
 {
-    ++loaderGeneration;
-    if (loaderThread.joinable())
-        loaderThread.join();
+    stopSampleLoader();
 }
 
 void AmbrelProcessor::setupSynthVoices()
@@ -348,6 +349,99 @@ juce::BigInteger AmbrelProcessor::getMappedNotes() const
         for (int note = juce::jmax (zone.loKey, 0); note <= juce::jmin (zone.hiKey, 127); ++note)
             notes.setBit (note);
     return notes;
+}
+
+int AmbrelProcessor::addZoneFromFile (const juce::String& path, int loKey, int hiKey, int rootNote)
+{
+    if (! juce::File::isAbsolutePath (path))
+        return -1;
+
+    const juce::File file (path);
+    if (std::unique_ptr<juce::AudioFormatReader> (formatManager.createReaderFor (file)) == nullptr)
+        return -1;
+
+    SampleZone zone;
+    zone.filePath = path;
+    zone.name = file.getFileNameWithoutExtension();
+    zone.rootNote = juce::jlimit (0, 127, rootNote);
+    zone.loKey = juce::jlimit (0, 127, loKey);
+    zone.hiKey = juce::jlimit (zone.loKey, 127, hiKey);
+    zone.loVel = 1;
+    zone.hiVel = 127;
+    zones.push_back (zone);
+    rebuildSampler();
+    return (int) zones.size() - 1;
+}
+
+void AmbrelProcessor::removeZone (int index)
+{
+    if (! juce::isPositiveAndBelow (index, (int) zones.size()))
+        return;
+    zones.erase (zones.begin() + index);
+    rebuildSampler();
+}
+
+void AmbrelProcessor::updateZone (int index, const SampleZone& zone)
+{
+    if (! juce::isPositiveAndBelow (index, (int) zones.size()))
+        return;
+    zones[(size_t) index] = limitZoneFields (zone);
+    rebuildSampler();
+}
+
+std::vector<int> AmbrelProcessor::getZonesForNote (int note) const
+{
+    std::vector<int> indices;
+    for (int i = 0; i < (int) zones.size(); ++i)
+        if (coversNote (zones[(size_t) i], note))
+            indices.push_back (i);
+    return indices;
+}
+
+void AmbrelProcessor::setNoteGain (int note, float gain)
+{
+    const auto limited = juce::jlimit (0.0f, 2.0f, std::isfinite (gain) ? gain : 1.0f);
+    for (auto& zone : zones)
+        if (coversNote (zone, note))
+            zone.gain = limited;
+    sampler.setGainForNote (note, limited);
+}
+
+float AmbrelProcessor::getNoteGain (int note) const
+{
+    for (const auto& zone : zones)
+        if (coversNote (zone, note))
+            return zone.gain;
+    return 1.0f;
+}
+
+void AmbrelProcessor::stopSampleLoader()
+{
+    ++loaderGeneration;
+    if (loaderThread.joinable())
+        loaderThread.join();
+}
+
+void AmbrelProcessor::clearZones()
+{
+    zones.clear();
+    stopSampleLoader();
+    sampler.retireAllSounds();
+    hasZones = false;
+}
+
+void AmbrelProcessor::rebuildSampler()
+{
+    const auto generation = ++loaderGeneration;
+    if (loaderThread.joinable())
+        loaderThread.join();
+
+    sampler.retireAllSounds();
+    hasZones = ! zones.empty();
+    if (zones.empty())
+        return;
+
+    loaderThread = std::thread ([this, task = SampleLoader::planTask (zones, generation)] { sampleLoader.run (task); });
 }
 
 void AmbrelProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -10,6 +10,7 @@
 #include "engine/MidiPerformance.h"
 #include "engine/ParameterLayout.h"
 #include "engine/ParameterPush.h"
+#include "engine/SampleLoader.h"
 #include "engine/SampleZone.h"
 #include "engine/VeskSampler.h"
 #include "engine/VeskSynthesiser.h"
@@ -67,9 +68,21 @@ public:
     // never from the play head, so this also serves synthesisers rendered off the audio thread.
     void pushSynthParameters (VeskSynthesiser& target);
 
+    // The zone list, edited on the message thread only; every change rebuilds the sampler.
+    int addZoneFromFile (const juce::String& path, int loKey, int hiKey, int rootNote);
+    void removeZone (int index);
+    void updateZone (int index, const SampleZone& zone);
+    std::vector<int> getZonesForNote (int note) const;
+    void setNoteGain (int note, float gain);
+    float getNoteGain (int note) const;
+    void clearZones();
+    void rebuildSampler();
+    const SampleLoader& getSampleLoader() const noexcept { return sampleLoader; }
+
     juce::AudioProcessorValueTreeState parameters;
     PresetManager presetManager;
 
+    bool hasZones = false;
     std::vector<SampleZone> zones;
     juce::String sfzError;
     juce::MidiKeyboardState keyboardState;
@@ -87,6 +100,7 @@ private:
     void setupSynthVoices();
     void setupSamplerVoices();
     void cacheIndexedParameters();
+    void stopSampleLoader();
 
     float rawValue (const char* parameterId) const;
     void copyEventsOfPiece (const juce::MidiBuffer& midi, int numSamples, int start, int length);
@@ -112,6 +126,7 @@ private:
 
     std::atomic<int> loaderGeneration { 0 };
     std::thread loaderThread;
+    SampleLoader sampleLoader { formatManager, sampler, loaderGeneration };
 
     double preparedSampleRate = 44100.0;
     int preparedBlockSize = 512;

@@ -2,28 +2,53 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "engine/SamplerVoiceSettings.h"
+#include "engine/HeldNoteStack.h"
+#include "engine/RetiredSounds.h"
+#include "engine/VeskSamplerSound.h"
+#include "engine/VeskSamplerVoice.h"
 
-// The sampler and drum engine: 48 voices over the loaded zones, with the play flags the block sets.
+#include <array>
+
+// The sampler and drum engine: matches notes to the loaded sounds itself (velocity layers with soft
+// edges or cross-fades, round robin, release triggers), plays mono or one-shot, and in Drum mode
+// ignores note-offs. The play flags are set by the processor every block.
 class VeskSampler : public juce::Synthesiser
 {
 public:
+    static constexpr int numNotes = 128;
+
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+    void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
+    void allNotesOff (int midiChannel, bool allowTailOff) override;
+
+    // Starts every sound that matches the note, velocity and kind; the caller holds the lock.
+    void startMatchingSounds (int midiChannel, int midiNoteNumber, float velocity, bool releaseTrigger);
+
+    // Releases every sounding voice with tail-off.
+    void stopAllVoices();
+
+    // Message thread: takes every sound out of the sampler. Voices still playing one stop at their next
+    // block; the sounds are freed on the message thread once no voice holds them.
+    void retireAllSounds();
+
+    // Message thread: the gain (limited to 0..4) of every loaded sound that serves the note, heard at once.
+    void setGainForNote (int midiNoteNumber, float gain);
+
+    // Message thread: frees retired sounds that no voice holds any more (also done by a timer).
+    void freeRetiredSounds() { retiredSounds.freeUnused(); }
+    int getNumRetiredSounds() const noexcept { return retiredSounds.size(); }
+
     bool monoMode = false;
     bool drumMode = false;
     bool oneShot = false;
-};
 
-// A sampler voice. It plays no sound until sample sounds exist to play.
-class VeskSamplerVoice : public juce::SynthesiserVoice
-{
-public:
-    bool canPlaySound (juce::SynthesiserSound*) override { return false; }
-    void startNote (int, float, juce::SynthesiserSound*, int) override {}
-    void stopNote (float, bool) override { clearCurrentNote(); }
-    void pitchWheelMoved (int) override {}
-    void controllerMoved (int, int) override {}
-    void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
+private:
+    void stopVoicesPlaying (int midiChannel, int midiNoteNumber, const juce::SynthesiserSound* sound);
 
-    // Written by the parameter push once per block, before rendering.
-    SamplerVoiceSettings settings;
+    HeldNoteStack heldNotes;
+    float lastVelocity = 1.0f;
+    int lastChannel = 1;
+    std::array<int, numNotes> roundRobinCounter {};
+    std::array<float, numNotes> noteVelocity {};
+    RetiredSounds retiredSounds;
 };
