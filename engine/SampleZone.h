@@ -21,10 +21,6 @@ struct SampleZone
     int offset = 0;
     int xfinLo = 0, xfinHi = 0, xfoutLo = 0, xfoutHi = 0;
     int sourceChannel = -1;
-
-    // Zones arrive from states, presets and imported files: every field is brought into the range the
-    // sampler can play (loop points are checked against the sample's length when it is read).
-    SampleZone clampedToRanges() const;
 };
 
 // A zone's display name: the file name without folder and extension. Both '/' and '\' separate folders,

@@ -1,4 +1,5 @@
 #include "engine/ZoneXml.h"
+#include "engine/SampleZoneLimits.h"
 
 namespace ZoneXml
 {
@@ -72,7 +73,7 @@ namespace ZoneXml
             zone.xfoutLo = element.getIntAttribute ("xfoutLo", zone.xfoutLo);
             zone.xfoutHi = element.getIntAttribute ("xfoutHi", zone.xfoutHi);
             zone.sourceChannel = element.getIntAttribute ("sourceChannel", zone.sourceChannel);
-            return zone.clampedToRanges();
+            return limitZoneFields (zone);
         }
     }
 

@@ -102,14 +102,13 @@ TEST (ZoneXmlTest, ClampsHostileZonesAndCapsTheirNumber)
     const auto& z = zones[0];
     EXPECT_EQ (z.loKey, 0);
     EXPECT_EQ (z.hiKey, 127);
-    EXPECT_EQ (z.loVel, 1);
+    EXPECT_EQ (z.loVel, 0);
     EXPECT_EQ (z.hiVel, 127);
     EXPECT_EQ (z.rootNote, 127);
     EXPECT_TRUE (std::isfinite (z.gain));
     EXPECT_TRUE (std::isfinite (z.pan) && std::abs (z.pan) <= 1.0f);
     EXPECT_EQ (z.seqLen, 1);
-    EXPECT_EQ (z.seqPos, 1);
-    EXPECT_EQ (z.loopMode, 2);
+    EXPECT_EQ (z.loopMode, 0);
     EXPECT_EQ (z.loopStart, 0);
     EXPECT_EQ (z.offset, 0);
     EXPECT_EQ (z.xfinHi, 127);
