@@ -73,8 +73,9 @@ void MasterEffects::prepare (double newSampleRate, int maximumBlockSize, int num
 
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maximumBlockSize,
                                         (juce::uint32) juce::jmax (numChannels, 1) };
+    // Set before preparing, so that a fresh chain starts at the current mix instead of gliding to it.
+    configureChorus (readMacros().motion);
     chorus.prepare (spec);
-    chorus.reset();
     delayLine.prepare (spec);
     delayLine.reset();
     reverb.prepare (sampleRate);
@@ -91,6 +92,8 @@ void MasterEffects::prepare (double newSampleRate, int maximumBlockSize, int num
 
 void MasterEffects::reset()
 {
+    if (driveOversampler != nullptr)
+        driveOversampler->reset();
     chorus.reset();
     delayLine.reset();
     reverb.reset();
@@ -98,6 +101,7 @@ void MasterEffects::reset()
     sympatheticStrings.reset();
     leslie.reset();
     equaliser.reset();
+    widthLowpassState = 0.0f;
     gate.resetLevel();
 }
 
@@ -230,13 +234,18 @@ void MasterEffects::processUnits (float* const* channels, int numChannels, int n
     }
 }
 
-void MasterEffects::processChorus (float* const* channels, int numChannels, int numSamples, float motion)
+void MasterEffects::configureChorus (float motion)
 {
     chorus.setRate (value (parameterValues.chorusRate));
     chorus.setDepth (juce::jlimit (0.0f, 1.0f, (motion + 0.5f) * value (parameterValues.chorusDepth)));
     chorus.setCentreDelay (chorusCentreDelayMs);
     chorus.setFeedback (chorusFeedback);
     chorus.setMix (juce::jlimit (0.0f, 1.0f, value (parameterValues.chorusMix)));
+}
+
+void MasterEffects::processChorus (float* const* channels, int numChannels, int numSamples, float motion)
+{
+    configureChorus (motion);
 
     juce::dsp::AudioBlock<float> block (channels, (size_t) numChannels, (size_t) numSamples);
     chorus.process (juce::dsp::ProcessContextReplacing<float> (block));

@@ -60,6 +60,7 @@ private:
     void processGate (float* const* channels, int numChannels, int numSamples, const HostTiming& timing);
     void processDrive (float* const* channels, int numChannels, int numSamples, float amount);
     void processUnits (float* const* channels, int numChannels, int numSamples);
+    void configureChorus (float motion);
     void processChorus (float* const* channels, int numChannels, int numSamples, float motion);
     void processDelay (float* const* channels, int numChannels, int numSamples, float mix, double bpm);
     void processReverb (float* const* channels, int numChannels, int numSamples, const MacroOffsets& macros);

@@ -17,6 +17,11 @@ namespace
     constexpr double grainSeconds = 0.045;
     constexpr float shimmerSmoothing = 0.4f;
     constexpr float shimmerThreshold = 0.0001f;
+    // The octave feed re-enters a network that already holds its input for about 1 / (1 - g)
+    // passes (g the mean line gain). Fed at full strength, it rings for ever at every size above
+    // the smallest; scaled by twice the per-pass loss the loop stays at about half of what would
+    // sustain it, so the shimmer lengthens the tail but the tail still dies.
+    constexpr float shimmerFeedPerLoss = 2.0f;
     const float invSqrt8 = 1.0f / std::sqrt (8.0f);
 
     // Buffers hold more than the longest read so that a power-of-two mask can wrap every index.
@@ -110,13 +115,16 @@ void ShimmerReverb::setSize (float size, float damping)
     preDelaySamples = (int) (0.04 * s * sampleRate);
     dampingCoefficient = 0.18f + 0.7f * juce::jlimit (0.0f, 1.0f, damping);
 
+    float gainSum = 0.0f;
     for (size_t i = 0; i < lines.size(); ++i)
     {
         auto& line = lines[i];
         line.delay = (float) (scale * lineTimesMs[i] / 1000.0 * sampleRate);
         // 60 dB of loss per decay time, spread over the passes through this line.
         line.gain = (float) std::pow (10.0, -3.0 * juce::jmax (line.delay, 1.0f) / (decayTimeSeconds * sampleRate));
+        gainSum += line.gain;
     }
+    shimmerFeedScale = juce::jmin (1.0f, shimmerFeedPerLoss * (1.0f - gainSum / numLines));
 }
 
 float ShimmerReverb::diffuse (float x) noexcept
@@ -198,7 +206,7 @@ void ShimmerReverb::process (float* left, float* right, int numSamples, float mi
         {
             const auto shifted = pitchShiftTap (std::isfinite (lastMidOutput) ? lastMidOutput : 0.0f);
             shimmerLowpass += (shifted - shimmerLowpass) * shimmerSmoothing;
-            input += std::tanh (shimmerLowpass) * shimmerAmount;
+            input += std::tanh (shimmerLowpass) * shimmerAmount * shimmerFeedScale;
         }
 
         float r[numLines];

@@ -65,5 +65,5 @@ private:
     std::vector<float> shimmerBuffer;
     int shimmerMask = 0, shimmerWrite = 0;
     float grainLength = 1.0f, grainPhase = 0.0f, shimmerLowpass = 0.0f;
-    float shimmerAmount = 0.0f, lastMidOutput = 0.0f;
+    float shimmerAmount = 0.0f, shimmerFeedScale = 1.0f, lastMidOutput = 0.0f;
 };
