@@ -24,8 +24,9 @@ void LeslieRotor::prepare (double newSampleRate)
     drumBuffer.assign ((size_t) size, 0.0f);
     mask = size - 1;
 
-    hornLag = (float) std::exp (-1.0 / (hornLagSeconds * sampleRate));
-    drumLag = (float) std::exp (-1.0 / (drumLagSeconds * sampleRate));
+    // 1 - exp (-1 / (lag x rate)): the share of the way to the target speed covered per sample.
+    hornGlide = -std::expm1 (-1.0 / (hornLagSeconds * sampleRate));
+    drumGlide = -std::expm1 (-1.0 / (drumLagSeconds * sampleRate));
     crossover = (float) std::exp (-twoPi * crossoverHz / sampleRate);
 
     reset();
@@ -60,15 +61,15 @@ void LeslieRotor::process (float* left, float* right, int numSamples)
         return;
 
     const auto fast = mode == LeslieMode::Fast;
-    const auto hornTarget = fast ? fastHornSpeed : slowHornSpeed;
-    const auto drumTarget = fast ? fastDrumSpeed : slowDrumSpeed;
+    const auto hornTarget = (double) (fast ? fastHornSpeed : slowHornSpeed);
+    const auto drumTarget = (double) (fast ? fastDrumSpeed : slowDrumSpeed);
     const auto hornExcursion = (float) (hornExcursionSeconds * sampleRate);
     const auto drumExcursion = (float) (drumExcursionSeconds * sampleRate);
 
     for (int t = 0; t < numSamples; ++t)
     {
-        hornSpeed += (hornTarget - hornSpeed) * (1.0f - hornLag);
-        drumSpeed += (drumTarget - drumSpeed) * (1.0f - drumLag);
+        hornSpeed += (hornTarget - hornSpeed) * hornGlide;
+        drumSpeed += (drumTarget - drumSpeed) * drumGlide;
 
         const auto mid = 0.5f * (left[t] + right[t]);
         crossoverState += (mid - crossoverState) * (1.0f - crossover);

@@ -21,8 +21,8 @@ public:
     // Stereo, in place. Off leaves the signal alone and the rotors standing.
     void process (float* left, float* right, int numSamples);
 
-    float getHornSpeed() const noexcept { return hornSpeed; }
-    float getDrumSpeed() const noexcept { return drumSpeed; }
+    double getHornSpeed() const noexcept { return hornSpeed; }
+    double getDrumSpeed() const noexcept { return drumSpeed; }
     int getBufferSize() const noexcept { return (int) hornBuffer.size(); }
 
 private:
@@ -32,8 +32,10 @@ private:
     LeslieMode mode = LeslieMode::Off;
     std::vector<float> hornBuffer, drumBuffer;
     int mask = 0, hornWrite = 0, drumWrite = 0;
-    float hornSpeed = slowHornSpeed, drumSpeed = slowDrumSpeed;
+    // Speeds glide by a few millionths per sample: float would round the glide away.
+    double hornSpeed = slowHornSpeed, drumSpeed = slowDrumSpeed;
     double hornPhase = 0.0, drumPhase = 0.0;
     float crossoverState = 0.0f;
-    float hornLag = 0.0f, drumLag = 0.0f, crossover = 0.0f;
+    double hornGlide = 0.0, drumGlide = 0.0;
+    float crossover = 0.0f;
 };
