@@ -66,6 +66,18 @@ void LeslieRotor::process (float* left, float* right, int numSamples)
     const auto hornExcursion = (float) (hornExcursionSeconds * sampleRate);
     const auto drumExcursion = (float) (drumExcursionSeconds * sampleRate);
 
+    // The rotor angles advance by under a thousandth of a turn per sample: their sines are rotated
+    // forward with short series for that small step and taken exactly again at every block.
+    auto hornSin = std::sin (twoPi * hornPhase), hornCos = std::cos (twoPi * hornPhase);
+    auto drumSin = std::sin (twoPi * drumPhase), drumCos = std::cos (twoPi * drumPhase);
+    const auto rotate = [] (double& sine, double& cosine, double step)
+    {
+        const auto stepSin = step - step * step * step / 6.0, stepCos = 1.0 - 0.5 * step * step;
+        const auto s = sine;
+        sine = s * stepCos + cosine * stepSin;
+        cosine = cosine * stepCos - s * stepSin;
+    };
+
     for (int t = 0; t < numSamples; ++t)
     {
         hornSpeed += (hornTarget - hornSpeed) * hornGlide;
@@ -77,25 +89,26 @@ void LeslieRotor::process (float* left, float* right, int numSamples)
         drumBuffer[(size_t) drumWrite] = crossoverState;
 
         // The far side of a rotor is half a turn away: its sine is the near side's, negated.
-        const auto hornSin = (float) std::sin (twoPi * hornPhase);
-        const auto drumSin = (float) std::sin (twoPi * drumPhase);
+        const auto horn = (float) hornSin, drum = (float) drumSin;
         const auto hornBase = minimumDelay + hornExcursion;
         const auto drumBase = minimumDelay + drumExcursion;
-        const auto hornL = tap (hornBuffer, hornWrite, hornBase + hornExcursion * hornSin);
-        const auto hornR = tap (hornBuffer, hornWrite, hornBase - hornExcursion * hornSin);
-        const auto drumL = tap (drumBuffer, drumWrite, drumBase + drumExcursion * drumSin);
-        const auto drumR = tap (drumBuffer, drumWrite, drumBase - drumExcursion * drumSin);
+        const auto hornL = tap (hornBuffer, hornWrite, hornBase + hornExcursion * horn);
+        const auto hornR = tap (hornBuffer, hornWrite, hornBase - hornExcursion * horn);
+        const auto drumL = tap (drumBuffer, drumWrite, drumBase + drumExcursion * drum);
+        const auto drumR = tap (drumBuffer, drumWrite, drumBase - drumExcursion * drum);
 
-        left[t] = rotorGain * (drumL * (1.0f + drumSwirl * drumSin) + hornL * (1.0f + hornSwirl * hornSin))
+        left[t] = rotorGain * (drumL * (1.0f + drumSwirl * drum) + hornL * (1.0f + hornSwirl * horn))
                   + directGain * left[t];
-        right[t] = rotorGain * (drumR * (1.0f - drumSwirl * drumSin) + hornR * (1.0f - hornSwirl * hornSin))
+        right[t] = rotorGain * (drumR * (1.0f - drumSwirl * drum) + hornR * (1.0f - hornSwirl * horn))
                    + directGain * right[t];
 
         hornWrite = (hornWrite + 1) & mask;
         drumWrite = (drumWrite + 1) & mask;
         hornPhase += hornSpeed / sampleRate;
-        hornPhase -= std::floor (hornPhase);
         drumPhase += drumSpeed / sampleRate;
-        drumPhase -= std::floor (drumPhase);
+        rotate (hornSin, hornCos, twoPi * hornSpeed / sampleRate);
+        rotate (drumSin, drumCos, twoPi * drumSpeed / sampleRate);
     }
+    hornPhase -= std::floor (hornPhase);
+    drumPhase -= std::floor (drumPhase);
 }

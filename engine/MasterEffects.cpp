@@ -1,5 +1,6 @@
 #include "engine/MasterEffects.h"
 
+#include "engine/ExpTanh.h"
 #include "engine/HalfBandOversampler.h"
 #include "engine/ParameterLayout.h"
 
@@ -200,7 +201,7 @@ void MasterEffects::processDrive (float* const* channels, int numChannels, int n
     const auto shape = [gain, normalise] (float* samples, size_t count)
     {
         for (size_t i = 0; i < count; ++i)
-            samples[i] = std::tanh (gain * samples[i]) * normalise;
+            samples[i] = expTanh (gain * samples[i]) * normalise;
     };
 
     juce::dsp::AudioBlock<float> block (channels, (size_t) numChannels, (size_t) numSamples);

@@ -62,9 +62,8 @@ void ShelfEqualiser::applyBand (Filter (&band)[2], Shelf shelf, float gainDb, do
     {
         auto& filter = band[channel];
         designShelf (shelf, gainDb, cornerHz, sampleRate, filter.coefficients->getRawCoefficients());
-        auto* samples = channels[channel];
-        for (int t = 0; t < numSamples; ++t)
-            samples[t] = filter.processSample (samples[t]);
+        juce::dsp::AudioBlock<float> block (channels + channel, 1, (size_t) numSamples);
+        filter.process (juce::dsp::ProcessContextReplacing<float> (block));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ShimmerReverb.h"
 
+#include "engine/ExpTanh.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -27,9 +29,12 @@ namespace
     // Buffers hold more than the longest read so that a power-of-two mask can wrap every index.
     int powerOfTwoAbove (int samples) { return juce::nextPowerOfTwo (samples + 1); }
 
+    // position may lie up to one buffer length below 0; shifting it up by that length keeps the
+    // truncation to int a floor without a library call.
     float readInterpolated (const std::vector<float>& buffer, int mask, float position) noexcept
     {
-        const auto whole = (int) std::floor (position);
+        position += (float) (mask + 1);
+        const auto whole = (int) position;
         const auto fraction = position - (float) whole;
         const auto a = buffer[(size_t) (whole & mask)];
         const auto b = buffer[(size_t) ((whole + 1) & mask)];
@@ -206,7 +211,7 @@ void ShimmerReverb::process (float* left, float* right, int numSamples, float mi
         {
             const auto shifted = pitchShiftTap (std::isfinite (lastMidOutput) ? lastMidOutput : 0.0f);
             shimmerLowpass += (shifted - shimmerLowpass) * shimmerSmoothing;
-            input += std::tanh (shimmerLowpass) * shimmerAmount * shimmerFeedScale;
+            input += expTanh (shimmerLowpass) * shimmerAmount * shimmerFeedScale;
         }
 
         float r[numLines];
