@@ -1,5 +1,6 @@
 #include "engine/AmbrelProcessor.h"
 #include "editor/AmbrelEditor.h"
+#include "engine/HalfBandOversampler.h"
 #include "engine/SampleZoneLimits.h"
 #include "engine/SynthSound.h"
 #include "engine/SynthVoice.h"
@@ -24,7 +25,8 @@ namespace
 AmbrelProcessor::AmbrelProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "Parameters", createParameterLayout()),
-      presetManager (parameters)
+      presetManager (parameters),
+      masterEffects (parameters, { smoothedBright, smoothedMotion, smoothedSpace, smoothedPresence }, playingGateStep)
 {
     // The basic formats already include an MP3 reader; a second registration adds nothing and trips
     // the framework's duplicate-format check.
@@ -103,16 +105,6 @@ bool AmbrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return input.isDisabled() || input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo();
 }
 
-std::unique_ptr<juce::dsp::Oversampling<float>> AmbrelProcessor::makeOversampler (int numChannels,
-                                                                                   int maximumBlockSize) const
-{
-    auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        (size_t) juce::jmax (numChannels, 1), 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    oversampler->initProcessing ((size_t) maximumBlockSize);
-    oversampler->reset();
-    return oversampler;
-}
-
 void AmbrelProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     const auto numChannels = getTotalNumOutputChannels();
@@ -127,11 +119,10 @@ void AmbrelProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     preparedBlockSize = maximumBlockSize;
     preparedNumChannels = numChannels;
 
-    synthOversampler = makeOversampler (numChannels, maximumBlockSize);
+    synthOversampler = makeHalfBandOversampler (numChannels, maximumBlockSize);
     const auto latency = juce::roundToInt (synthOversampler->getLatencyInSamples());
     if (latency != getLatencySamples())
         setLatencySamples (latency);
-    driveOversampler = makeOversampler (numChannels, maximumBlockSize);
 
     synth.setCurrentPlaybackSampleRate (2.0 * sampleRate);
     sampler.setCurrentPlaybackSampleRate (sampleRate);
@@ -163,7 +154,7 @@ void AmbrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         const auto length = juce::jmin (pieceSize, numSamples - start);
         juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
         copyEventsOfPiece (midi, numSamples, start, length);
-        processPiece (piece, pieceMidi, timing);
+        processPiece (piece, pieceMidi, timing.advancedBy (start, preparedSampleRate));
         start += length;
     } while (start < numSamples);
 }

@@ -113,7 +113,6 @@ private:
     void retriggerQuietVoicesOnGateStep (const HostTiming& timing);
     void renderSynthOversampled (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
     void updateOutputLevel (const juce::AudioBuffer<float>& buffer);
-    std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int numChannels, int maximumBlockSize) const;
 
     std::atomic<EngineMode> currentEngine { EngineMode::Synth };
     EngineMode lastRenderedEngine = EngineMode::Synth;
@@ -122,7 +121,6 @@ private:
     VeskSynthesiser synth;
     VeskSampler sampler;
     std::unique_ptr<juce::dsp::Oversampling<float>> synthOversampler;
-    std::unique_ptr<juce::dsp::Oversampling<float>> driveOversampler;
 
     std::atomic<int> loaderGeneration { 0 };
     std::thread loaderThread;

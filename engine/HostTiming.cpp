@@ -18,3 +18,11 @@ HostTiming HostTiming::read (juce::AudioPlayHead* playHead)
     timing.isPlaying = position->getIsPlaying();
     return timing;
 }
+
+HostTiming HostTiming::advancedBy (int numSamples, double sampleRate) const noexcept
+{
+    auto later = *this;
+    if (isPlaying && sampleRate > 0.0)
+        later.ppqPosition += numSamples / sampleRate * bpm / 60.0;
+    return later;
+}

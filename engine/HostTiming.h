@@ -14,4 +14,7 @@ struct HostTiming
     bool isPlaying = false;
 
     static HostTiming read (juce::AudioPlayHead* playHead);
+
+    // The same transport numSamples later, for a block that is processed in pieces.
+    HostTiming advancedBy (int numSamples, double sampleRate) const noexcept;
 };

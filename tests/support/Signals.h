@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace testing_support
+{
+    // Fills every channel with the same sine.
+    juce::AudioBuffer<float> makeSine (int numChannels, int numSamples, double hz, double sampleRate, float amplitude);
+
+    // Amplitude of the component at hz over count samples (a single-bin DFT).
+    double amplitudeAt (const float* samples, int count, double hz, double sampleRate);
+
+    double toDecibels (double gain);
+}
