@@ -1,6 +1,9 @@
 #include "engine/AmbrelProcessor.h"
 #include "editor/AmbrelEditor.h"
 #include "engine/HalfBandOversampler.h"
+#include "engine/HarmonicsXml.h"
+#include "engine/ZoneXml.h"
+#include "presets/ParameterStateSanitiser.h"
 #include "engine/SampleZoneLimits.h"
 #include "engine/SynthSound.h"
 #include "engine/SynthVoice.h"
@@ -35,6 +38,7 @@ AmbrelProcessor::AmbrelProcessor()
     setupSynthVoices();
     setupSamplerVoices();
     cacheIndexedParameters();
+    connectPresetHooks();
     oversampledMidi.ensureSize (reservedMidiBytes);
     pieceMidi.ensureSize (reservedMidiBytes);
 }
@@ -59,6 +63,18 @@ void AmbrelProcessor::setupSamplerVoices()
     for (int i = 0; i < numSamplerVoices; ++i)
         sampler.addVoice (new VeskSamplerVoice());
     sampler.setNoteStealingEnabled (true);
+}
+
+void AmbrelProcessor::connectPresetHooks()
+{
+    presetManager.onWriteExtras = [this] (juce::XmlElement& root)
+    {
+        writeZonesToXml (root);
+        writeHarmonicsToXml (root);
+    };
+    presetManager.onReadExtras = [this] (const juce::XmlElement* root) { applyPresetExtras (root); };
+    presetManager.onMeasureGain = [this] { return measurePresetGain(); };
+    presetManager.onSetHarmonics = [this] (const std::vector<float>& values) { setHarmonics (values); };
 }
 
 void AmbrelProcessor::cacheIndexedParameters()
@@ -332,6 +348,7 @@ void AmbrelProcessor::updateOutputLevel (const juce::AudioBuffer<float>& buffer)
 
 juce::BigInteger AmbrelProcessor::getMappedNotes() const
 {
+    const juce::ScopedLock lock (zoneListLock);
     juce::BigInteger notes;
     if (currentEngine.load() == EngineMode::Synth)
         return notes;
@@ -344,6 +361,7 @@ juce::BigInteger AmbrelProcessor::getMappedNotes() const
 
 int AmbrelProcessor::addZoneFromFile (const juce::String& path, int loKey, int hiKey, int rootNote)
 {
+    const juce::ScopedLock lock (zoneListLock);
     if (! juce::File::isAbsolutePath (path))
         return -1;
 
@@ -366,6 +384,7 @@ int AmbrelProcessor::addZoneFromFile (const juce::String& path, int loKey, int h
 
 void AmbrelProcessor::removeZone (int index)
 {
+    const juce::ScopedLock lock (zoneListLock);
     if (! juce::isPositiveAndBelow (index, (int) zones.size()))
         return;
     zones.erase (zones.begin() + index);
@@ -374,6 +393,7 @@ void AmbrelProcessor::removeZone (int index)
 
 void AmbrelProcessor::updateZone (int index, const SampleZone& zone)
 {
+    const juce::ScopedLock lock (zoneListLock);
     if (! juce::isPositiveAndBelow (index, (int) zones.size()))
         return;
     zones[(size_t) index] = limitZoneFields (zone);
@@ -382,6 +402,7 @@ void AmbrelProcessor::updateZone (int index, const SampleZone& zone)
 
 std::vector<int> AmbrelProcessor::getZonesForNote (int note) const
 {
+    const juce::ScopedLock lock (zoneListLock);
     std::vector<int> indices;
     for (int i = 0; i < (int) zones.size(); ++i)
         if (coversNote (zones[(size_t) i], note))
@@ -391,6 +412,7 @@ std::vector<int> AmbrelProcessor::getZonesForNote (int note) const
 
 void AmbrelProcessor::setNoteGain (int note, float gain)
 {
+    const juce::ScopedLock lock (zoneListLock);
     const auto limited = juce::jlimit (0.0f, 2.0f, std::isfinite (gain) ? gain : 1.0f);
     for (auto& zone : zones)
         if (coversNote (zone, note))
@@ -400,6 +422,7 @@ void AmbrelProcessor::setNoteGain (int note, float gain)
 
 float AmbrelProcessor::getNoteGain (int note) const
 {
+    const juce::ScopedLock lock (zoneListLock);
     for (const auto& zone : zones)
         if (coversNote (zone, note))
             return zone.gain;
@@ -415,6 +438,7 @@ void AmbrelProcessor::stopSampleLoader()
 
 void AmbrelProcessor::clearZones()
 {
+    const juce::ScopedLock lock (zoneListLock);
     zones.clear();
     stopSampleLoader();
     sampler.retireAllSounds();
@@ -423,6 +447,7 @@ void AmbrelProcessor::clearZones()
 
 void AmbrelProcessor::rebuildSampler()
 {
+    const juce::ScopedLock lock (zoneListLock);
     const auto generation = ++loaderGeneration;
     if (loaderThread.joinable())
         loaderThread.join();
@@ -437,22 +462,78 @@ void AmbrelProcessor::rebuildSampler()
 
 void AmbrelProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (const auto xml = parameters.copyState().createXml())
-    {
-        xml->setAttribute (currentPresetAttribute, presetManager.currentPresetName);
-        copyXmlToBinary (*xml, destData);
-    }
+    const auto xml = parameters.copyState().createXml();
+    if (xml == nullptr)
+        return;
+
+    writeZonesToXml (*xml);
+    writeHarmonicsToXml (*xml);
+    xml->setAttribute (currentPresetAttribute, presetManager.currentPresetName);
+    copyXmlToBinary (*xml, destData);
 }
 
 void AmbrelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    loadZonesFromXml (xml->getChildByName (ZoneXml::tagName));
+    readHarmonicsFromXml (xml.get());
+    if (xml->hasAttribute (currentPresetAttribute))
+        presetManager.currentPresetName = xml->getStringAttribute (currentPresetAttribute);
+
+    xml->deleteAllChildElementsWithTagName (ZoneXml::tagName);
+    xml->deleteAllChildElementsWithTagName (HarmonicsXml::tagName);
+    ParameterStateSanitiser::sanitise (*xml, parameters);
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+void AmbrelProcessor::writeZonesToXml (juce::XmlElement& root) const
+{
+    const juce::ScopedLock lock (zoneListLock);
+    ZoneXml::writeZones (root, zones);
+}
+
+void AmbrelProcessor::writeHarmonicsToXml (juce::XmlElement& root) const
+{
+    const juce::ScopedLock lock (zoneListLock);
+    HarmonicsXml::writeHarmonics (root, harmonics);
+}
+
+void AmbrelProcessor::loadZonesFromXml (const juce::XmlElement* samplerZones)
+{
+    const juce::ScopedLock lock (zoneListLock);
+    zones = ZoneXml::readZones (samplerZones);
+    rebuildSampler();
+}
+
+void AmbrelProcessor::readHarmonicsFromXml (const juce::XmlElement* root)
+{
+    setHarmonics (HarmonicsXml::readHarmonics (root));
+}
+
+void AmbrelProcessor::setHarmonics (const std::vector<float>& values)
+{
+    const juce::ScopedLock lock (zoneListLock);
+    harmonics = values;
+}
+
+float AmbrelProcessor::measurePresetGain()
+{
+    return gainProbe.measure ([this] (VeskSynthesiser& probe) { pushSynthParameters (probe); }, rawValue ("COMP_AMOUNT"));
+}
+
+void AmbrelProcessor::applyPresetExtras (const juce::XmlElement* root)
+{
+    if (root == nullptr)
     {
-        if (xml->hasAttribute (currentPresetAttribute))
-            presetManager.currentPresetName = xml->getStringAttribute (currentPresetAttribute);
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        loadZonesFromXml (nullptr);
+        setHarmonics ({});
+        return;
     }
+    loadZonesFromXml (ZoneXml::largestZoneList (*root));
+    readHarmonicsFromXml (root);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -10,6 +10,7 @@
 #include "engine/MidiPerformance.h"
 #include "engine/ParameterLayout.h"
 #include "engine/ParameterPush.h"
+#include "engine/PresetGainProbe.h"
 #include "engine/SampleLoader.h"
 #include "engine/SampleZone.h"
 #include "engine/VeskSampler.h"
@@ -79,10 +80,25 @@ public:
     void rebuildSampler();
     const SampleLoader& getSampleLoader() const noexcept { return sampleLoader; }
 
+    // The extras that states and presets carry besides the parameters.
+    void writeZonesToXml (juce::XmlElement& root) const;
+    void writeHarmonicsToXml (juce::XmlElement& root) const;
+    void loadZonesFromXml (const juce::XmlElement* samplerZones);
+    void readHarmonicsFromXml (const juce::XmlElement* root);
+    void setHarmonics (const std::vector<float>& values);
+    void applyPresetExtras (const juce::XmlElement* root);
+
+    // The GAIN (0.05..0.62) that makes the current synth patch about as loud as every other preset.
+    float measurePresetGain();
+    const std::vector<float>& getHarmonics() const noexcept { return harmonics; }
+
     juce::AudioProcessorValueTreeState parameters;
     PresetManager presetManager;
 
     bool hasZones = false;
+    // Edited on the message thread; a host may save and restore the state on a thread of its own, so
+    // every reader and writer of the zone list and the harmonics holds this lock.
+    juce::CriticalSection zoneListLock;
     std::vector<SampleZone> zones;
     juce::String sfzError;
     juce::MidiKeyboardState keyboardState;
@@ -100,6 +116,7 @@ private:
     void setupSynthVoices();
     void setupSamplerVoices();
     void cacheIndexedParameters();
+    void connectPresetHooks();
     void stopSampleLoader();
 
     float rawValue (const char* parameterId) const;
@@ -120,8 +137,10 @@ private:
 
     VeskSynthesiser synth;
     VeskSampler sampler;
+    PresetGainProbe gainProbe;
     std::unique_ptr<juce::dsp::Oversampling<float>> synthOversampler;
 
+    std::vector<float> harmonics;
     std::atomic<int> loaderGeneration { 0 };
     std::thread loaderThread;
     SampleLoader sampleLoader { formatManager, sampler, loaderGeneration };

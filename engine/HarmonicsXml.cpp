@@ -10,13 +10,13 @@ namespace HarmonicsXml
         juce::StringArray texts;
         for (auto amplitude : harmonics)
             texts.add (juce::String (amplitude, 4));
-        parent.createNewChildElement ("RESYNTH")->setAttribute ("harmonics", texts.joinIntoString (","));
+        parent.createNewChildElement (tagName)->setAttribute ("harmonics", texts.joinIntoString (","));
     }
 
     std::vector<float> readHarmonics (const juce::XmlElement* parent)
     {
         std::vector<float> harmonics;
-        const auto* element = parent != nullptr ? parent->getChildByName ("RESYNTH") : nullptr;
+        const auto* element = parent != nullptr ? parent->getChildByName (tagName) : nullptr;
         if (element == nullptr)
             return harmonics;
 

@@ -7,6 +7,8 @@
 // The RESYNTH element that carries the additive harmonic amplitudes in states and presets.
 namespace HarmonicsXml
 {
+    static constexpr const char* tagName = "RESYNTH";
+
     // The resynthesis table never holds more harmonics than this; longer texts are cut.
     static constexpr int maxHarmonics = 64;
 

@@ -79,7 +79,7 @@ namespace ZoneXml
 
     void writeZones (juce::XmlElement& parent, const std::vector<SampleZone>& zones)
     {
-        auto* list = parent.createNewChildElement ("SAMPLER_ZONES");
+        auto* list = parent.createNewChildElement (tagName);
         for (const auto& zone : zones)
             writeZone (*list->createNewChildElement ("ZONE"), zone);
     }
@@ -102,7 +102,7 @@ namespace ZoneXml
     const juce::XmlElement* largestZoneList (const juce::XmlElement& root)
     {
         const juce::XmlElement* largest = nullptr;
-        for (const auto* list : root.getChildWithTagNameIterator ("SAMPLER_ZONES"))
+        for (const auto* list : root.getChildWithTagNameIterator (tagName))
             if (largest == nullptr || list->getNumChildElements() > largest->getNumChildElements())
                 largest = list;
         return largest;

@@ -9,6 +9,8 @@
 // The SAMPLER_ZONES element that carries the zone list in states and presets.
 namespace ZoneXml
 {
+    static constexpr const char* tagName = "SAMPLER_ZONES";
+
     // More zones than any instrument needs; a state that claims more is cut here.
     static constexpr int maxZones = 4096;
 

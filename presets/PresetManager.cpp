@@ -1,4 +1,6 @@
 #include "presets/PresetManager.h"
+#include "engine/HarmonicsXml.h"
+#include "engine/ZoneXml.h"
 #include "platform/AppDataFolder.h"
 #include "presets/ParameterStateSanitiser.h"
 #include "presets/PresetFile.h"
@@ -6,17 +8,14 @@
 
 namespace
 {
-    // The extras are not parameters: the processor's hooks write and read them.
-    constexpr const char* zonesTag = "SAMPLER_ZONES";
-    constexpr const char* harmonicsTag = "RESYNTH";
-
     // The gain the generator starts from, left unchanged when nothing can measure.
     constexpr float unmeasuredGain = 0.5f;
 
     void removeExtras (juce::XmlElement& root)
     {
-        root.deleteAllChildElementsWithTagName (zonesTag);
-        root.deleteAllChildElementsWithTagName (harmonicsTag);
+        // The extras are not parameters: the processor's hooks write and read them.
+        root.deleteAllChildElementsWithTagName (ZoneXml::tagName);
+        root.deleteAllChildElementsWithTagName (HarmonicsXml::tagName);
     }
 }
 
