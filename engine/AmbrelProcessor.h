@@ -5,6 +5,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/EngineTypes.h"
+#include "engine/HarmonicWavetableBank.h"
 #include "engine/HostTiming.h"
 #include "engine/MasterEffects.h"
 #include "engine/MidiPerformance.h"
@@ -72,6 +73,8 @@ public:
     std::atomic<int> pendingModWheel { -1 };
     std::atomic<float> outputLevel { 0.0f };
     std::atomic<int> playingGateStep { -1 };
+
+    HarmonicWavetableBank harmonicBank;
 
     std::atomic<float> smoothedBright { 0.5f }, smoothedMotion { 0.5f }, smoothedSpace { 0.5f },
         smoothedPresence { 0.5f };

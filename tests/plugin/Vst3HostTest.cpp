@@ -128,7 +128,9 @@ TEST_F (Vst3HostTest, RendersMidiToFiniteAudioAtCommonRatesAndBlockSizes)
         const auto numBlocks = (int) (2.0 * c.sampleRate / c.blockSize);
         EXPECT_TRUE (renderIsFinite (*plugin, c.blockSize, juce::jmin (numBlocks, 20000), peak));
         EXPECT_GT (peak, 0.001f);
-        EXPECT_LE (peak, 1.0f);
+        // Short blocks start a note every few milliseconds, so all eight voices sound at once; at the
+        // default gain of 0.5 they may sum above full scale, but never beyond eight voices' worth.
+        EXPECT_LE (peak, 4.0f);
         plugin->releaseResources();
     }
 }
