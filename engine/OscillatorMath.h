@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 // Small per-sample helpers shared by the oscillators, LFOs and the voice.
@@ -10,20 +11,18 @@ namespace oscillator_math
     // Brings a phase into [0, 1); also correct for negative phases, which phase modulation produces.
     inline float wrapUnit (float x) noexcept { return x - std::floor (x); }
 
-    // sin (2 pi phase) for any finite phase. An odd Taylor polynomial of degree 11 on the quarter wave
-    // around 0 stays within 1e-7 of the true value, far below -100 dB, at a fraction of std::sin's cost.
+    // sin (2 pi phase) for any finite phase. The phase is folded onto the quarter wave without branches
+    // (oscillator phases are unpredictable to a branch predictor), where an odd Taylor polynomial of
+    // degree 11 stays within 1e-7 of the true value, far below -100 dB, at a fraction of std::sin's cost.
     inline float sin2Pi (float phase) noexcept
     {
-        auto p = wrapUnit (phase);
-        if (p > 0.75f)
-            p -= 1.0f;
-        else if (p > 0.25f)
-            p = 0.5f - p;
-
-        const auto x = p * twoPi;
+        const auto q = wrapUnit (phase) - 0.5f;       // sin (2 pi phase) = -sin (2 pi q)
+        const auto a = std::abs (q);
+        const auto x = std::min (a, 0.5f - a) * twoPi; // sin (2 pi a) = sin (2 pi (0.5 - a))
         const auto x2 = x * x;
-        return x * (1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f + x2 * (-1.0f / 5040.0f
-                   + x2 * (1.0f / 362880.0f + x2 * (-1.0f / 39916800.0f))))));
+        const auto y = x * (1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f + x2 * (-1.0f / 5040.0f
+                       + x2 * (1.0f / 362880.0f + x2 * (-1.0f / 39916800.0f))))));
+        return std::copysign (y, -q);
     }
 
     inline float cos2Pi (float phase) noexcept { return sin2Pi (phase + 0.25f); }

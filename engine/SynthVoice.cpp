@@ -311,34 +311,41 @@ float SynthVoice::lfoSample (float phase, int shape, float& heldValue, bool& arm
 float SynthVoice::organSample (float phase, float dt) const noexcept
 {
     // Every drawbar partial is a sine of a multiple of the phase: the half-angle sine and cosine give
-    // the 0.5 and 1.5 partials directly and the whole-number ones through the Chebyshev recurrence
-    // sin (k x) = 2 cos (x) sin ((k - 1) x) - sin ((k - 2) x), two sine evaluations in place of nine.
+    // the 0.5 and 1.5 partials directly, and the whole-number multiples follow from the angle-sum
+    // identities in a shallow tree, two sine evaluations in place of nine.
     const auto sh = sin2Pi (0.5f * phase);
     const auto ch = oscillator_math::cos2Pi (0.5f * phase);
-    const auto c1 = 1.0f - 2.0f * sh * sh;
-    std::array<float, 9> multiples {}; // sin (k x) for k = 0..8
-    multiples[1] = 2.0f * sh * ch;
-    for (int k = 2; k <= 8; ++k)
-        multiples[(size_t) k] = 2.0f * c1 * multiples[(size_t) (k - 1)] - multiples[(size_t) (k - 2)];
+    const auto s1 = 2.0f * sh * ch, c1 = 1.0f - 2.0f * sh * sh;
+    const auto s2 = 2.0f * s1 * c1, c2 = 1.0f - 2.0f * s1 * s1;
+    const auto s3 = s2 * c1 + c2 * s1, c3 = c2 * c1 - s2 * s1;
+    const auto s4 = 2.0f * s2 * c2, c4 = 1.0f - 2.0f * s2 * s2;
+    const auto s5 = s4 * c1 + c4 * s1;
+    const auto s6 = 2.0f * s3 * c3;
+    const auto s8 = 2.0f * s4 * c4;
 
-    const std::array<float, SynthVoiceSettings::numDrawbars> partials {
-        sh, sh * (3.0f - 4.0f * sh * sh), multiples[1], multiples[2], multiples[3],
-        multiples[4], multiples[5], multiples[6], multiples[8]
-    };
+    const std::array<float, SynthVoiceSettings::numDrawbars> partials { sh, sh * (3.0f - 4.0f * sh * sh), s1, s2, s3,
+                                                                        s4, s5, s6, s8 };
 
     float sum = 0.0f, levels = 0.0f;
     for (size_t d = 0; d < partials.size(); ++d)
     {
         const auto level = settings.drawbars[d];
         levels += level;
-        if (level > 0.001f && drawbarRatios[d] * dt < 0.48f)
-            sum += level * partials[d];
+        const auto audible = level > 0.001f && drawbarRatios[d] * dt < 0.48f;
+        sum += (audible ? level : 0.0f) * partials[d];
     }
     return sum / std::max (levels, 0.6f);
 }
 
 float SynthVoice::oscillatorSample (float phase, int waveform, float increment, float pulseWidth,
                                     float wavetablePosition) const noexcept
+{
+    return readOscillator (phase, waveform, increment, pulseWidth, wavetablePosition);
+}
+
+// Inlined into the per-sample loop, where the waveform switch is the same for a whole block.
+forcedinline float SynthVoice::readOscillator (float phase, int waveform, float increment, float pulseWidth,
+                                               float wavetablePosition) const noexcept
 {
     switch (static_cast<OscWaveform> (waveform))
     {
@@ -464,24 +471,35 @@ void SynthVoice::renderOscillators (int numSamples, const BlockValues& block)
     const auto sr = (float) sampleRate;
     const auto w1 = (int) settings.oscWaveform, w2 = (int) settings.osc2Waveform;
     const auto stereo = scratch.getNumChannels() >= 2;
-    const auto octaveOn = settings.octaveLevel > 0.001f;
+    const auto octaveLevel = settings.octaveLevel;
+    const auto octaveOn = octaveLevel > 0.001f;
+    const auto vibratoDepth = settings.vibratoDepth;
+    const auto vibratoIncrement = settings.vibratoRate / sr;
+    const auto subLevel = settings.subLevel, noiseLevel = settings.noiseLevel;
+    const auto subDriven = settings.subDrive > 0.001f;
+    const auto subDrive = 5.0f * settings.subDrive + 1.0f;
+    const auto subNorm = 1.0f / std::tanh (subDrive);
+    const auto tremoloOn = settings.tremoloOn;
     const auto detuneHz = settings.detune;
     auto* left = scratch.getWritePointer (0);
     auto* right = stereo ? scratch.getWritePointer (1) : nullptr;
     const auto g = block.glideCoefficient;
+    const auto invSr = 1.0f / sr;
+    const auto osc1Heard = ! stringMode && block.mix < 1.0f;
+    const auto osc2Heard = block.mix > 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
     {
         currentFrequency = (1.0f - g) * targetFrequency + g * currentFrequency;
 
         float vibrato = 1.0f;
-        if (settings.vibratoDepth > 0.001f)
+        if (vibratoDepth > 0.001f)
         {
-            vibrato = 1.0f + sin2Pi (vibratoPhase) * settings.vibratoDepth * 0.02f;
-            vibratoPhase = wrapUnit (vibratoPhase + settings.vibratoRate / sr);
+            vibrato = 1.0f + sin2Pi (vibratoPhase) * vibratoDepth * 0.02f;
+            vibratoPhase = wrapUnit (vibratoPhase + vibratoIncrement);
         }
         const auto drift = 1.0f + 0.0008f * sin2Pi (driftPhase);
-        driftPhase = wrapUnit (driftPhase + driftRate / sr);
+        driftPhase = wrapUnit (driftPhase + driftRate * invSr);
 
         float pitchEnvelope = 1.0f;
         if (std::abs (pitchEnvOffset) > 0.01f)
@@ -494,12 +512,12 @@ void SynthVoice::renderOscillators (int numSamples, const BlockValues& block)
         if (biteElapsed < 0.025f && biteAmount > 0.001f)
         {
             bite = biteAmount * std::exp (-biteElapsed / 0.008f);
-            biteElapsed += 1.0f / sr;
+            biteElapsed += invSr;
             biteFactor = 1.0f + 0.014f * bite;
         }
 
         TremoloPicker::Stroke stroke;
-        if (settings.tremoloOn)
+        if (tremoloOn)
             stroke = tremolo.next (settings, sampleRate, velocity, stringMode ? strings.data() : nullptr, random);
 
         const auto f = vibrato * currentFrequency * drift * block.noteDetune * block.pitchFactor * pitchEnvelope
@@ -512,43 +530,53 @@ void SynthVoice::renderOscillators (int numSamples, const BlockValues& block)
             const auto ratio = block.ratio[u];
             const auto f1 = (f + 5.0f * detuneHz) * ratio;
             const auto f2 = (f * block.osc2Ratio - 5.0f * detuneHz) * ratio;
-            const auto f2R = (f * block.osc2Ratio + 3.5f * detuneHz) * ratio;
+            const auto inc1 = (block.syncOn ? block.syncRatio : 1.0f) * f1 * invSr;
 
-            const auto s2 = oscillatorSample (osc2Phase[u], w2, std::abs (f2) / sr, block.pulse, block.position);
-            osc2L += s2 * block.gainLeft[u];
+            // Oscillators whose output the mix and the FM leave unheard are not computed; their phases still run.
+            float s2 = 0.0f;
+            if (osc2Heard || block.fm > 0.0f)
+                s2 = readOscillator (osc2Phase[u], w2, std::abs (f2) * invSr, block.pulse, block.position);
 
-            const auto inc1 = (block.syncOn ? block.syncRatio : 1.0f) * f1 / sr;
-            if (! stringMode)
+            if (osc1Heard)
             {
-                const auto s1 = oscillatorSample (wrapUnit (osc1Phase[u] + block.fm * s2), w1, inc1, block.pulse, block.position);
+                const auto s1 = readOscillator (wrapUnit (osc1Phase[u] + block.fm * s2), w1, inc1, block.pulse, block.position);
                 osc1L += s1 * block.gainLeft[u];
                 osc1R += s1 * block.gainRight[u];
 
                 if (octaveOn)
                 {
-                    const auto octaveIncrement = 2.0f * f1 / sr;
-                    const auto so = oscillatorSample (octavePhase[u], w1, octaveIncrement, block.pulse, block.position);
+                    const auto octaveIncrement = 2.0f * f1 * invSr;
+                    const auto so = readOscillator (octavePhase[u], w1, octaveIncrement, block.pulse, block.position);
                     octavePhase[u] = wrapUnit (octavePhase[u] + octaveIncrement);
-                    osc1L += so * block.gainLeft[u] * settings.octaveLevel;
-                    osc1R += so * block.gainRight[u] * settings.octaveLevel;
+                    osc1L += so * block.gainLeft[u] * octaveLevel;
+                    osc1R += so * block.gainRight[u] * octaveLevel;
                 }
             }
 
-            if (stereo)
+            if (osc2Heard)
             {
-                osc2R += oscillatorSample (osc2RightPhase[u], w2, std::abs (f2R) / sr, block.pulse, block.position)
-                       * block.gainRight[u];
-                osc2RightPhase[u] = wrapUnit (osc2RightPhase[u] + f2R / sr);
+                osc2L += s2 * block.gainLeft[u];
+                if (stereo)
+                {
+                    const auto f2R = (f * block.osc2Ratio + 3.5f * detuneHz) * ratio;
+                    osc2R += readOscillator (osc2RightPhase[u], w2, std::abs (f2R) * invSr, block.pulse, block.position)
+                           * block.gainRight[u];
+                    osc2RightPhase[u] = wrapUnit (osc2RightPhase[u] + f2R * invSr);
+                }
+                else
+                {
+                    osc2R += s2 * block.gainRight[u];
+                }
             }
-            else
+            else if (stereo)
             {
-                osc2R += s2 * block.gainRight[u];
+                osc2RightPhase[u] = wrapUnit (osc2RightPhase[u] + (f * block.osc2Ratio + 3.5f * detuneHz) * ratio * invSr);
             }
 
             osc1Phase[u] += inc1;
             if (block.syncOn)
             {
-                masterPhase[u] += f1 / sr;
+                masterPhase[u] += f1 * invSr;
                 if (masterPhase[u] >= 1.0f)
                 {
                     masterPhase[u] = wrapUnit (masterPhase[u]);
@@ -556,7 +584,7 @@ void SynthVoice::renderOscillators (int numSamples, const BlockValues& block)
                 }
             }
             osc1Phase[u] = wrapUnit (osc1Phase[u]);
-            osc2Phase[u] = wrapUnit (osc2Phase[u] + f2 / sr);
+            osc2Phase[u] = wrapUnit (osc2Phase[u] + f2 * invSr);
         }
         osc1L *= block.unisonNorm;
         osc1R *= block.unisonNorm;
@@ -564,12 +592,9 @@ void SynthVoice::renderOscillators (int numSamples, const BlockValues& block)
         osc2R *= block.unisonNorm;
 
         auto sub = sin2Pi (subPhase);
-        if (settings.subDrive > 0.001f)
-        {
-            const auto k = 5.0f * settings.subDrive + 1.0f;
-            sub = std::tanh (k * sub) / std::tanh (k);
-        }
-        subPhase = wrapUnit (subPhase + 0.5f * f / sr);
+        if (subDriven)
+            sub = std::tanh (subDrive * sub) * subNorm;
+        subPhase = wrapUnit (subPhase + 0.5f * f * invSr);
 
         const auto noiseL = randomBipolar (random);
         const auto noiseR = randomBipolar (random);
@@ -579,7 +604,7 @@ void SynthVoice::renderOscillators (int numSamples, const BlockValues& block)
         {
             for (size_t k = 0; k < metallicPhase.size(); ++k)
             {
-                const auto increment = metallicRatios[k] * metallicFrequency / sr;
+                const auto increment = metallicRatios[k] * metallicFrequency * invSr;
                 metal += pulseSquare (metallicPhase[k], increment, 0.5f);
                 metallicPhase[k] = wrapUnit (metallicPhase[k] + increment);
             }
@@ -593,9 +618,9 @@ void SynthVoice::renderOscillators (int numSamples, const BlockValues& block)
             osc1R = pair.right;
         }
 
-        const auto common = sub * settings.subLevel + metal;
-        auto l = osc2L * block.mix + osc1L * (1.0f - block.mix) + common + settings.noiseLevel * noiseL;
-        auto r = osc2R * block.mix + osc1R * (1.0f - block.mix) + common + settings.noiseLevel * noiseR;
+        const auto common = sub * subLevel + metal;
+        auto l = osc2L * block.mix + osc1L * (1.0f - block.mix) + common + noiseLevel * noiseL;
+        auto r = osc2R * block.mix + osc1R * (1.0f - block.mix) + common + noiseLevel * noiseR;
 
         if (bite > 0.001f)
         {
@@ -603,7 +628,7 @@ void SynthVoice::renderOscillators (int numSamples, const BlockValues& block)
             l = std::tanh (drive * l) * bite + (1.0f - bite) * l;
             r = std::tanh (drive * r) * bite + (1.0f - bite) * r;
         }
-        if (settings.tremoloOn)
+        if (tremoloOn)
         {
             l *= stroke.gain;
             r *= stroke.gain;

@@ -86,6 +86,7 @@ private:
         std::array<float, maxUnison> ratio {}, gainLeft {}, gainRight {};
     };
 
+    float readOscillator (float phase, int waveform, float increment, float pulseWidth, float wavetablePosition) const noexcept;
     float organSample (float phase, float dt) const noexcept;
     void applyDrumPiece (const DrumPieceModel& piece);
     void clearNote();
