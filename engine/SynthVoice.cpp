@@ -45,8 +45,10 @@ namespace
     }
 }
 
-// The drum model may be missing from a build; a kit note then plays the synth sound.
-#pragma weak makeDrumPieceModel
+// Until the drum model is part of the build, kit notes play the synth sound (the source stays null).
+#if ! __has_include ("engine/DrumPieceModel.cpp")
+ #pragma weak makeDrumPieceModel
+#endif
 
 SynthVoice::SynthVoice()
     : drumPieceSource (&makeDrumPieceModel)
@@ -308,33 +310,68 @@ float SynthVoice::lfoSample (float phase, int shape, float& heldValue, bool& arm
     }
 }
 
-float SynthVoice::organSample (float phase, float dt) const noexcept
+void SynthVoice::organSamples (const float* phases, const float* increments, int count, float* out) const noexcept
 {
+    // Drawbars at or below 0.001 are silent but still count towards the divisor.
+    std::array<float, SynthVoiceSettings::numDrawbars> levels {};
+    float total = 0.0f;
+    for (size_t d = 0; d < levels.size(); ++d)
+    {
+        total += settings.drawbars[d];
+        levels[d] = settings.drawbars[d] > 0.001f ? settings.drawbars[d] : 0.0f;
+    }
+    const auto norm = 1.0f / std::max (total, 0.6f);
+
     // Every drawbar partial is a sine of a multiple of the phase: the half-angle sine and cosine give
     // the 0.5 and 1.5 partials directly, and the whole-number multiples follow from the angle-sum
     // identities in a shallow tree, two sine evaluations in place of nine.
-    const auto sh = sin2Pi (0.5f * phase);
-    const auto ch = oscillator_math::cos2Pi (0.5f * phase);
-    const auto s1 = 2.0f * sh * ch, c1 = 1.0f - 2.0f * sh * sh;
-    const auto s2 = 2.0f * s1 * c1, c2 = 1.0f - 2.0f * s1 * s1;
-    const auto s3 = s2 * c1 + c2 * s1, c3 = c2 * c1 - s2 * s1;
-    const auto s4 = 2.0f * s2 * c2, c4 = 1.0f - 2.0f * s2 * s2;
-    const auto s5 = s4 * c1 + c4 * s1;
-    const auto s6 = 2.0f * s3 * c3;
-    const auto s8 = 2.0f * s4 * c4;
-
-    const std::array<float, SynthVoiceSettings::numDrawbars> partials { sh, sh * (3.0f - 4.0f * sh * sh), s1, s2, s3,
-                                                                        s4, s5, s6, s8 };
-
-    float sum = 0.0f, levels = 0.0f;
-    for (size_t d = 0; d < partials.size(); ++d)
+    for (int j = 0; j < count; ++j)
     {
-        const auto level = settings.drawbars[d];
-        levels += level;
-        const auto audible = level > 0.001f && drawbarRatios[d] * dt < 0.48f;
-        sum += (audible ? level : 0.0f) * partials[d];
+        const auto half = 0.5f * phases[j], dt = increments[j];
+        const auto sh = oscillator_math::sin2PiUnit (half);
+        const auto ch = oscillator_math::sin2PiUnit (half + 0.25f);
+        const auto s1 = 2.0f * sh * ch, c1 = 1.0f - 2.0f * sh * sh;
+        const auto s2 = 2.0f * s1 * c1, c2 = 1.0f - 2.0f * s1 * s1;
+        const auto s3 = s2 * c1 + c2 * s1, c3 = c2 * c1 - s2 * s1;
+        const auto s4 = 2.0f * s2 * c2, c4 = 1.0f - 2.0f * s2 * s2;
+        const auto s5 = s4 * c1 + c4 * s1;
+        const auto s6 = 2.0f * s3 * c3;
+        const auto s8 = 2.0f * s4 * c4;
+        const float partials[SynthVoiceSettings::numDrawbars] { sh, sh * (3.0f - 4.0f * sh * sh), s1, s2, s3, s4, s5, s6, s8 };
+
+        float sum = 0.0f;
+        for (size_t d = 0; d < SynthVoiceSettings::numDrawbars; ++d)
+            sum += (drawbarRatios[d] * dt < 0.48f ? levels[d] : 0.0f) * partials[d];
+        out[j] = sum * norm;
     }
-    return sum / std::max (levels, 0.6f);
+}
+
+void SynthVoice::readOscillators (const float* phases, const float* increments, int count, int waveform,
+                                  float pulseWidth, float wavetablePosition, float* out) const noexcept
+{
+    // The arithmetic shapes compute whole vectors; the spare lanes' results are ignored.
+    const auto lanes = (count + 3) & ~3;
+    switch (static_cast<OscWaveform> (waveform))
+    {
+        case OscWaveform::Organ:
+            organSamples (phases, increments, lanes, out);
+            return;
+        case OscWaveform::Sine:
+        case OscWaveform::String:
+            for (int j = 0; j < lanes; ++j)
+                out[j] = oscillator_math::sin2PiUnit (phases[j]);
+            return;
+        case OscWaveform::Saw:
+        case OscWaveform::Square:
+        case OscWaveform::Triangle:
+        case OscWaveform::Wavetable:
+        case OscWaveform::Terrain:
+        case OscWaveform::Resynth:
+        default:
+            for (int j = 0; j < count; ++j)
+                out[j] = readOscillator (phases[j], waveform, increments[j], pulseWidth, wavetablePosition);
+            return;
+    }
 }
 
 float SynthVoice::oscillatorSample (float phase, int waveform, float increment, float pulseWidth,
@@ -354,7 +391,12 @@ forcedinline float SynthVoice::readOscillator (float phase, int waveform, float 
         case OscWaveform::Triangle:  return 4.0f * std::abs (phase - 0.5f) - 1.0f;
         case OscWaveform::Wavetable: return getMorphWavetable().lookup (phase, increment, wavetablePosition);
         case OscWaveform::Terrain:   return getTerrainTable().orbit (phase, wavetablePosition);
-        case OscWaveform::Organ:     return organSample (phase, increment);
+        case OscWaveform::Organ:
+        {
+            float out = 0.0f;
+            organSamples (&phase, &increment, 1, &out);
+            return out;
+        }
         case OscWaveform::Resynth:
             return resynthTables != nullptr ? resynthTables->lookup (phase, increment) : sin2Pi (phase);
         case OscWaveform::Sine:
@@ -523,60 +565,85 @@ void SynthVoice::renderOscillators (int numSamples, const BlockValues& block)
         const auto f = vibrato * currentFrequency * drift * block.noteDetune * block.pitchFactor * pitchEnvelope
                      * biteFactor * stroke.pitchFactor;
 
-        float osc1L = 0.0f, osc1R = 0.0f, osc2L = 0.0f, osc2R = 0.0f;
-        for (int j = 0; j < block.unison; ++j)
+        // Each oscillator is read for all unison voices at once, so the waveform is chosen once per
+        // sample and the arithmetic shapes run as one loop over the voices.
+        const auto n = block.unison;
+        std::array<float, unisonLanes> f1 {}, f2 {}, inc1 {}, inc2 {}, s1 {}, s2 {}, readPhase {};
+        for (int j = 0; j < n; ++j)
         {
             const auto u = (size_t) j;
-            const auto ratio = block.ratio[u];
-            const auto f1 = (f + 5.0f * detuneHz) * ratio;
-            const auto f2 = (f * block.osc2Ratio - 5.0f * detuneHz) * ratio;
-            const auto inc1 = (block.syncOn ? block.syncRatio : 1.0f) * f1 * invSr;
+            f1[u] = (f + 5.0f * detuneHz) * block.ratio[u];
+            f2[u] = (f * block.osc2Ratio - 5.0f * detuneHz) * block.ratio[u];
+            inc1[u] = (block.syncOn ? block.syncRatio : 1.0f) * f1[u] * invSr;
+            inc2[u] = std::abs (f2[u]) * invSr;
+        }
 
-            // Oscillators whose output the mix and the FM leave unheard are not computed; their phases still run.
-            float s2 = 0.0f;
-            if (osc2Heard || block.fm > 0.0f)
-                s2 = readOscillator (osc2Phase[u], w2, std::abs (f2) * invSr, block.pulse, block.position);
+        // Oscillators whose output the mix and the FM leave unheard are not computed; their phases still run.
+        if (osc2Heard || block.fm > 0.0f)
+            readOscillators (osc2Phase.data(), inc2.data(), n, w2, block.pulse, block.position, s2.data());
 
-            if (osc1Heard)
+        float osc1L = 0.0f, osc1R = 0.0f, osc2L = 0.0f, osc2R = 0.0f;
+        if (osc1Heard)
+        {
+            for (int j = 0; j < n; ++j)
+                readPhase[(size_t) j] = wrapUnit (osc1Phase[(size_t) j] + block.fm * s2[(size_t) j]);
+            readOscillators (readPhase.data(), inc1.data(), n, w1, block.pulse, block.position, s1.data());
+            for (int j = 0; j < n; ++j)
             {
-                const auto s1 = readOscillator (wrapUnit (osc1Phase[u] + block.fm * s2), w1, inc1, block.pulse, block.position);
-                osc1L += s1 * block.gainLeft[u];
-                osc1R += s1 * block.gainRight[u];
-
-                if (octaveOn)
-                {
-                    const auto octaveIncrement = 2.0f * f1 * invSr;
-                    const auto so = readOscillator (octavePhase[u], w1, octaveIncrement, block.pulse, block.position);
-                    octavePhase[u] = wrapUnit (octavePhase[u] + octaveIncrement);
-                    osc1L += so * block.gainLeft[u] * octaveLevel;
-                    osc1R += so * block.gainRight[u] * octaveLevel;
-                }
+                osc1L += s1[(size_t) j] * block.gainLeft[(size_t) j];
+                osc1R += s1[(size_t) j] * block.gainRight[(size_t) j];
             }
 
-            if (osc2Heard)
+            if (octaveOn)
             {
-                osc2L += s2 * block.gainLeft[u];
-                if (stereo)
+                std::array<float, unisonLanes> octaveIncrement {}, so {};
+                for (int j = 0; j < n; ++j)
+                    octaveIncrement[(size_t) j] = 2.0f * f1[(size_t) j] * invSr;
+                readOscillators (octavePhase.data(), octaveIncrement.data(), n, w1, block.pulse, block.position, so.data());
+                for (int j = 0; j < n; ++j)
                 {
-                    const auto f2R = (f * block.osc2Ratio + 3.5f * detuneHz) * ratio;
-                    osc2R += readOscillator (osc2RightPhase[u], w2, std::abs (f2R) * invSr, block.pulse, block.position)
-                           * block.gainRight[u];
-                    osc2RightPhase[u] = wrapUnit (osc2RightPhase[u] + f2R * invSr);
-                }
-                else
-                {
-                    osc2R += s2 * block.gainRight[u];
+                    const auto u = (size_t) j;
+                    octavePhase[u] = wrapUnit (octavePhase[u] + octaveIncrement[u]);
+                    osc1L += so[u] * block.gainLeft[u] * octaveLevel;
+                    osc1R += so[u] * block.gainRight[u] * octaveLevel;
                 }
             }
-            else if (stereo)
-            {
-                osc2RightPhase[u] = wrapUnit (osc2RightPhase[u] + (f * block.osc2Ratio + 3.5f * detuneHz) * ratio * invSr);
-            }
+        }
 
-            osc1Phase[u] += inc1;
+        std::array<float, unisonLanes> incRight {};
+        if (stereo)
+            for (int j = 0; j < n; ++j)
+                incRight[(size_t) j] = (f * block.osc2Ratio + 3.5f * detuneHz) * block.ratio[(size_t) j] * invSr;
+
+        if (osc2Heard)
+        {
+            for (int j = 0; j < n; ++j)
+                osc2L += s2[(size_t) j] * block.gainLeft[(size_t) j];
+            if (stereo)
+            {
+                std::array<float, unisonLanes> absRight {}, sR {};
+                for (int j = 0; j < n; ++j)
+                    absRight[(size_t) j] = std::abs (incRight[(size_t) j]);
+                readOscillators (osc2RightPhase.data(), absRight.data(), n, w2, block.pulse, block.position, sR.data());
+                for (int j = 0; j < n; ++j)
+                    osc2R += sR[(size_t) j] * block.gainRight[(size_t) j];
+            }
+            else
+            {
+                for (int j = 0; j < n; ++j)
+                    osc2R += s2[(size_t) j] * block.gainRight[(size_t) j];
+            }
+        }
+
+        for (int j = 0; j < n; ++j)
+        {
+            const auto u = (size_t) j;
+            if (stereo)
+                osc2RightPhase[u] = wrapUnit (osc2RightPhase[u] + incRight[u]);
+            osc1Phase[u] += inc1[u];
             if (block.syncOn)
             {
-                masterPhase[u] += f1 * invSr;
+                masterPhase[u] += f1[u] * invSr;
                 if (masterPhase[u] >= 1.0f)
                 {
                     masterPhase[u] = wrapUnit (masterPhase[u]);
@@ -584,16 +651,20 @@ void SynthVoice::renderOscillators (int numSamples, const BlockValues& block)
                 }
             }
             osc1Phase[u] = wrapUnit (osc1Phase[u]);
-            osc2Phase[u] = wrapUnit (osc2Phase[u] + f2 * invSr);
+            osc2Phase[u] = wrapUnit (osc2Phase[u] + f2[u] * invSr);
         }
         osc1L *= block.unisonNorm;
         osc1R *= block.unisonNorm;
         osc2L *= block.unisonNorm;
         osc2R *= block.unisonNorm;
 
-        auto sub = sin2Pi (subPhase);
-        if (subDriven)
-            sub = std::tanh (subDrive * sub) * subNorm;
+        float sub = 0.0f;
+        if (subLevel != 0.0f)
+        {
+            sub = oscillator_math::sin2PiUnit (subPhase);
+            if (subDriven)
+                sub = std::tanh (subDrive * sub) * subNorm;
+        }
         subPhase = wrapUnit (subPhase + 0.5f * f * invSr);
 
         const auto noiseL = randomBipolar (random);

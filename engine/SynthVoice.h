@@ -22,6 +22,8 @@ class SynthVoice : public juce::SynthesiserVoice
 {
 public:
     static constexpr int maxUnison = 7;
+    // Per-voice arrays hold one spare lane, so unison loops run in whole vectors of four.
+    static constexpr int unisonLanes = 8;
     static constexpr int numMetallicPartials = 8;
 
     SynthVoice();
@@ -83,11 +85,15 @@ private:
         bool syncOn = false;
         float pitchFactor = 1.0f, osc2Ratio = 1.0f, noteDetune = 1.0f, unisonNorm = 1.0f, glideCoefficient = 0.0f;
         int unison = 1;
-        std::array<float, maxUnison> ratio {}, gainLeft {}, gainRight {};
+        std::array<float, unisonLanes> ratio {}, gainLeft {}, gainRight {};
     };
 
     float readOscillator (float phase, int waveform, float increment, float pulseWidth, float wavetablePosition) const noexcept;
-    float organSample (float phase, float dt) const noexcept;
+    // The oscillator's samples for several phases at once (the unison voices), with one waveform; the
+    // arrays have room for unisonLanes values.
+    void readOscillators (const float* phases, const float* increments, int count, int waveform, float pulseWidth,
+                          float wavetablePosition, float* out) const noexcept;
+    void organSamples (const float* phases, const float* increments, int count, float* out) const noexcept;
     void applyDrumPiece (const DrumPieceModel& piece);
     void clearNote();
     void setUpStrings();
@@ -116,7 +122,7 @@ private:
     float biteAmount = 0.0f, biteElapsed = 0.0f;
     float dip = 1.0f, dipRecovery = 0.0f;
 
-    std::array<float, maxUnison> osc1Phase {}, osc2Phase {}, osc2RightPhase {}, octavePhase {}, masterPhase {};
+    std::array<float, unisonLanes> osc1Phase {}, osc2Phase {}, osc2RightPhase {}, octavePhase {}, masterPhase {};
     float subPhase = 0.0f, vibratoPhase = 0.0f;
     Lfo lfo1, lfo2;
     float pitchEnvOffset = 0.0f, pitchEnvDecay = 0.0f;

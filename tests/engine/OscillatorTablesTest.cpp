@@ -73,10 +73,14 @@ TEST (MorphWavetable, LevelChosenForAPitchKeepsEveryPartialBelowNyquist)
         // The level holds exactly its harmonic count, and those all lie below half the rate.
         EXPECT_LT (harmonics * hz, 44100.0) << hz;
         if (harmonics < 1000)
+        {
             EXPECT_LT (harmonicOf (table, MorphWavetable::tableSize, harmonics + 2), 1.0e-5) << hz;
+        }
         // It is the richest level that does so.
         if (level > 0)
+        {
             EXPECT_GE ((harmonics * 2 + 1) * hz, 44100.0 * 0.999) << hz;
+        }
     }
 }
 
