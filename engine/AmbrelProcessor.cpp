@@ -2,11 +2,11 @@
 #include "editor/AmbrelEditor.h"
 #include "engine/HalfBandOversampler.h"
 #include "engine/HarmonicsXml.h"
-#include "engine/ZoneXml.h"
-#include "presets/ParameterStateSanitiser.h"
 #include "engine/SampleZoneLimits.h"
 #include "engine/SynthSound.h"
 #include "engine/SynthVoice.h"
+#include "engine/ZoneXml.h"
+#include "presets/ParameterStateSanitiser.h"
 
 namespace
 {
@@ -517,6 +517,25 @@ void AmbrelProcessor::setHarmonics (const std::vector<float>& values)
 {
     const juce::ScopedLock lock (zoneListLock);
     harmonics = values;
+    harmonicBank.rebuild (harmonics.data(), (int) harmonics.size());
+}
+
+void AmbrelProcessor::setRandomSeeds (juce::int64 seed)
+{
+    auto seedVoices = [&seed] (juce::Synthesiser& engine)
+    {
+        for (int i = 0; i < engine.getNumVoices(); ++i)
+        {
+            if (auto* voice = dynamic_cast<SynthVoice*> (engine.getVoice (i)))
+                voice->setRandomSeed (++seed);
+            else if (auto* samplerVoice = dynamic_cast<VeskSamplerVoice*> (engine.getVoice (i)))
+                samplerVoice->setRandomSeed (++seed);
+        }
+    };
+    seedVoices (synth);
+    seedVoices (sampler);
+    seedVoices (gainProbe.getSynth());
+    midiPerformance.setRandomSeed (++seed);
 }
 
 float AmbrelProcessor::measurePresetGain()

@@ -5,6 +5,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/EngineTypes.h"
+#include "engine/HarmonicWavetableBank.h"
 #include "engine/HostTiming.h"
 #include "engine/MasterEffects.h"
 #include "engine/MidiPerformance.h"
@@ -88,6 +89,10 @@ public:
     void setHarmonics (const std::vector<float>& values);
     void applyPresetExtras (const juce::XmlElement* root);
 
+    // Fixes every random number the instrument draws (voices, loudness probe, arpeggiator), so that
+    // renders repeat exactly; tests and offline comparisons use it.
+    void setRandomSeeds (juce::int64 seed);
+
     // The GAIN (0.05..0.62) that makes the current synth patch about as loud as every other preset.
     float measurePresetGain();
     const std::vector<float>& getHarmonics() const noexcept { return harmonics; }
@@ -108,6 +113,8 @@ public:
     std::atomic<int> pendingModWheel { -1 };
     std::atomic<float> outputLevel { 0.0f };
     std::atomic<int> playingGateStep { -1 };
+
+    HarmonicWavetableBank harmonicBank;
 
     std::atomic<float> smoothedBright { 0.5f }, smoothedMotion { 0.5f }, smoothedSpace { 0.5f },
         smoothedPresence { 0.5f };
@@ -164,7 +171,7 @@ private:
     std::array<std::atomic<float>*, ParameterLayoutFamilies::numModSlots> modAmountValues {};
 
     ParameterPush parameterPush { { parameters, modSourceValues, modDestValues, modAmountValues, drawbarValues,
-                                    smoothedBright, smoothedMotion, smoothedPresence, hostBpm } };
+                                    smoothedBright, smoothedMotion, smoothedPresence, hostBpm, &harmonicBank } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmbrelProcessor)
 };

@@ -1,13 +1,75 @@
 #include "engine/SynthVoice.h"
+#include "engine/DrumPieceModel.h"
+#include "engine/MorphWavetable.h"
+#include "engine/OscillatorMath.h"
 #include "engine/SynthSound.h"
+#include "engine/TerrainTable.h"
+#include "engine/VoiceRandom.h"
 
-void SynthVoice::prepare (double sampleRate, int, int)
+#include <algorithm>
+#include <cmath>
+
+using oscillator_math::sin2Pi;
+using oscillator_math::wrapUnit;
+
+namespace
 {
-    setCurrentPlaybackSampleRate (sampleRate);
+    constexpr std::array<float, SynthVoice::maxUnison> unisonOffsets { 0.0f, -0.83f, 0.71f, -0.47f, 1.0f, -1.0f, 0.29f };
+    constexpr std::array<float, SynthVoice::maxUnison> unisonPans { 0.5f, 0.15f, 0.85f, 0.32f, 0.68f, 0.08f, 0.92f };
+    constexpr std::array<float, SynthVoice::numMetallicPartials> metallicRatios { 1.0f, 1.483f, 1.8002f, 2.546f,
+                                                                                  2.6308f, 3.8966f, 4.7095f, 5.431f };
+    constexpr std::array<float, SynthVoiceSettings::numDrawbars> drawbarRatios { 0.5f, 1.5f, 1.0f, 2.0f, 3.0f,
+                                                                                 4.0f, 5.0f, 6.0f, 8.0f };
+
+    float noteFrequency (int note, float masterTuneCents) noexcept
+    {
+        auto hz = 440.0f * std::exp2 ((float) (note - 69) / 12.0f);
+        if (std::abs (masterTuneCents) > 0.01f)
+            hz *= std::exp2 (masterTuneCents / 1200.0f);
+        return hz;
+    }
+
+    float pulseSquare (float phase, float dt, float width) noexcept
+    {
+        return polyBlep (phase, dt) + (phase < width ? 1.0f : -1.0f) - polyBlep (wrapUnit (1.0f - width + phase), dt);
+    }
+
+    float keyScale (int note) noexcept
+    {
+        const auto n = (float) note;
+        if (note < 40)
+            return std::pow ((40.0f - n) / 40.0f, 2.0f) * 0.12f + 0.05f;
+        if (note < 75)
+            return (n - 40.0f) / 35.0f * 0.02f + 0.03f;
+        return std::pow ((n - 75.0f) / 52.0f, 2.0f) * 0.16f + 0.05f;
+    }
+}
+
+SynthVoice::SynthVoice()
+    : drumPieceSource (&makeDrumPieceModel)
+{
+}
+
+void SynthVoice::prepare (double newSampleRate, int maximumBlockSize, int numChannels)
+{
+    sampleRate = newSampleRate;
     ampEnvelope.setSampleRate (sampleRate);
     filterEnvelope.setSampleRate (sampleRate);
-    ampEnvelope.setParameters ({ 0.01f, 0.1f, 0.8f, 0.3f });
-    filterEnvelope.setParameters ({ 0.001f, 0.1f, 0.5f, 0.3f });
+    ampEnvelope.setParameters (shapedAmpEnvelope());
+    filterEnvelope.setParameters (settings.filterEnvelope);
+
+    getMorphWavetable();
+    getTerrainTable();
+
+    for (auto& string : strings)
+        string.prepare (sampleRate);
+
+    numOutputChannels = juce::jmax (1, numChannels);
+    filter.prepare (sampleRate, maximumBlockSize, numOutputChannels, settings.filterCutoff, settings.filterResonance);
+    if (scratch.getNumChannels() != numOutputChannels || scratch.getNumSamples() != maximumBlockSize)
+        scratch.setSize (numOutputChannels, juce::jmax (1, maximumBlockSize));
+    setCurrentPlaybackSampleRate (sampleRate);
+    prepared = true;
 }
 
 bool SynthVoice::canPlaySound (juce::SynthesiserSound* sound)
@@ -15,35 +77,204 @@ bool SynthVoice::canPlaySound (juce::SynthesiserSound* sound)
     return dynamic_cast<SynthSound*> (sound) != nullptr;
 }
 
-void SynthVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
+void SynthVoice::controllerMoved (int controllerNumber, int newValue)
 {
-    const auto rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
-    phaseIncrement = juce::MidiMessage::getMidiNoteInHertz (midiNoteNumber) / rate;
-    velocityGain = velocity;
+    if (controllerNumber == 1)
+        modWheel = juce::jlimit (0.0f, 1.0f, (float) newValue / 127.0f);
+}
+
+juce::ADSR::Parameters SynthVoice::shapedAmpEnvelope() const noexcept
+{
+    auto parameters = settings.ampEnvelope;
+    if (settings.drumKit == DrumKitStyle::Off)
+        parameters.attack *= (1.0f - juce::jlimit (0.0f, 1.0f, settings.velocityToAttack) * velocity) * attackFactor;
+    return parameters;
+}
+
+void SynthVoice::applyEnvelopeSettings()
+{
+    // Only a held note takes new envelope settings: the framework's envelope recomputes its release
+    // from the new sustain level, which would stretch a release or end it at once.
+    if (! keyDown)
+        return;
+    ampEnvelope.setParameters (shapedAmpEnvelope());
+    filterEnvelope.setParameters (settings.filterEnvelope);
+}
+
+void SynthVoice::startNote (int midiNoteNumber, float noteVelocity, juce::SynthesiserSound*, int)
+{
+    const auto wasActive = sounding;
     keyDown = true;
+    note = midiNoteNumber;
+
+    targetFrequency = noteFrequency (note, settings.masterTune);
+    fretFrequency = targetFrequency;
+    const auto jump = settings.glideMode == GlideMode::Off || settings.glideTime < 0.001f
+                   || (settings.glideMode != GlideMode::On && ! wasActive) || currentFrequency < 10.0f;
+    if (jump)
+        currentFrequency = targetFrequency;
+
+    const auto drumKit = settings.drumKit != DrumKitStyle::Off && drumPieceSource != nullptr;
+    velocity = noteVelocity;
+    metallicLevel = 0.0f;
+    biteAmount = drumKit ? 0.0f : juce::jlimit (0.0f, 1.0f, (velocity - 0.5f) * 2.0f);
+    biteElapsed = 0.0f;
+
+    if (settings.tremoloOn)
+        tremolo.start (settings, sampleRate, random);
+
+    if (drumKit)
+        applyDrumPiece (drumPieceSource (note, (int) settings.drumKit, settings.drumKitVariation));
+
+    if (prepared)
+        filter.resetForNote (settings.filterCutoff, settings.filterResonance);
+
+    for (int k = 0; k < maxUnison; ++k)
+    {
+        osc1Phase[(size_t) k] = randomUnit (random);
+        osc2Phase[(size_t) k] = randomUnit (random);
+        osc2RightPhase[(size_t) k] = randomUnit (random);
+        octavePhase[(size_t) k] = randomUnit (random);
+    }
+    for (auto& phase : metallicPhase)
+        phase = randomUnit (random);
+    masterPhase.fill (0.0f);
+
+    stringMode = settings.oscWaveform == OscWaveform::String && ! drumKit;
+    hammer.level = 0.0f;
+    if (stringMode)
+        setUpStrings();
+
+    subPhase = vibratoPhase = 0.0f;
+    lfo1.phase = lfo2.phase = 0.0f;
+    lfo1.armed = lfo2.armed = false;
+    detuneCents = randomBipolar (random) * 3.0f;
+    cutoffFactor = 1.0f + randomBipolar (random) * 0.06f;
+    ampFactor = 1.0f + randomBipolar (random) * 0.035f;
+    attackFactor = 1.0f + randomBipolar (random) * 0.22f;
+
+    noises.start (velocity, sampleRate, random);
+    randomValue = randomBipolar (random);
+    driftRate = 0.06f + 0.14f * randomUnit (random);
+    driftPhase = randomUnit (random);
+
+    pitchEnvOffset = settings.pitchEnvAmount;
+    pitchEnvDecay = settings.pitchEnvDecay > 0.001f ? (float) std::exp (-1.0 / (sampleRate * settings.pitchEnvDecay)) : 0.0f;
+
+    dip = 1.0f;
+    ampEnvelope.setParameters (shapedAmpEnvelope());
+    filterEnvelope.setParameters (settings.filterEnvelope);
     ampEnvelope.noteOn();
     filterEnvelope.noteOn();
+    sounding = true;
+}
+
+void SynthVoice::applyDrumPiece (const DrumPieceModel& piece)
+{
+    const auto waveform = static_cast<OscWaveform> (juce::jlimit (0, (int) OscWaveform::String, piece.waveform));
+    settings.oscWaveform = settings.osc2Waveform = waveform;
+    settings.oscMix = 0.0f;
+    settings.detune = 0.0f;
+    settings.subLevel = piece.subLevel;
+    settings.noiseLevel = piece.noiseLevel;
+    settings.unisonCount = 1;
+    settings.unisonSpread = 0.0f;
+    settings.ampEnvelope = { piece.attack, piece.decay, piece.sustain, piece.release };
+    settings.filterType = static_cast<FilterType> (juce::jlimit (0, (int) FilterType::Notch, piece.filterType));
+    settings.filterCutoff = piece.cutoff;
+    settings.filterResonance = piece.resonance;
+    settings.filterDrive = piece.drive;
+    settings.pitchEnvAmount = piece.pitchEnvAmount;
+    settings.pitchEnvDecay = piece.pitchEnvDecay;
+    settings.gain = piece.gain;
+    settings.filterEnvAmount = 0.0f;
+    settings.filterKeytrack = 0.0f;
+    settings.lfo1Depth = 0.0f;
+    settings.vibratoDepth = 0.0f;
+    metallicLevel = piece.metallicLevel;
+    metallicFrequency = piece.metallicFrequency;
+    targetFrequency = currentFrequency = fretFrequency = piece.frequency;
+}
+
+void SynthVoice::setUpStrings()
+{
+    biteAmount = 0.0f;
+    const auto d = settings.stringDispersion;
+    const auto stiff = d > 0.2f;
+    const auto v = velocity;
+
+    stringRatio = std::exp2 ((22.0f * settings.detune + (stiff ? 5.0f : 8.0f)) / 1200.0f);
+    stringCoupling = stiff ? 0.006f : 0.0f;
+    stringGain = stiff ? 1.7f : 1.0f;
+
+    float allpass = 0.0f;
+    bool allpassOn = false;
+    if (stiff)
+    {
+        allpass = juce::jlimit (0.0f, 0.5f, 4.0f * d * keyScale (note));
+        allpassOn = allpass > 0.005f;
+    }
+    else
+    {
+        allpass = juce::jlimit (0.0f, 1.0f, d) * 0.22f;
+        allpassOn = juce::jlimit (0.0f, 1.0f, d) > 0.01f;
+    }
+    const auto damping = stiff ? juce::jlimit (0.0f, 0.85f, (1.0f - v) * 0.3f + 0.42f)
+                               : juce::jlimit (0.0f, 0.85f, (1.0f - v) * 0.26f + 0.22f);
+
+    for (auto& string : strings)
+    {
+        string.allpassCoefficient = allpass;
+        string.allpassOn = allpassOn;
+        string.damping = damping;
+        string.loopGain = stiff ? 0.9991f : 0.999f;
+        string.pickPosition = juce::jlimit (0.02f, 0.5f, settings.pulseWidth / 2.0f);
+    }
+    strings[0].setFrequency (targetFrequency);
+    strings[1].setFrequency (targetFrequency * stringRatio);
+    strings[0].pluck (v, v, random, stiff);
+    strings[1].pluck (v, v, random, stiff);
+
+    if (stiff)
+    {
+        const auto k = juce::jlimit (1800.0f, 5200.0f, (float) (note - 60) * 45.0f + 2400.0f);
+        hammer.increment1 = (float) (juce::MathConstants<double>::twoPi * k / sampleRate);
+        hammer.increment2 = (float) (juce::MathConstants<double>::twoPi * 1.48 * k / sampleRate);
+        hammer.phase1 = hammer.phase2 = 0.0f;
+        hammer.level = 1.0f;
+        hammer.gain = (0.8f * v * v * v + 0.2f) * 0.05f;
+        hammer.decay = (float) std::exp (-1.0 / (0.07 * sampleRate));
+    }
 }
 
 void SynthVoice::stopNote (float, bool allowTailOff)
 {
     keyDown = false;
-    if (allowTailOff)
-    {
-        ampEnvelope.noteOff();
-        filterEnvelope.noteOff();
-        return;
-    }
-    ampEnvelope.reset();
-    filterEnvelope.reset();
-    ampLevel = 0.0f;
+    if (settings.releaseNoise > 0.0f && ampEnvelope.isActive())
+        noises.startRelease (random);
+    ampEnvelope.noteOff();
+    filterEnvelope.noteOff();
+
+    if (! (allowTailOff && ampEnvelope.isActive()))
+        clearNote();
+}
+
+void SynthVoice::clearNote()
+{
+    sounding = false;
     clearCurrentNote();
 }
 
 void SynthVoice::glideTo (int midiNoteNumber)
 {
-    const auto rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
-    phaseIncrement = juce::MidiMessage::getMidiNoteInHertz (midiNoteNumber) / rate;
+    note = midiNoteNumber;
+    targetFrequency = noteFrequency (note, settings.masterTune);
+    fretFrequency = targetFrequency;
+    if (settings.glideTime < 0.001f)
+        currentFrequency = targetFrequency;
+    dip = 0.5f;
+    const auto attack = juce::jmax (0.012, (double) ampEnvelope.getParameters().attack);
+    dipRecovery = (float) std::exp (-1.0 / (attack * sampleRate));
 }
 
 void SynthVoice::retriggerEnvelopes()
@@ -52,25 +283,485 @@ void SynthVoice::retriggerEnvelopes()
     filterEnvelope.noteOn();
 }
 
+float SynthVoice::lfoSample (float phase, int shape, float& heldValue, bool& armed) noexcept
+{
+    switch (static_cast<LfoWaveform> (shape))
+    {
+        case LfoWaveform::Triangle: return 4.0f * std::abs (phase - 0.5f) - 1.0f;
+        case LfoWaveform::Saw:      return 2.0f * phase - 1.0f;
+        case LfoWaveform::Square:   return phase < 0.5f ? 1.0f : -1.0f;
+        case LfoWaveform::SampleAndHold:
+            if (phase < 0.02f && ! armed)
+            {
+                heldValue = randomBipolar (random);
+                armed = true;
+            }
+            if (phase > 0.5f)
+                armed = false;
+            return heldValue;
+        case LfoWaveform::Sine:
+        default:
+            return sin2Pi (phase);
+    }
+}
+
+void SynthVoice::organSamples (const float* phases, const float* increments, int count, float* out) const noexcept
+{
+    // Drawbars at or below 0.001 are silent but still count towards the divisor.
+    std::array<float, SynthVoiceSettings::numDrawbars> levels {};
+    float total = 0.0f;
+    for (size_t d = 0; d < levels.size(); ++d)
+    {
+        total += settings.drawbars[d];
+        levels[d] = settings.drawbars[d] > 0.001f ? settings.drawbars[d] : 0.0f;
+    }
+    const auto norm = 1.0f / std::max (total, 0.6f);
+
+    // Every drawbar partial is a sine of a multiple of the phase: the half-angle sine and cosine give
+    // the 0.5 and 1.5 partials directly, and the whole-number multiples follow from the angle-sum
+    // identities in a shallow tree, two sine evaluations in place of nine.
+    for (int j = 0; j < count; ++j)
+    {
+        const auto half = 0.5f * phases[j], dt = increments[j];
+        const auto sh = oscillator_math::sin2PiUnit (half);
+        const auto ch = oscillator_math::sin2PiUnit (half + 0.25f);
+        const auto s1 = 2.0f * sh * ch, c1 = 1.0f - 2.0f * sh * sh;
+        const auto s2 = 2.0f * s1 * c1, c2 = 1.0f - 2.0f * s1 * s1;
+        const auto s3 = s2 * c1 + c2 * s1, c3 = c2 * c1 - s2 * s1;
+        const auto s4 = 2.0f * s2 * c2, c4 = 1.0f - 2.0f * s2 * s2;
+        const auto s5 = s4 * c1 + c4 * s1;
+        const auto s6 = 2.0f * s3 * c3;
+        const auto s8 = 2.0f * s4 * c4;
+        const float partials[SynthVoiceSettings::numDrawbars] { sh, sh * (3.0f - 4.0f * sh * sh), s1, s2, s3, s4, s5, s6, s8 };
+
+        float sum = 0.0f;
+        for (size_t d = 0; d < SynthVoiceSettings::numDrawbars; ++d)
+            sum += (drawbarRatios[d] * dt < 0.48f ? levels[d] : 0.0f) * partials[d];
+        out[j] = sum * norm;
+    }
+}
+
+void SynthVoice::readOscillators (const float* phases, const float* increments, int count, int waveform,
+                                  float pulseWidth, float wavetablePosition, float* out) const noexcept
+{
+    // The arithmetic shapes compute whole vectors; the spare lanes' results are ignored.
+    const auto lanes = (count + 3) & ~3;
+    switch (static_cast<OscWaveform> (waveform))
+    {
+        case OscWaveform::Organ:
+            organSamples (phases, increments, lanes, out);
+            return;
+        case OscWaveform::Sine:
+        case OscWaveform::String:
+            for (int j = 0; j < lanes; ++j)
+                out[j] = oscillator_math::sin2PiUnit (phases[j]);
+            return;
+        case OscWaveform::Saw:
+        case OscWaveform::Square:
+        case OscWaveform::Triangle:
+        case OscWaveform::Wavetable:
+        case OscWaveform::Terrain:
+        case OscWaveform::Resynth:
+        default:
+            for (int j = 0; j < count; ++j)
+                out[j] = readOscillator (phases[j], waveform, increments[j], pulseWidth, wavetablePosition);
+            return;
+    }
+}
+
+float SynthVoice::oscillatorSample (float phase, int waveform, float increment, float pulseWidth,
+                                    float wavetablePosition) const noexcept
+{
+    return readOscillator (phase, waveform, increment, pulseWidth, wavetablePosition);
+}
+
+// Inlined into the per-sample loop, where the waveform switch is the same for a whole block.
+forcedinline float SynthVoice::readOscillator (float phase, int waveform, float increment, float pulseWidth,
+                                               float wavetablePosition) const noexcept
+{
+    switch (static_cast<OscWaveform> (waveform))
+    {
+        case OscWaveform::Saw:       return 2.0f * phase - 1.0f - polyBlep (phase, increment);
+        case OscWaveform::Square:    return pulseSquare (phase, increment, juce::jlimit (0.05f, 0.95f, pulseWidth));
+        case OscWaveform::Triangle:  return 4.0f * std::abs (phase - 0.5f) - 1.0f;
+        case OscWaveform::Wavetable: return getMorphWavetable().lookup (phase, increment, wavetablePosition);
+        case OscWaveform::Terrain:   return getTerrainTable().orbit (phase, wavetablePosition);
+        case OscWaveform::Organ:
+        {
+            float out = 0.0f;
+            organSamples (&phase, &increment, 1, &out);
+            return out;
+        }
+        case OscWaveform::Resynth:
+            return resynthTables != nullptr ? resynthTables->lookup (phase, increment) : sin2Pi (phase);
+        case OscWaveform::Sine:
+        case OscWaveform::String:
+        default:
+            return sin2Pi (phase);
+    }
+}
+
 void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     if (! isVoiceActive())
         return;
+    if (! prepared)
+    {
+        // Without preparation there is no scratch space and no sample rate to play at.
+        clearNote();
+        return;
+    }
+
+    const juce::ScopedNoDenormals noDenormals;
+    const auto capacity = scratch.getNumSamples();
+    for (int done = 0; done < numSamples && isVoiceActive(); done += capacity)
+        renderChunk (output, startSample + done, juce::jmin (capacity, numSamples - done));
+}
+
+void SynthVoice::renderChunk (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    applyEnvelopeSettings();
+    const HarmonicWavetableBank::Reader bank (settings.harmonicBank);
+    resynthTables = bank.get();
+
+    const auto modulation = runModulation (numSamples);
+    scratch.clear (0, numSamples);
+    renderOscillators (numSamples, makeBlockValues (modulation));
+    renderFilter (numSamples, modulation);
+    renderAmplitude (numSamples, modulation);
+    resynthTables = nullptr;
+
+    const auto channels = juce::jmin (output.getNumChannels(), scratch.getNumChannels());
+    for (int channel = 0; channel < channels; ++channel)
+        output.addFrom (channel, startSample, scratch, channel, 0, numSamples);
+
+    if (! ampEnvelope.isActive())
+        clearNote();
+}
+
+VoiceModulation SynthVoice::runModulation (int numSamples)
+{
+    const auto advance = [this, numSamples] (Lfo& lfo, float rate)
+    {
+        lfo.phase = wrapUnit (lfo.phase + (float) (numSamples * rate / sampleRate));
+    };
+    const auto value1 = lfoSample (lfo1.phase, (int) settings.lfo1Wave, lfo1.heldValue, lfo1.armed);
+    advance (lfo1, settings.lfo1Rate);
+    const auto value2 = lfoSample (lfo2.phase, (int) settings.lfo2Wave, lfo2.heldValue, lfo2.armed);
+    advance (lfo2, settings.lfo2Rate);
+
+    VoiceModulation modulation;
+    modulation.apply (value1, (int) settings.lfo1Dest, settings.lfo1Depth);
+    modulation.apply (value2, (int) settings.lfo2Dest, settings.lfo2Depth);
+
+    for (const auto& slot : settings.modSlots)
+    {
+        float source = 0.0f;
+        switch (slot.source)
+        {
+            case ModSource::Lfo1:           source = value1; break;
+            case ModSource::Lfo2:           source = value2; break;
+            case ModSource::FilterEnvelope: source = filterEnvLevel; break;
+            case ModSource::AmpEnvelope:    source = ampLevel; break;
+            case ModSource::Velocity:       source = velocity; break;
+            case ModSource::ModWheel:       source = modWheel; break;
+            case ModSource::Random:         source = randomValue; break;
+            case ModSource::None:
+            default:                        continue;
+        }
+        modulation.apply (source, (int) slot.destination, slot.amount);
+    }
+    return modulation;
+}
+
+SynthVoice::BlockValues SynthVoice::makeBlockValues (const VoiceModulation& modulation) const noexcept
+{
+    BlockValues block;
+    block.glideCoefficient = settings.glideTime > 0.001f ? (float) std::exp (-1.0 / (settings.glideTime * sampleRate)) : 0.0f;
+    block.osc2Ratio = std::exp2 (settings.osc2Fine / 1200.0f + settings.osc2Pitch / 12.0f);
+    block.noteDetune = std::exp2 (detuneCents / 1200.0f);
+    block.unison = juce::jlimit (1, maxUnison, settings.unisonCount);
+    block.unisonNorm = 1.0f / std::sqrt ((float) block.unison);
+
+    for (int j = 0; j < block.unison; ++j)
+    {
+        const auto spread = block.unison > 1;
+        const auto pan = spread ? unisonPans[(size_t) j] : 0.5f;
+        block.ratio[(size_t) j] = spread ? std::exp2 (unisonOffsets[(size_t) j] * settings.unisonSpread * 45.0f / 1200.0f) : 1.0f;
+        block.gainLeft[(size_t) j] = std::cos (pan * juce::MathConstants<float>::halfPi);
+        block.gainRight[(size_t) j] = std::sin (pan * juce::MathConstants<float>::halfPi);
+    }
+
+    block.pitchFactor = modulation.pitchFactor;
+    block.mix = juce::jlimit (0.0f, 1.0f, settings.oscMix + modulation.mixOffset);
+    block.fm = juce::jmax (2.0f * settings.fmAmount + modulation.fmOffset, 0.0f);
+    block.pulse = juce::jlimit (0.05f, 0.95f, settings.pulseWidth + modulation.pulseOffset);
+    block.position = juce::jlimit (0.0f, 1.0f, settings.wtPosition + modulation.positionOffset);
+    const auto sync = juce::jlimit (0.0f, 1.0f, settings.syncAmount + modulation.syncOffset);
+    block.syncOn = sync > 0.001f;
+    block.syncRatio = 1.0f + 3.0f * sync;
+    return block;
+}
+
+void SynthVoice::renderOscillators (int numSamples, const BlockValues& block)
+{
+    const auto sr = (float) sampleRate;
+    const auto w1 = (int) settings.oscWaveform, w2 = (int) settings.osc2Waveform;
+    const auto stereo = scratch.getNumChannels() >= 2;
+    const auto octaveLevel = settings.octaveLevel;
+    const auto octaveOn = octaveLevel > 0.001f;
+    const auto vibratoDepth = settings.vibratoDepth;
+    const auto vibratoIncrement = settings.vibratoRate / sr;
+    const auto subLevel = settings.subLevel, noiseLevel = settings.noiseLevel;
+    const auto subDriven = settings.subDrive > 0.001f;
+    const auto subDrive = 5.0f * settings.subDrive + 1.0f;
+    const auto subNorm = 1.0f / std::tanh (subDrive);
+    const auto tremoloOn = settings.tremoloOn;
+    const auto detuneHz = settings.detune;
+    auto* left = scratch.getWritePointer (0);
+    auto* right = stereo ? scratch.getWritePointer (1) : nullptr;
+    const auto g = block.glideCoefficient;
+    const auto invSr = 1.0f / sr;
+    const auto osc1Heard = ! stringMode && block.mix < 1.0f;
+    const auto osc2Heard = block.mix > 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        ampLevel = ampEnvelope.getNextSample();
-        filterEnvelope.getNextSample();
-        const auto sample = (float) std::sin (juce::MathConstants<double>::twoPi * phase) * ampLevel * velocityGain * 0.25f;
-        phase += phaseIncrement;
-        phase -= std::floor (phase);
-        for (int channel = 0; channel < output.getNumChannels(); ++channel)
-            output.addSample (channel, startSample + i, sample);
-    }
+        currentFrequency = (1.0f - g) * targetFrequency + g * currentFrequency;
 
-    if (! ampEnvelope.isActive())
-    {
-        ampLevel = 0.0f;
-        clearCurrentNote();
+        float vibrato = 1.0f;
+        if (vibratoDepth > 0.001f)
+        {
+            vibrato = 1.0f + sin2Pi (vibratoPhase) * vibratoDepth * 0.02f;
+            vibratoPhase = wrapUnit (vibratoPhase + vibratoIncrement);
+        }
+        const auto drift = 1.0f + 0.0008f * sin2Pi (driftPhase);
+        driftPhase = wrapUnit (driftPhase + driftRate * invSr);
+
+        float pitchEnvelope = 1.0f;
+        if (std::abs (pitchEnvOffset) > 0.01f)
+        {
+            pitchEnvelope = std::exp2 (pitchEnvOffset / 12.0f);
+            pitchEnvOffset *= pitchEnvDecay;
+        }
+
+        float bite = 0.0f, biteFactor = 1.0f;
+        if (biteElapsed < 0.025f && biteAmount > 0.001f)
+        {
+            bite = biteAmount * std::exp (-biteElapsed / 0.008f);
+            biteElapsed += invSr;
+            biteFactor = 1.0f + 0.014f * bite;
+        }
+
+        TremoloPicker::Stroke stroke;
+        if (tremoloOn)
+            stroke = tremolo.next (settings, sampleRate, velocity, stringMode ? strings.data() : nullptr, random);
+
+        const auto f = vibrato * currentFrequency * drift * block.noteDetune * block.pitchFactor * pitchEnvelope
+                     * biteFactor * stroke.pitchFactor;
+
+        // Each oscillator is read for all unison voices at once, so the waveform is chosen once per
+        // sample and the arithmetic shapes run as one loop over the voices.
+        const auto n = block.unison;
+        std::array<float, unisonLanes> f1 {}, f2 {}, inc1 {}, inc2 {}, s1 {}, s2 {}, readPhase {};
+        for (int j = 0; j < n; ++j)
+        {
+            const auto u = (size_t) j;
+            f1[u] = (f + 5.0f * detuneHz) * block.ratio[u];
+            f2[u] = (f * block.osc2Ratio - 5.0f * detuneHz) * block.ratio[u];
+            inc1[u] = (block.syncOn ? block.syncRatio : 1.0f) * f1[u] * invSr;
+            inc2[u] = std::abs (f2[u]) * invSr;
+        }
+
+        // Oscillators whose output the mix and the FM leave unheard are not computed; their phases still run.
+        if (osc2Heard || block.fm > 0.0f)
+            readOscillators (osc2Phase.data(), inc2.data(), n, w2, block.pulse, block.position, s2.data());
+
+        float osc1L = 0.0f, osc1R = 0.0f, osc2L = 0.0f, osc2R = 0.0f;
+        if (osc1Heard)
+        {
+            for (int j = 0; j < n; ++j)
+                readPhase[(size_t) j] = wrapUnit (osc1Phase[(size_t) j] + block.fm * s2[(size_t) j]);
+            readOscillators (readPhase.data(), inc1.data(), n, w1, block.pulse, block.position, s1.data());
+            for (int j = 0; j < n; ++j)
+            {
+                osc1L += s1[(size_t) j] * block.gainLeft[(size_t) j];
+                osc1R += s1[(size_t) j] * block.gainRight[(size_t) j];
+            }
+
+            if (octaveOn)
+            {
+                std::array<float, unisonLanes> octaveIncrement {}, so {};
+                for (int j = 0; j < n; ++j)
+                    octaveIncrement[(size_t) j] = 2.0f * f1[(size_t) j] * invSr;
+                readOscillators (octavePhase.data(), octaveIncrement.data(), n, w1, block.pulse, block.position, so.data());
+                for (int j = 0; j < n; ++j)
+                {
+                    const auto u = (size_t) j;
+                    octavePhase[u] = wrapUnit (octavePhase[u] + octaveIncrement[u]);
+                    osc1L += so[u] * block.gainLeft[u] * octaveLevel;
+                    osc1R += so[u] * block.gainRight[u] * octaveLevel;
+                }
+            }
+        }
+
+        std::array<float, unisonLanes> incRight {};
+        if (stereo)
+            for (int j = 0; j < n; ++j)
+                incRight[(size_t) j] = (f * block.osc2Ratio + 3.5f * detuneHz) * block.ratio[(size_t) j] * invSr;
+
+        if (osc2Heard)
+        {
+            for (int j = 0; j < n; ++j)
+                osc2L += s2[(size_t) j] * block.gainLeft[(size_t) j];
+            if (stereo)
+            {
+                std::array<float, unisonLanes> absRight {}, sR {};
+                for (int j = 0; j < n; ++j)
+                    absRight[(size_t) j] = std::abs (incRight[(size_t) j]);
+                readOscillators (osc2RightPhase.data(), absRight.data(), n, w2, block.pulse, block.position, sR.data());
+                for (int j = 0; j < n; ++j)
+                    osc2R += sR[(size_t) j] * block.gainRight[(size_t) j];
+            }
+            else
+            {
+                for (int j = 0; j < n; ++j)
+                    osc2R += s2[(size_t) j] * block.gainRight[(size_t) j];
+            }
+        }
+
+        for (int j = 0; j < n; ++j)
+        {
+            const auto u = (size_t) j;
+            if (stereo)
+                osc2RightPhase[u] = wrapUnit (osc2RightPhase[u] + incRight[u]);
+            osc1Phase[u] += inc1[u];
+            if (block.syncOn)
+            {
+                masterPhase[u] += f1[u] * invSr;
+                if (masterPhase[u] >= 1.0f)
+                {
+                    masterPhase[u] = wrapUnit (masterPhase[u]);
+                    osc1Phase[u] = masterPhase[u] * block.syncRatio;
+                }
+            }
+            osc1Phase[u] = wrapUnit (osc1Phase[u]);
+            osc2Phase[u] = wrapUnit (osc2Phase[u] + f2[u] * invSr);
+        }
+        osc1L *= block.unisonNorm;
+        osc1R *= block.unisonNorm;
+        osc2L *= block.unisonNorm;
+        osc2R *= block.unisonNorm;
+
+        float sub = 0.0f;
+        if (subLevel != 0.0f)
+        {
+            sub = oscillator_math::sin2PiUnit (subPhase);
+            if (subDriven)
+                sub = std::tanh (subDrive * sub) * subNorm;
+        }
+        subPhase = wrapUnit (subPhase + 0.5f * f * invSr);
+
+        const auto noiseL = randomBipolar (random);
+        const auto noiseR = randomBipolar (random);
+
+        float metal = 0.0f;
+        if (metallicLevel > 0.0001f)
+        {
+            for (size_t k = 0; k < metallicPhase.size(); ++k)
+            {
+                const auto increment = metallicRatios[k] * metallicFrequency * invSr;
+                metal += pulseSquare (metallicPhase[k], increment, 0.5f);
+                metallicPhase[k] = wrapUnit (metallicPhase[k] + increment);
+            }
+            metal *= metallicLevel * 0.3535f;
+        }
+
+        if (stringMode)
+        {
+            const auto pair = stepStringPair (strings[0], strings[1], f, stringRatio, stringCoupling, stringGain);
+            osc1L = pair.left;
+            osc1R = pair.right;
+        }
+
+        const auto common = sub * subLevel + metal;
+        auto l = osc2L * block.mix + osc1L * (1.0f - block.mix) + common + noiseLevel * noiseL;
+        auto r = osc2R * block.mix + osc1R * (1.0f - block.mix) + common + noiseLevel * noiseR;
+
+        if (bite > 0.001f)
+        {
+            const auto drive = 4.0f * bite + 1.0f;
+            l = std::tanh (drive * l) * bite + (1.0f - bite) * l;
+            r = std::tanh (drive * r) * bite + (1.0f - bite) * r;
+        }
+        if (tremoloOn)
+        {
+            l *= stroke.gain;
+            r *= stroke.gain;
+        }
+
+        left[i] = l;
+        if (right != nullptr)
+            right[i] = r;
     }
+}
+
+void SynthVoice::renderFilter (int numSamples, const VoiceModulation& modulation)
+{
+    auto envelope = filterEnvLevel;
+    for (int i = 0; i < numSamples; ++i)
+        envelope = filterEnvelope.getNextSample();
+    filterEnvLevel = envelope;
+
+    const auto octaves = (float) (note - 60) * settings.filterKeytrack / 12.0f + envelope * settings.filterEnvAmount * 4.0f
+                       + modulation.cutoffOctaves + velocity * settings.velocityToFilter * 2.0f;
+    auto cutoff = cutoffFactor * settings.filterCutoff * std::exp2 (octaves);
+    if (settings.tremoloOn)
+        cutoff *= tremolo.getFilterFactor();
+    cutoff = juce::jlimit (20.0f, 20000.0f, cutoff);
+
+    const auto resonance = juce::jlimit (0.0f, 1.0f, std::abs (settings.filterEnvAmount) * envelope * 0.12f
+                                                      + settings.filterResonance + modulation.resonanceOffset);
+    const auto drive = 1.0f + 10.0f * (settings.filterDrive + velocity * juce::jlimit (0.0f, 1.0f, settings.velocityToDrive));
+    filter.process (scratch, numSamples, settings.filterType, settings.filterModel, cutoff, resonance, drive);
+}
+
+void SynthVoice::renderAmplitude (int numSamples, const VoiceModulation& modulation)
+{
+    const auto velocityGain = 1.0f - (1.0f - velocity) * settings.velocityDepth;
+    const auto gain = velocityGain * settings.gain * modulation.tremoloFactor * ampFactor
+                    * juce::jlimit (0.0f, 2.0f, 1.0f + modulation.ampOffset);
+    noises.prepareBlock (settings, sampleRate);
+
+    const auto channels = scratch.getNumChannels();
+    auto envelope = ampLevel;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        envelope = ampEnvelope.getNextSample();
+        const auto shaped = envelope > 0.0f ? std::pow (envelope, 1.6f) : 0.0f;
+        dip += (1.0f - dip) * (1.0f - dipRecovery);
+
+        float h = 0.0f;
+        if (hammer.level > 0.00001f)
+        {
+            h = (0.6f * oscillator_math::sin2Pi (hammer.phase2 / oscillator_math::twoPi)
+                 + oscillator_math::sin2Pi (hammer.phase1 / oscillator_math::twoPi)) * hammer.level * hammer.gain;
+            hammer.phase1 += hammer.increment1;
+            if (hammer.phase1 > oscillator_math::twoPi)
+                hammer.phase1 -= oscillator_math::twoPi;
+            hammer.phase2 += hammer.increment2;
+            if (hammer.phase2 > oscillator_math::twoPi)
+                hammer.phase2 -= oscillator_math::twoPi;
+            hammer.level *= hammer.decay;
+        }
+
+        const auto c = noises.next (settings, gain, shaped, fretFrequency, sampleRate, random);
+        const auto scale = shaped * gain * dip;
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            auto* samples = scratch.getWritePointer (channel);
+            samples[i] = (h + samples[i]) * scale + c;
+        }
+    }
+    ampLevel = envelope;
 }

@@ -78,6 +78,7 @@ TEST (AmbrelProcessorTest, RepeatedPreparationWithTheSameSettingsChangesNothing)
     auto render = [] (bool prepareAgainMidway)
     {
         AmbrelProcessor processor;
+        processor.setRandomSeeds (1);
         processor.prepareToPlay (44100.0, 256);
         return testing_support::renderOffline (processor, 2, 256 * 40, 256,
                                                [&] (juce::MidiBuffer& midi, int start, int size)
@@ -96,6 +97,8 @@ TEST (AmbrelProcessorTest, RepeatedPreparationWithTheSameSettingsChangesNothing)
 TEST (AmbrelProcessorTest, BlocksLongerThanPreparedRenderLikeTheirPieces)
 {
     AmbrelProcessor whole, pieces;
+    whole.setRandomSeeds (1);
+    pieces.setRandomSeeds (1);
     whole.prepareToPlay (44100.0, 256);
     pieces.prepareToPlay (44100.0, 256);
 
