@@ -1,5 +1,6 @@
 #include "editor/AmbrelEditor.h"
 #include "editor/EmbeddedResources.h"
+#include "editor/PresetMenu.h"
 #include "engine/AmbrelProcessor.h"
 
 namespace
@@ -31,6 +32,13 @@ namespace
     const juce::StringArray filterModelItems { "Ladder", "Clean" };
     const juce::StringArray leslieItems { "Off", "Slow", "Fast" };
 
+    const juce::StringArray categoryItems { "All", "Synth", "Samples", "Drums" };
+
+    constexpr juce::uint32 barButtonColour = 0xff2a1a10;
+    constexpr juce::uint32 presetInfoColour = 0xff8a7350;
+    constexpr juce::uint32 downloadOnlyInfoColour = 0xffd08a55;
+    constexpr float presetInfoFontHeight = 12.0f;
+
     const juce::StringArray panelSkinFiles { "panel_navy.png", "panel_teal.png", "panel_purple.png",
                                              "panel_maroon.png", "panel_bronze.png", "panel_charcoal.png",
                                              "panel_brushed_dark.png", "panel_carbon.png" };
@@ -59,6 +67,7 @@ AmbrelEditor::AmbrelEditor (AmbrelProcessor& processorToEdit)
 
     buildPanels();
     loadImages();
+    buildPresetBar();
     buildOverlays();
     bindControls();
     buildModWheel();
@@ -78,10 +87,12 @@ void AmbrelEditor::buildPanels()
 {
     samplerPanel = std::make_unique<SamplerPanel> (ambrelProcessor);
     samplerPanel->setBounds (8, 68, 562, 240);
+    samplerPanel->onPresetsChanged = [this] { refreshPresetList(); };
     addChildComponent (*samplerPanel);
 
     drumPanel = std::make_unique<DrumPanel> (ambrelProcessor);
     drumPanel->setBounds (8, 68, 1264, 240);
+    drumPanel->onPresetsChanged = [this] { refreshPresetList(); };
     addChildComponent (*drumPanel);
 
     waveformView = std::make_unique<WaveformView> (ambrelProcessor);
@@ -93,6 +104,117 @@ void AmbrelEditor::loadImages()
     backgroundImage = loadEmbeddedImage ("background1280x900-faded.png");
     for (size_t i = 0; i < panelSkins.size(); ++i)
         panelSkins[i] = loadEmbeddedImage (panelSkinFiles[(int) i]);
+}
+
+void AmbrelEditor::buildPresetBar()
+{
+    presetInfoLabel.setFont (juce::Font (presetInfoFontHeight, juce::Font::bold));
+    presetInfoLabel.setJustificationType (juce::Justification::centredLeft);
+    addAndMakeVisible (presetCombo);
+    addAndMakeVisible (presetInfoLabel);
+
+    // Filled before its handler exists, so opening the editor loads nothing.
+    refreshPresetList();
+    presetCombo.onChange = [this] { loadSelectedPreset(); };
+
+    categoryCombo.addItemList (categoryItems, 1);
+    categoryCombo.setSelectedId (1, juce::dontSendNotification);
+    categoryCombo.onChange = [this] { refreshPresetList(); };
+    addAndMakeVisible (categoryCombo);
+
+    previousPresetButton.onClick = [this] { selectPreviousPreset(); };
+    nextPresetButton.onClick = [this] { selectNextPreset(); };
+    for (auto* button : { &previousPresetButton, &nextPresetButton })
+    {
+        button->setColour (juce::TextButton::buttonColourId, juce::Colour (barButtonColour));
+        addAndMakeVisible (*button);
+    }
+}
+
+void AmbrelEditor::refreshPresetList()
+{
+    auto& presets = ambrelProcessor.presetManager;
+    presetCombo.clear (juce::dontSendNotification);
+    presetNames = presets.getPresetNames();
+
+    auto menu = PresetMenu::build (presetNames, [&presets] (const juce::String& name) {
+        return presets.getPresetInfo (name);
+    }, presets.currentPresetName);
+    *presetCombo.getRootMenu() = std::move (menu.menu);
+    if (menu.selectedId > 0)
+        presetCombo.setSelectedId (menu.selectedId, juce::dontSendNotification);
+
+    updatePresetInfoLabel();
+    showMappedNotes();
+}
+
+void AmbrelEditor::updatePresetInfoLabel()
+{
+    const auto& name = ambrelProcessor.presetManager.currentPresetName;
+    const auto info = ambrelProcessor.presetManager.getPresetInfo (name);
+    const auto group = PresetMenu::groupOf (name);
+    auto text = PresetMenu::kindOfMode (info.mode) + juce::String::fromUTF8 ("  \xe2\x80\xa2  ")
+                + (group.isEmpty() ? juce::String ("Misc") : group);
+
+    const bool downloadOnly = info.isProtected && ! info.distributable;
+    if (downloadOnly)
+        text << "   (download-only)";
+    presetInfoLabel.setColour (juce::Label::textColourId,
+                               juce::Colour (downloadOnly ? downloadOnlyInfoColour : presetInfoColour));
+    presetInfoLabel.setText (text, juce::dontSendNotification);
+}
+
+void AmbrelEditor::loadSelectedPreset()
+{
+    auto& presets = ambrelProcessor.presetManager;
+    const int id = presetCombo.getSelectedId();
+    auto name = (id >= 1 && id <= presetNames.size()) ? presetNames[id - 1] : juce::String();
+
+    // A combo showing a text without an item still loads the preset file of exactly that name.
+    if (name.isEmpty())
+    {
+        const auto shown = presetCombo.getText();
+        if (shown.isNotEmpty() && presets.getPresetNames().contains (shown))
+            name = shown;
+    }
+
+    if (name.isNotEmpty())
+    {
+        ambrelProcessor.resetRequested.exchange (true);
+        presets.loadPreset (name);
+    }
+
+    if (samplerPanel != nullptr)
+        samplerPanel->refreshZoneList();
+    updatePresetInfoLabel();
+    showMappedNotes();
+}
+
+void AmbrelEditor::selectPreviousPreset()
+{
+    ambrelProcessor.resetRequested.exchange (true);
+    ambrelProcessor.presetManager.loadPreviousPreset();
+    refreshAfterPresetStep();
+}
+
+void AmbrelEditor::selectNextPreset()
+{
+    ambrelProcessor.resetRequested.exchange (true);
+    ambrelProcessor.presetManager.loadNextPreset();
+    refreshAfterPresetStep();
+}
+
+void AmbrelEditor::refreshAfterPresetStep()
+{
+    refreshPresetList();
+    if (samplerPanel != nullptr)
+        samplerPanel->refreshZoneList();
+}
+
+void AmbrelEditor::showMappedNotes()
+{
+    keyboard.mappedNotes = ambrelProcessor.getMappedNotes();
+    keyboard.repaint();
 }
 
 void AmbrelEditor::buildOverlays()
@@ -115,13 +237,14 @@ void AmbrelEditor::buildOverlays()
     addAndMakeVisible (helpButton);
 
     if (samplerPanel != nullptr)
-    {
         samplerPanel->onGetSounds = [this] { showOverlay (*soundsPanel); };
-        soundsPanel->onInstalled = [this] {
-            if (samplerPanel != nullptr)
-                samplerPanel->refreshZoneList();
-        };
-    }
+
+    // An installed pack brings new presets and may have changed the zones.
+    soundsPanel->onInstalled = [this] {
+        refreshPresetList();
+        if (samplerPanel != nullptr)
+            samplerPanel->refreshZoneList();
+    };
 }
 
 void AmbrelEditor::showOverlay (juce::Component& overlay)
@@ -332,6 +455,12 @@ void AmbrelEditor::paint (juce::Graphics& g)
 
 void AmbrelEditor::resized()
 {
+    categoryCombo.setBounds (16, 15, 140, 28);
+    presetCombo.setBounds (165, 15, 185, 28);
+    previousPresetButton.setBounds (360, 15, 24, 28);
+    nextPresetButton.setBounds (390, 15, 24, 28);
+    presetInfoLabel.setBounds (18, 58, 320, 22);
+
     for (juce::Component* overlay : { (juce::Component*) aboutPanel.get(), (juce::Component*) helpPanel.get(),
                                       (juce::Component*) soundsPanel.get() })
         if (overlay != nullptr)

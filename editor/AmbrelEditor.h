@@ -61,6 +61,15 @@ private:
     void showOverlay (juce::Component& overlay);
     void startPromoShotsIfAsked();
 
+    void buildPresetBar();
+    void refreshPresetList();
+    void updatePresetInfoLabel();
+    void loadSelectedPreset();
+    void selectPreviousPreset();
+    void selectNextPreset();
+    void refreshAfterPresetStep();
+    void showMappedNotes();
+
     void bind (juce::Slider& slider, Attachment& attachment, const juce::String& parameterId);
     void bind (juce::Button& button, ToggleAttachment& attachment, const juce::String& parameterId);
     void bind (juce::ComboBox& combo, ComboAttachment& attachment, const juce::String& parameterId,
@@ -69,7 +78,10 @@ private:
     AmbrelProcessor& ambrelProcessor;
     AmbrelLookAndFeel lookAndFeel;
 
-    // Top strip: macro faders, overlays, tooltips, mode and the big macro knobs.
+    // Top strip: preset bar, macro faders, overlays, tooltips, mode and the big macro knobs.
+    juce::ComboBox categoryCombo;
+    juce::ComboBox presetCombo;
+    juce::Label presetInfoLabel;
     std::array<juce::Slider, 4> smallMacroFaders;
     std::array<Attachment, 4> smallMacroAttachments;
     juce::TextButton aboutButton { "About" };
@@ -78,6 +90,10 @@ private:
     std::unique_ptr<HelpPanel> helpPanel;
     std::unique_ptr<SoundsPanel> soundsPanel;
     juce::TooltipWindow tooltipWindow { nullptr, 500 };
+    juce::TextButton previousPresetButton { "<" };
+    juce::TextButton nextPresetButton { ">" };
+    // The names behind the preset combo's items: item id = index + 1.
+    juce::StringArray presetNames;
     juce::ComboBox modeCombo;
     std::array<juce::Slider, 4> bigMacroKnobs;
     std::array<Attachment, 4> bigMacroAttachments;

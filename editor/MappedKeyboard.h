@@ -7,4 +7,7 @@ class MappedKeyboard : public juce::MidiKeyboardComponent
 {
 public:
     using juce::MidiKeyboardComponent::MidiKeyboardComponent;
+
+    // Bit n set: MIDI note n lies in the key range of some sample zone.
+    juce::BigInteger mappedNotes;
 };

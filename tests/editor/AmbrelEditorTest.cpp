@@ -1,6 +1,7 @@
 #include "editor/AmbrelEditor.h"
 #include "engine/AmbrelProcessor.h"
 #include "support/MessagePump.h"
+#include "support/SampleFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,71 @@ namespace
     protected:
         AmbrelProcessor processor;
     };
+
+    template <typename ComponentType>
+    ComponentType* findAt (juce::Component& editor, juce::Rectangle<int> bounds)
+    {
+        for (auto* candidate : findAll<ComponentType> (editor))
+            if (candidate->getBounds() == bounds)
+                return candidate;
+        return nullptr;
+    }
+
+    juce::StringArray itemTexts (const juce::ComboBox& combo)
+    {
+        juce::StringArray texts;
+        for (int i = 0; i < combo.getNumItems(); ++i)
+            texts.add (juce::String (combo.getItemId (i)) + " " + combo.getItemText (i));
+        return texts;
+    }
+
+    // The processor starts on an empty presets folder in the test's temporary data home; presets
+    // are saved through its own library with a telling gain and an engine mode.
+    class AmbrelEditorPresetTest : public ::testing::Test
+    {
+    protected:
+        static juce::File emptyPresetsFolder()
+        {
+            auto folder = PresetManager::getPresetsFolder();
+            EXPECT_TRUE (folder.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)));
+            folder.deleteRecursively();
+            return folder;
+        }
+
+        void setRaw (const juce::String& id, float value)
+        {
+            auto* parameter = processor.parameters.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+
+        float raw (const juce::String& id) { return processor.parameters.getRawParameterValue (id)->load(); }
+
+        void save (const juce::String& name, float gain, int mode = 0)
+        {
+            setRaw ("GAIN", gain);
+            setRaw ("MODE", (float) mode);
+            ASSERT_TRUE (processor.presetManager.savePreset (name));
+        }
+
+        juce::ComboBox& presetCombo (AmbrelEditor& editor)
+        {
+            auto* combo = findAt<juce::ComboBox> (editor, { 165, 15, 185, 28 });
+            EXPECT_NE (combo, nullptr);
+            return *combo;
+        }
+
+        juce::Label& infoLabel (AmbrelEditor& editor)
+        {
+            auto* label = findAt<juce::Label> (editor, { 18, 58, 320, 22 });
+            EXPECT_NE (label, nullptr);
+            return *label;
+        }
+
+        juce::File presetsFolder = emptyPresetsFolder();
+        AmbrelProcessor processor;
+    };
+
+    const juce::String bullet = juce::String::fromUTF8 ("  \xe2\x80\xa2  ");
 }
 
 TEST_F (AmbrelEditorTest, OpensAtItsFixedSizeAndClosesBeforeTheProcessor)
@@ -242,10 +308,180 @@ TEST_F (AmbrelEditorTest, ScreenshotRunStartsAfterItsDelayOnlyWhileTheEditorIsOp
     EXPECT_FALSE (folder.exists());
 }
 
-// The editor's picture is written to the test folder to be looked at; sampled pixels show the
-// painted background and the look and feel's fader track on the mod wheel.
-TEST_F (AmbrelEditorTest, SnapshotShowsBackgroundAndLookAndFeel)
+TEST_F (AmbrelEditorPresetTest, PresetComboListsThePresetsFolderAndOpeningLoadsNothing)
 {
+    save ("Lead - Saw", 0.2f);
+    save ("Keys - Rhodes", 0.4f, 1);
+    save ("Bass - Deep", 0.6f);
+    setRaw ("GAIN", 0.9f);
+
+    auto editor = std::make_unique<AmbrelEditor> (processor);
+    EXPECT_EQ (editor->getWidth(), 1280);
+    EXPECT_EQ (editor->getHeight(), 900);
+
+    auto& combo = presetCombo (*editor);
+    EXPECT_EQ (itemTexts (combo).joinIntoString (", "), "1 Deep, 3 Saw, 2 Rhodes");
+    EXPECT_EQ (combo.getSelectedId(), 1);
+    EXPECT_EQ (combo.getText(), "Deep");
+    EXPECT_FLOAT_EQ (raw ("GAIN"), 0.9f);
+    EXPECT_FALSE (processor.resetRequested.load());
+    EXPECT_EQ (infoLabel (*editor).getText(), "SYNTH" + bullet + "Bass");
+
+    // The category filter only rebuilds the list.
+    auto* category = findAt<juce::ComboBox> (*editor, { 16, 15, 140, 28 });
+    ASSERT_NE (category, nullptr);
+    EXPECT_EQ (itemTexts (*category).joinIntoString (", "), "1 All, 2 Synth, 3 Samples, 4 Drums");
+    EXPECT_EQ (category->getSelectedId(), 1);
+    category->setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (combo.getNumItems(), 3);
+    EXPECT_FLOAT_EQ (raw ("GAIN"), 0.9f);
+
+    editor.reset();
+    pumpMessagesFor (50);
+    EXPECT_EQ (processor.getActiveEditor(), nullptr);
+}
+
+TEST_F (AmbrelEditorPresetTest, ChoosingAPresetLoadsIt)
+{
+    save ("Lead - Saw", 0.2f);
+    save ("Keys - Rhodes", 0.4f, 1);
+    setRaw ("GAIN", 0.9f);
+    AmbrelEditor editor (processor);
+    auto& combo = presetCombo (editor);
+
+    combo.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (raw ("GAIN"), 0.2f);
+    EXPECT_EQ (processor.presetManager.currentPresetName, "Lead - Saw");
+    EXPECT_TRUE (processor.resetRequested.exchange (false));
+    EXPECT_EQ (infoLabel (editor).getText(), "SYNTH" + bullet + "Lead");
+
+    combo.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (raw ("GAIN"), 0.4f);
+    EXPECT_FLOAT_EQ (raw ("MODE"), 1.0f);
+    EXPECT_EQ (infoLabel (editor).getText(), "SAMPLES" + bullet + "Keys");
+
+    // A shown text without an item loads the preset of exactly that name, and nothing else.
+    combo.setText ("Lead - Saw", juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (raw ("GAIN"), 0.2f);
+    EXPECT_TRUE (processor.resetRequested.exchange (false));
+    for (const auto* text : { "Lead - Square", "../Lead - Saw", "lead - saw" })
+    {
+        combo.setText (text, juce::sendNotificationSync);
+        EXPECT_FALSE (processor.resetRequested.exchange (false)) << text;
+        EXPECT_EQ (processor.presetManager.currentPresetName, "Lead - Saw") << text;
+    }
+}
+
+// Whatever changed the library, the callbacks the editor gave the panels show the new preset.
+TEST_F (AmbrelEditorPresetTest, RefreshingAfterASaveShowsTheNewPreset)
+{
+    save ("Pad", 0.2f);
+    AmbrelEditor editor (processor);
+    auto& combo = presetCombo (editor);
+    ASSERT_EQ (combo.getNumItems(), 1);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> refreshes {
+        { "sampler panel", [&] { findAll<SamplerPanel> (editor).front()->onPresetsChanged(); } },
+        { "drum panel", [&] { findAll<DrumPanel> (editor).front()->onPresetsChanged(); } },
+        { "installed sounds", [&] { findAll<SoundsPanel> (editor).front()->onInstalled(); } },
+    };
+    int count = 1;
+    for (const auto& [source, refresh] : refreshes)
+    {
+        SCOPED_TRACE (source);
+        const auto name = "New - " + juce::String (source);
+        save (name, 0.5f, 2);
+        EXPECT_EQ (combo.getNumItems(), count);
+
+        refresh();
+        EXPECT_EQ (combo.getNumItems(), ++count);
+        EXPECT_EQ (combo.getText(), juce::String (source));
+        EXPECT_EQ (infoLabel (editor).getText(), "DRUMS" + bullet + "New");
+    }
+
+    processor.presetManager.deletePreset ("Pad");
+    findAll<DrumPanel> (editor).front()->onPresetsChanged();
+    EXPECT_EQ (combo.getNumItems(), count - 1);
+}
+
+TEST_F (AmbrelEditorPresetTest, PreviousAndNextStepThroughTheCurrentModesPresets)
+{
+    save ("A", 0.1f);
+    save ("B", 0.2f, 1);
+    save ("C", 0.3f);
+    save ("D", 0.4f);
+    AmbrelEditor editor (processor);
+    auto& combo = presetCombo (editor);
+    auto* previous = findButton (editor, "<");
+    auto* next = findButton (editor, ">");
+    ASSERT_NE (previous, nullptr);
+    ASSERT_NE (next, nullptr);
+    EXPECT_EQ (previous->getBounds(), juce::Rectangle<int> (360, 15, 24, 28));
+    EXPECT_EQ (next->getBounds(), juce::Rectangle<int> (390, 15, 24, 28));
+
+    // From D among the Synth presets A, C, D: forward wraps to A, back wraps to D.
+    for (const auto& [button, expected] : { std::pair { next, "A" }, { next, "C" }, { previous, "A" },
+                                            { previous, "D" } })
+    {
+        button->onClick();
+        EXPECT_EQ (processor.presetManager.currentPresetName, expected);
+        EXPECT_EQ (combo.getText(), expected);
+        EXPECT_TRUE (processor.resetRequested.exchange (false));
+    }
+    EXPECT_FLOAT_EQ (raw ("GAIN"), 0.4f);
+}
+
+TEST_F (AmbrelEditorPresetTest, EmptyLibraryAndDownloadOnlyPresetsInTheInfoLine)
+{
+    {
+        AmbrelEditor editor (processor);
+        auto& combo = presetCombo (editor);
+        EXPECT_EQ (combo.getNumItems(), 0);
+        EXPECT_EQ (combo.getSelectedId(), 0);
+        EXPECT_EQ (infoLabel (editor).getText(), "SYNTH" + bullet + "Misc");
+        findButton (editor, ">")->onClick();
+        EXPECT_EQ (processor.presetManager.currentPresetName, "Init");
+        EXPECT_EQ (combo.getNumItems(), 0);
+    }
+
+    setRaw ("MODE", 1.0f);
+    ASSERT_TRUE (processor.presetManager.saveProtectedPreset ("Piano - Grand", false, "pack"));
+    AmbrelEditor editor (processor);
+    auto& label = infoLabel (editor);
+    EXPECT_EQ (label.getText(), "SAMPLES" + bullet + "Piano   (download-only)");
+    EXPECT_EQ (label.findColour (juce::Label::textColourId), juce::Colour (0xffd08a55));
+    EXPECT_EQ (presetCombo (editor).getText(), juce::String::fromUTF8 ("\xe2\xac\x87 Grand"));
+}
+
+// Each list refresh hands the keyboard the notes that the sample zones cover.
+TEST_F (AmbrelEditorPresetTest, KeyboardLearnsTheMappedNotes)
+{
+    testing_support::TemporaryFolder samples;
+    const auto wav = samples.file ("tone.wav");
+    testing_support::writeWav (wav, testing_support::makeSine (440.0, 44100.0, 4410), 44100.0);
+    ASSERT_EQ (processor.addZoneFromFile (wav.getFullPathName(), 36, 38, 37), 0);
+
+    // The engine follows the mode at the next block.
+    setRaw ("MODE", 1.0f);
+    processor.prepareToPlay (44100.0, 256);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+
+    AmbrelEditor editor (processor);
+    const auto& keyboard = *findAll<MappedKeyboard> (editor).front();
+    EXPECT_EQ (keyboard.mappedNotes.toString (2), "111" + juce::String::repeatedString ("0", 36));
+
+    processor.clearZones();
+    findAll<SamplerPanel> (editor).front()->onPresetsChanged();
+    EXPECT_TRUE (keyboard.mappedNotes.isZero());
+}
+
+// The editor's picture, with a preset in the bar, is written to the test folder to be looked at;
+// sampled pixels show the painted background and the look and feel's fader track on the mod wheel.
+TEST_F (AmbrelEditorPresetTest, SnapshotShowsBackgroundAndLookAndFeel)
+{
+    save ("Bass - Deep", 0.5f);
     AmbrelEditor editor (processor);
     const auto snapshot = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     ASSERT_EQ (snapshot.getWidth(), 1280);
