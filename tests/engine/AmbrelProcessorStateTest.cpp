@@ -428,7 +428,7 @@ TEST_F (AmbrelProcessorStateTest, ZoneEditsRacingStateSavesAndRestoresStayConsis
 
     std::thread host ([&]
     {
-        for (int round = 0; round < 60; ++round)
+        for (int round = 0; round < 100; ++round)
         {
             const auto xml = stateXml (saveState (processor));
             int zoneLists = 0;
@@ -445,7 +445,7 @@ TEST_F (AmbrelProcessorStateTest, ZoneEditsRacingStateSavesAndRestoresStayConsis
         }
     });
 
-    for (int round = 0; round < 60; ++round)
+    for (int round = 0; round < 100; ++round)
     {
         processor.addZoneFromFile (round % 3 == 0 ? kick : tone.getFullPathName(), 30 + round % 20, 40 + round % 20, 36);
         SampleZone zone;
