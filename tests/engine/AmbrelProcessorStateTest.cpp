@@ -333,6 +333,12 @@ TEST_F (AmbrelProcessorStateTest, HostileStatesAreRefusedOrClampedAndTheInstrume
               param (x, "OSC2_PITCH")->setAttribute ("value", -24.0);
               param (x, "UNISON_VOICES")->setAttribute ("value", 6);
           }) },
+        { "thousands of unknown and repeated parameters",
+          textBlob (goodXml->toString (juce::XmlElement::TextFormat().singleLine())
+                        .replace ("</Parameters>", juce::String::repeatedString ("<PARAM id=\"GAIN\" value=\"0.1\"/><PARAM id=\"JUNK\"/>"
+                                                                                 "<FOO id=\"DETUNE\" value=\"1\"/>", 40000)
+                                                       + "</Parameters>")),
+          good },
         { "huge key ranges",
           edited ([&] (auto& x)
           {
