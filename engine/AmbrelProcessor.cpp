@@ -5,6 +5,7 @@
 #include "engine/SampleZoneLimits.h"
 #include "engine/SynthSound.h"
 #include "engine/SynthVoice.h"
+#include "engine/UntrustedXml.h"
 #include "engine/ZoneXml.h"
 #include "presets/ParameterStateSanitiser.h"
 
@@ -371,7 +372,7 @@ int AmbrelProcessor::addZoneFromFile (const juce::String& path, int loKey, int h
 
     SampleZone zone;
     zone.filePath = path;
-    zone.name = file.getFileNameWithoutExtension();
+    zone.name = zoneNameFromPath (path);
     zone.rootNote = juce::jlimit (0, 127, rootNote);
     zone.loKey = juce::jlimit (0, 127, loKey);
     zone.hiKey = juce::jlimit (zone.loKey, 127, hiKey);
@@ -466,20 +467,27 @@ void AmbrelProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (xml == nullptr)
         return;
 
-    writeZonesToXml (*xml);
-    writeHarmonicsToXml (*xml);
+    {
+        // Zones and harmonics of one moment, whatever the message thread edits meanwhile.
+        const juce::ScopedLock lock (zoneListLock);
+        writeZonesToXml (*xml);
+        writeHarmonicsToXml (*xml);
+    }
     xml->setAttribute (currentPresetAttribute, presetManager.currentPresetName);
     copyXmlToBinary (*xml, destData);
 }
 
 void AmbrelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = UntrustedXml::fromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 
-    loadZonesFromXml (xml->getChildByName (ZoneXml::tagName));
-    readHarmonicsFromXml (xml.get());
+    {
+        const juce::ScopedLock lock (zoneListLock);
+        loadZonesFromXml (xml->getChildByName (ZoneXml::tagName));
+        readHarmonicsFromXml (xml.get());
+    }
     if (xml->hasAttribute (currentPresetAttribute))
         presetManager.currentPresetName = xml->getStringAttribute (currentPresetAttribute);
 
@@ -511,6 +519,12 @@ void AmbrelProcessor::loadZonesFromXml (const juce::XmlElement* samplerZones)
 void AmbrelProcessor::readHarmonicsFromXml (const juce::XmlElement* root)
 {
     setHarmonics (HarmonicsXml::readHarmonics (root));
+}
+
+std::vector<float> AmbrelProcessor::getHarmonics() const
+{
+    const juce::ScopedLock lock (zoneListLock);
+    return harmonics;
 }
 
 void AmbrelProcessor::setHarmonics (const std::vector<float>& values)

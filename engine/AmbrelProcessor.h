@@ -95,12 +95,12 @@ public:
 
     // The GAIN (0.05..0.62) that makes the current synth patch about as loud as every other preset.
     float measurePresetGain();
-    const std::vector<float>& getHarmonics() const noexcept { return harmonics; }
+    std::vector<float> getHarmonics() const;
 
     juce::AudioProcessorValueTreeState parameters;
     PresetManager presetManager;
 
-    bool hasZones = false;
+    std::atomic<bool> hasZones { false };
     // Edited on the message thread; a host may save and restore the state on a thread of its own, so
     // every reader and writer of the zone list and the harmonics holds this lock.
     juce::CriticalSection zoneListLock;

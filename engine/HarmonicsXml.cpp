@@ -27,8 +27,10 @@ namespace HarmonicsXml
                 continue;
             if ((int) harmonics.size() >= maxHarmonics)
                 break;
+            // The bank scales the set to its largest amplitude and plays negative ones as 0, so any
+            // finite value is harmless and kept as written; only a non-finite one would poison the scale.
             const auto amplitude = trimmed.getFloatValue();
-            harmonics.push_back (std::isfinite (amplitude) ? juce::jlimit (0.0f, 1.0f, amplitude) : 0.0f);
+            harmonics.push_back (std::isfinite (amplitude) ? amplitude : 0.0f);
         }
         return harmonics;
     }

@@ -26,7 +26,12 @@ PresetGainProbe::PresetGainProbe()
 
 float PresetGainProbe::measure (const std::function<void (VeskSynthesiser&)>& pushSettings, float compressorAmount)
 {
+    // Every measurement starts from fresh voices: a patch's gain must not depend on the one measured
+    // before it, and with fixed random numbers two measurements agree exactly.
     synth.allNotesOff (0, false);
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<SynthVoice*> (synth.getVoice (i)))
+            voice->resetToPrepared();
     pushSettings (synth);
 
     juce::MidiBuffer chord, none;

@@ -12,6 +12,7 @@ RetiredSounds::~RetiredSounds()
 
 void RetiredSounds::take (juce::ReferenceCountedArray<juce::SynthesiserSound>& retired)
 {
+    const juce::ScopedLock lock (listLock);
     sounds.addArray (retired);
     retired.clear();
     freeUnused();
@@ -19,6 +20,7 @@ void RetiredSounds::take (juce::ReferenceCountedArray<juce::SynthesiserSound>& r
 
 void RetiredSounds::freeUnused()
 {
+    const juce::ScopedLock lock (listLock);
     // Only this list holds a sound whose count is 1: no voice can pick it up again, since it is no
     // longer in any synthesiser's list.
     for (int i = sounds.size(); --i >= 0;)
@@ -29,6 +31,12 @@ void RetiredSounds::freeUnused()
         stopTimer();
     else if (! isTimerRunning())
         startTimer (sweepIntervalMs);
+}
+
+int RetiredSounds::size() const
+{
+    const juce::ScopedLock lock (listLock);
+    return sounds.size();
 }
 
 void RetiredSounds::timerCallback()

@@ -2,8 +2,9 @@
 
 juce::String zoneNameFromPath (const juce::String& filePath)
 {
-    const auto separator = juce::jmax (filePath.lastIndexOfChar ('/'), filePath.lastIndexOfChar ('\\'));
-    const auto fileName = filePath.substring (separator + 1);
-    const auto dot = fileName.lastIndexOfChar ('.');
-    return dot > 0 ? fileName.substring (0, dot) : fileName;
+    // The rule of juce::File::getFileNameWithoutExtension, without building a File: a stored path may
+    // be relative or come from another system, which a File would resolve against the working folder.
+    const auto nameStart = filePath.lastIndexOfChar (juce::File::getSeparatorChar()) + 1;
+    const auto dot = filePath.lastIndexOfChar ('.');
+    return dot > nameStart ? filePath.substring (nameStart, dot) : filePath.substring (nameStart);
 }

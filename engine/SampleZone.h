@@ -23,6 +23,6 @@ struct SampleZone
     int sourceChannel = -1;
 };
 
-// A zone's display name: the file name without folder and extension. Both '/' and '\' separate folders,
-// so zones stored on another system keep a readable name.
+// A zone's display name: the file name without folder and extension, by the same rule as juce::File,
+// so a zone read from a state is named as the zone list names the file it adds.
 juce::String zoneNameFromPath (const juce::String& filePath);

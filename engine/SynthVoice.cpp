@@ -72,6 +72,13 @@ void SynthVoice::prepare (double newSampleRate, int maximumBlockSize, int numCha
     prepared = true;
 }
 
+void SynthVoice::resetToPrepared()
+{
+    prepare (sampleRate, scratch.getNumSamples(), numOutputChannels);
+    ampEnvelope.reset();
+    filterEnvelope.reset();
+}
+
 bool SynthVoice::canPlaySound (juce::SynthesiserSound* sound)
 {
     return dynamic_cast<SynthSound*> (sound) != nullptr;

@@ -30,6 +30,10 @@ public:
 
     void prepare (double sampleRate, int maximumBlockSize, int numChannels);
 
+    // Returns a stopped voice to the state of a freshly prepared one (envelopes idle at 0, strings and
+    // filters cleared) while keeping its random numbers, so what it plays next owes nothing to its past.
+    void resetToPrepared();
+
     bool canPlaySound (juce::SynthesiserSound*) override;
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
     void stopNote (float velocity, bool allowTailOff) override;

@@ -27,8 +27,8 @@ public:
     // Releases every sounding voice with tail-off.
     void stopAllVoices();
 
-    // Message thread: takes every sound out of the sampler. Voices still playing one stop at their next
-    // block; the sounds are freed on the message thread once no voice holds them.
+    // Message thread, or the host's thread during a state restore: takes every sound out of the sampler.
+    // Voices still playing one stop at their next block; the sounds are freed once no voice holds them.
     void retireAllSounds();
 
     // Message thread: the gain (limited to 0..4) of every loaded sound that serves the note, heard at once.
@@ -36,7 +36,7 @@ public:
 
     // Message thread: frees retired sounds that no voice holds any more (also done by a timer).
     void freeRetiredSounds() { retiredSounds.freeUnused(); }
-    int getNumRetiredSounds() const noexcept { return retiredSounds.size(); }
+    int getNumRetiredSounds() const { return retiredSounds.size(); }
 
     bool monoMode = false;
     bool drumMode = false;

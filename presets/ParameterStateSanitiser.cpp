@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 
 namespace
 {
@@ -15,8 +16,37 @@ namespace
     }
 }
 
+void ParameterStateSanitiser::dropStrayChildren (juce::XmlElement& state, const juce::AudioProcessorValueTreeState& tree)
+{
+    std::set<const juce::XmlElement*> strays;
+    std::set<juce::String> seen;
+    for (const auto* child : state.getChildIterator())
+    {
+        const auto id = child->getStringAttribute ("id");
+        if (! child->hasTagName ("PARAM") || tree.getParameter (id) == nullptr || ! seen.insert (id).second)
+            strays.insert (child);
+    }
+    if (strays.empty())
+        return;
+
+    // Removing a child searches the list from its start; with the strays sorted to the front (the
+    // rest keeping its order) each removal finds its child at once.
+    struct StraysFirst
+    {
+        const std::set<const juce::XmlElement*>& strays;
+        int compareElements (const juce::XmlElement* a, const juce::XmlElement* b) const
+        {
+            return (strays.count (a) > 0 ? 0 : 1) - (strays.count (b) > 0 ? 0 : 1);
+        }
+    } order { strays };
+    state.sortChildElements (order, true);
+    for (size_t i = 0; i < strays.size(); ++i)
+        state.removeChildElement (state.getFirstChildElement(), true);
+}
+
 void ParameterStateSanitiser::sanitise (juce::XmlElement& state, const juce::AudioProcessorValueTreeState& tree)
 {
+    dropStrayChildren (state, tree);
     for (auto* param : state.getChildWithTagNameIterator ("PARAM"))
     {
         const auto id = param->getStringAttribute ("id");

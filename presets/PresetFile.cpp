@@ -1,10 +1,11 @@
 #include "presets/PresetFile.h"
+#include "engine/UntrustedXml.h"
 
 std::unique_ptr<juce::XmlElement> PresetFile::read (const juce::File& file)
 {
     if (! file.existsAsFile())
         return {};
-    return juce::parseXML (file.loadFileAsString());
+    return UntrustedXml::parse (file.loadFileAsString());
 }
 
 bool PresetFile::write (const juce::XmlElement& root, const juce::File& file)

@@ -10,7 +10,8 @@ class PresetFile
 {
 public:
     // Null when the file is missing or does not parse. The text is parsed on its own, so a file
-    // cannot pull in other files through external entities.
+    // cannot pull in other files through external entities, and refused when it nests too deep or
+    // declares a document type (UntrustedXml).
     static std::unique_ptr<juce::XmlElement> read (const juce::File& file);
 
     // Writes through a temporary file that then replaces the target; false when that failed.

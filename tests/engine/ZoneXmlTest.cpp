@@ -129,12 +129,40 @@ TEST (ZoneXmlTest, PresetsUseTheLargestZoneList)
     EXPECT_EQ (ZoneXml::largestZoneList (juce::XmlElement ("Parameters")), nullptr);
 }
 
-TEST (ZoneNameTest, IsTheFileNameWithoutFolderAndExtension)
+TEST (ZoneNameTest, FollowsTheFileRulesOfTheZoneList)
 {
-    EXPECT_EQ (zoneNameFromPath ("C:\\Samples\\Piano C4.wav"), "Piano C4");
-    EXPECT_EQ (zoneNameFromPath ("C:\\Samples\\Kick"), "Kick");
-    EXPECT_EQ (zoneNameFromPath ("/home/me/kits/snare.wav"), "snare");
-    EXPECT_EQ (zoneNameFromPath ("/home/me/kits.v2/hat"), "hat");
+    for (const auto* path : { "/home/me/kits/snare.wav", "/home/me/kits.v2/hat", "/home/me/.hidden", "/samples/a.b.c.flac",
+                              "/samples/back\\slash.wav", "/samples/trailing." })
+        EXPECT_EQ (zoneNameFromPath (path), juce::File (path).getFileNameWithoutExtension()) << path;
+
+    // Paths written on another system keep whatever the folder separator here does not split.
+    EXPECT_EQ (zoneNameFromPath ("C:\\Samples\\Piano C4.wav"), "C:\\Samples\\Piano C4");
+    EXPECT_EQ (zoneNameFromPath ("D:/kits/snare.wav"), "snare");
+    EXPECT_EQ (zoneNameFromPath ("Kick"), "Kick");
+}
+
+TEST (ZoneXmlTest, AbsentAttributesReadAsTheZoneDefaults)
+{
+    auto list = juce::parseXML ("<SAMPLER_ZONES><ZONE filePath='/s/a.wav'/><ZONE filePath='/s/b.wav' sourceChannel='0' "
+                                "normalize='0' release='2' gain='0.25' pan='-0.5'/></SAMPLER_ZONES>");
+    const auto zones = ZoneXml::readZones (list.get());
+    ASSERT_EQ (zones.size(), 2u);
+    const SampleZone defaults;
+    EXPECT_EQ (zones[0].rootNote, defaults.rootNote);
+    EXPECT_EQ (zones[0].loKey, 0);
+    EXPECT_EQ (zones[0].hiKey, 127);
+    EXPECT_EQ (zones[0].loVel, 1);
+    EXPECT_TRUE (zones[0].normalize);
+    EXPECT_FALSE (zones[0].release);
+    EXPECT_EQ (zones[0].gain, 1.0f);
+    EXPECT_EQ (zones[0].seqLen, 1);
+    EXPECT_EQ (zones[0].sourceChannel, -1);
+
+    EXPECT_EQ (zones[1].sourceChannel, 0);
+    EXPECT_FALSE (zones[1].normalize);
+    EXPECT_TRUE (zones[1].release);
+    EXPECT_EQ (zones[1].gain, 0.25f);
+    EXPECT_EQ (zones[1].pan, -0.5f);
 }
 
 TEST (HarmonicsXmlTest, WritesFourDecimalsAndSkipsEmptyTokens)
@@ -149,9 +177,11 @@ TEST (HarmonicsXmlTest, WritesFourDecimalsAndSkipsEmptyTokens)
     auto parsed = juce::parseXML ("<P><RESYNTH harmonics='1, ,0.5,'/></P>");
     EXPECT_EQ (HarmonicsXml::readHarmonics (parsed.get()), (std::vector<float> { 1.0f, 0.5f }));
 
-    auto hostile = juce::parseXML ("<P><RESYNTH harmonics='nan,abc,1e39,-4," + juce::String::repeatedString ("0.1,", 500) + "'/></P>");
+    // Non-finite and non-numeric tokens read as 0; finite ones, even out of 0..1, as written, since
+    // the bank scales the set to its largest amplitude.
+    auto hostile = juce::parseXML ("<P><RESYNTH harmonics='nan,abc,1e39,-inf,2.5,-4," + juce::String::repeatedString ("0.1,", 500) + "'/></P>");
     const auto harmonics = HarmonicsXml::readHarmonics (hostile.get());
-    EXPECT_EQ ((int) harmonics.size(), HarmonicsXml::maxHarmonics);
-    for (auto h : harmonics)
-        EXPECT_TRUE (std::isfinite (h) && h >= 0.0f && h <= 1.0f);
+    ASSERT_EQ ((int) harmonics.size(), HarmonicsXml::maxHarmonics);
+    EXPECT_EQ (std::vector<float> (harmonics.begin(), harmonics.begin() + 7),
+               (std::vector<float> { 0.0f, 0.0f, 0.0f, 0.0f, 2.5f, -4.0f, 0.1f }));
 }

@@ -59,6 +59,43 @@ namespace
         return finite;
     }
 
+    // A host keeps the hosted plug-in's state as XML with the component's own bytes in base64 under
+    // IComponent; those bytes start with the instrument's blob, followed by the wrapper's private data.
+    juce::MemoryBlock componentBytes (const juce::MemoryBlock& hostState)
+    {
+        juce::MemoryBlock bytes;
+        if (auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (auto* component = host->getChildByName ("IComponent"))
+                bytes.fromBase64Encoding (component->getAllSubText());
+        return bytes;
+    }
+
+    std::unique_ptr<juce::XmlElement> instrumentState (const juce::MemoryBlock& hostState)
+    {
+        const auto bytes = componentBytes (hostState);
+        return juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    }
+
+    juce::MemoryBlock withInstrumentState (const juce::MemoryBlock& hostState, const juce::XmlElement& state)
+    {
+        const auto bytes = componentBytes (hostState);
+        if (bytes.getSize() < 9)
+            return {};
+        const auto blobSize = juce::jmin (bytes.getSize(),
+                                          9 + (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + 4));
+        juce::MemoryBlock replaced;
+        juce::AudioProcessor::copyXmlToBinary (state, replaced);
+        replaced.append (static_cast<const char*> (bytes.getData()) + blobSize, bytes.getSize() - blobSize);
+
+        auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        auto* component = host->getChildByName ("IComponent");
+        component->deleteAllTextElements();
+        component->addTextElement (replaced.toBase64Encoding());
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*host, result);
+        return result;
+    }
+
     class Vst3HostTest : public testing::Test
     {
     protected:
@@ -162,6 +199,48 @@ TEST_F (Vst3HostTest, RestoresItsOwnStateByteForByte)
     juce::MemoryBlock resaved;
     restored->getStateInformation (resaved);
     EXPECT_EQ (saved, resaved);
+}
+
+TEST_F (Vst3HostTest, ZonesHarmonicsAndPresetNameTravelFromOneInstanceToAnother)
+{
+    auto plugin = loadPlugin (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    juce::MemoryBlock initial;
+    plugin->getStateInformation (initial);
+    auto state = instrumentState (initial);
+    ASSERT_NE (state, nullptr);
+    ASSERT_NE (state->getChildByName ("SAMPLER_ZONES"), nullptr);
+
+    const auto kick = juce::File ("/usr/share/hydrogen/data/drumkits/GMRockKit/Kick-Hard.wav").getFullPathName();
+    auto* zone = state->getChildByName ("SAMPLER_ZONES")->createNewChildElement ("ZONE");
+    zone->setAttribute ("filePath", kick);
+    zone->setAttribute ("rootNote", 36);
+    zone->setAttribute ("loKey", 36);
+    zone->setAttribute ("hiKey", 36);
+    state->createNewChildElement ("RESYNTH")->setAttribute ("harmonics", "1.0000,0.5000,0.2500");
+    state->setAttribute ("veskCurrentPreset", "Drums - Travelled");
+    const auto edited = withInstrumentState (initial, *state);
+    ASSERT_GT (edited.getSize(), 0u);
+    plugin->setStateInformation (edited.getData(), (int) edited.getSize());
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto savedState = instrumentState (saved);
+    ASSERT_NE (savedState, nullptr);
+    ASSERT_NE (savedState->getChildByName ("RESYNTH"), nullptr);
+    EXPECT_EQ (savedState->getChildByName ("RESYNTH")->getStringAttribute ("harmonics"), "1.0000,0.5000,0.2500");
+    const auto* savedZone = savedState->getChildByName ("SAMPLER_ZONES")->getFirstChildElement();
+    ASSERT_NE (savedZone, nullptr);
+    EXPECT_EQ (savedZone->getStringAttribute ("filePath"), kick);
+    EXPECT_EQ (savedZone->getIntAttribute ("loKey"), 36);
+    EXPECT_EQ (savedState->getStringAttribute ("veskCurrentPreset"), "Drums - Travelled");
+
+    auto restored = loadPlugin (44100.0, 512);
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock resaved;
+    restored->getStateInformation (resaved);
+    EXPECT_EQ (resaved, saved);
 }
 
 TEST_F (Vst3HostTest, KeepsRenderingWhileAnotherThreadAutomatesEveryParameter)

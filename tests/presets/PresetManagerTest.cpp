@@ -530,6 +530,15 @@ TEST (PresetManagerInProcessorTest, APresetSavedByOneInstanceLoadsInAnother)
         auto* parameter = first.parameters.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
+    const juce::File kit ("/usr/share/hydrogen/data/drumkits/GMRockKit");
+    ASSERT_EQ (first.addZoneFromFile (kit.getChildFile ("Kick-Hard.wav").getFullPathName(), 36, 36, 36), 0);
+    ASSERT_EQ (first.addZoneFromFile (kit.getChildFile ("Snare-Hard.wav").getFullPathName(), 38, 40, 38), 1);
+    auto shaped = first.zones[1];
+    shaped.gain = 0.5f;
+    shaped.pan = 0.25f;
+    shaped.seqLen = 2;
+    first.updateZone (1, shaped);
+    first.setHarmonics ({ 1.0f, 0.5f, 0.25f });
     ASSERT_TRUE (first.presetManager.savePreset ("Shared - Round Trip"));
 
     AmbrelProcessor second;
@@ -541,6 +550,27 @@ TEST (PresetManagerInProcessorTest, APresetSavedByOneInstanceLoadsInAnother)
         const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
         EXPECT_EQ (second.parameters.getRawParameterValue (id)->load(), first.parameters.getRawParameterValue (id)->load()) << id;
     }
+    const auto zoneList = [] (const AmbrelProcessor& processor)
+    {
+        juce::XmlElement root ("Parameters");
+        processor.writeZonesToXml (root);
+        return root.toString();
+    };
+    EXPECT_EQ (zoneList (second), zoneList (first));
+    ASSERT_EQ (second.zones.size(), 2u);
+    EXPECT_EQ (second.zones[1].name, "Snare-Hard");
+    EXPECT_EQ (second.zones[1].gain, 0.5f);
+    EXPECT_EQ (second.getHarmonics(), first.getHarmonics());
+    EXPECT_TRUE (second.harmonicBank.isReady());
+
+    // A preset without zones and harmonics leaves none behind.
+    first.clearZones();
+    first.setHarmonics ({});
+    ASSERT_TRUE (first.presetManager.savePreset ("Shared - Plain"));
+    second.presetManager.loadPreset ("Shared - Plain");
+    EXPECT_TRUE (second.zones.empty());
+    EXPECT_FALSE (second.hasZones);
+    EXPECT_TRUE (second.getHarmonics().empty());
 }
 
 TEST (PresetManagerInProcessorTest, TheCurrentPresetNameTravelsWithThePluginState)
