@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -12,6 +13,8 @@ namespace
                                                                         36.1f, 40.7f, 44.3f, 49.5f };
     constexpr std::array<double, ShimmerReverb::numDiffusers> diffuserTimesSeconds { 0.00477, 0.00661, 0.0101,
                                                                                       0.0137 };
+    // Line lengths scale from this share of their times at size 0 up by 0.55 at size 1.
+    constexpr float smallestLineScale = 0.75f;
     constexpr float diffuserCoefficient = 0.7f;
     constexpr float modulationHz = 0.7f;
     constexpr float modulationDepthSamples = 6.0f;
@@ -44,16 +47,30 @@ namespace
 
 void hadamard8 (float* values) noexcept
 {
+    float* rows[8];
+    for (int i = 0; i < 8; ++i)
+        rows[i] = values + i;
+    hadamard8 (rows, 1);
+}
+
+void hadamard8 (float* const* rows, int count) noexcept
+{
     for (int span = 1; span < 8; span *= 2)
         for (int start = 0; start < 8; start += 2 * span)
             for (int i = start; i < start + span; ++i)
             {
-                const auto a = values[i], b = values[i + span];
-                values[i] = a + b;
-                values[i + span] = a - b;
+                auto* const first = rows[i];
+                auto* const second = rows[i + span];
+                for (int k = 0; k < count; ++k)
+                {
+                    const auto a = first[k], b = second[k];
+                    first[k] = a + b;
+                    second[k] = a - b;
+                }
             }
     for (int i = 0; i < 8; ++i)
-        values[i] *= invSqrt8;
+        for (int k = 0; k < count; ++k)
+            rows[i][k] *= invSqrt8;
 }
 
 void ShimmerReverb::prepare (double newSampleRate)
@@ -83,6 +100,11 @@ void ShimmerReverb::prepare (double newSampleRate)
     grainLength = (float) (grainSeconds * sampleRate);
     shimmerBuffer.assign ((size_t) powerOfTwoAbove ((int) (grainSeconds * sampleRate) + 7), 0.0f);
     shimmerMask = (int) shimmerBuffer.size() - 1;
+
+    // The shortest line at the smallest size, less the modulation swing and the interpolation's
+    // second sample: no read in a piece may reach a sample written in the same piece.
+    const auto shortestDelay = (int) (smallestLineScale * lineTimesMs[0] * sampleRate / 1000.0);
+    pieceLength = juce::jlimit (1, maxPieceLength, shortestDelay - (int) modulationDepthSamples - 2);
 
     reset();
     setSize (0.5f, 0.5f);
@@ -115,7 +137,7 @@ void ShimmerReverb::reset()
 void ShimmerReverb::setSize (float size, float damping)
 {
     const auto s = juce::jlimit (0.0f, 1.0f, size);
-    const auto scale = 0.75f + 0.55f * s;
+    const auto scale = smallestLineScale + 0.55f * s;
     decayTimeSeconds = 0.4f + 7.0f * s * s;
     preDelaySamples = (int) (0.04 * s * sampleRate);
     dampingCoefficient = 0.18f + 0.7f * juce::jlimit (0.0f, 1.0f, damping);
@@ -163,65 +185,102 @@ float ShimmerReverb::pitchShiftTap (float x)
     return out;
 }
 
-void ShimmerReverb::renderLines (float input, float modulationSin[numLines], float outputs[numLines]) noexcept
+void ShimmerReverb::readLines (int numSamples, Modulation& modulation) noexcept
 {
-    float mixed[numLines];
+    for (int t = 0; t < numSamples; ++t)
+    {
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            const auto& line = lines[i];
+            const auto writePosition = (line.writePosition + t) & line.mask;
+            const auto readPosition = (float) writePosition - (line.delay + modulationDepthSamples * modulation.sines[i]);
+            taps[i][(size_t) t] = readInterpolated (line.buffer, line.mask, readPosition);
+        }
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            const auto s = modulation.sines[i], c = modulation.cosines[i];
+            modulation.sines[i] = s * modulation.stepCos + c * modulation.stepSin;
+            modulation.cosines[i] = c * modulation.stepCos - s * modulation.stepSin;
+        }
+    }
+}
+
+// The octave-up copy of each sample's output joins the next sample's input.
+void ShimmerReverb::feedShimmer (int numSamples)
+{
+    for (int t = 0; t < numSamples; ++t)
+    {
+        const auto previous = t == 0 ? lastMidOutput : mids[(size_t) t - 1];
+        const auto shifted = pitchShiftTap (std::isfinite (previous) ? previous : 0.0f);
+        shimmerLowpass += (shifted - shimmerLowpass) * shimmerSmoothing;
+        feed[(size_t) t] += expTanh (shimmerLowpass) * shimmerAmount * shimmerFeedScale;
+    }
+}
+
+// Mixes the taps through the matrix and runs the lines' damping filters, leaving each line's new
+// samples in its row of taps, then copies the rows into the lines.
+void ShimmerReverb::writeLines (int numSamples) noexcept
+{
+    float* rows[numLines];
+    float lowpass[numLines], gain[numLines];
     for (size_t i = 0; i < lines.size(); ++i)
     {
-        const auto& line = lines[i];
-        const auto readPosition = (float) line.writePosition - (line.delay + modulationDepthSamples * modulationSin[i]);
-        outputs[i] = mixed[i] = readInterpolated (line.buffer, line.mask, readPosition);
+        rows[i] = taps[i].data();
+        lowpass[i] = lines[i].lowpass;
+        gain[i] = lines[i].gain;
     }
+    hadamard8 (rows, numSamples);
 
-    hadamard8 (mixed);
+    for (int t = 0; t < numSamples; ++t)
+    {
+        const auto input = feed[(size_t) t];
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            lowpass[i] += (rows[i][t] * gain[i] + input - lowpass[i]) * dampingCoefficient;
+            rows[i][t] = lowpass[i];
+        }
+    }
 
     for (size_t i = 0; i < lines.size(); ++i)
     {
         auto& line = lines[i];
-        line.lowpass += (mixed[i] * line.gain + input - line.lowpass) * dampingCoefficient;
-        line.buffer[(size_t) line.writePosition] = line.lowpass;
-        line.writePosition = (line.writePosition + 1) & line.mask;
+        line.lowpass = lowpass[i];
+        for (int t = 0; t < numSamples;)
+        {
+            const auto stretch = std::min (numSamples - t, line.mask + 1 - line.writePosition);
+            std::copy (rows[i] + t, rows[i] + t + stretch, line.buffer.begin() + line.writePosition);
+            t += stretch;
+            line.writePosition = (line.writePosition + stretch) & line.mask;
+        }
     }
 }
 
-void ShimmerReverb::process (float* left, float* right, int numSamples, float mix, float width)
+void ShimmerReverb::processPiece (float* left, float* right, int numSamples, float mix, float width,
+                                  Modulation& modulation) noexcept
 {
     const auto dry = 1.0f - 0.5f * mix;
     const auto monoOutput = left == right;
-
-    // The eight modulation sines advance together; rotating their phasors avoids eight sines per sample.
-    const auto step = juce::MathConstants<double>::twoPi * modulationHz / sampleRate;
-    const auto stepSin = (float) std::sin (step), stepCos = (float) std::cos (step);
-    float sines[numLines], cosines[numLines];
-    for (size_t i = 0; i < lines.size(); ++i)
-    {
-        const auto angle = juce::MathConstants<double>::twoPi * lines[i].modulationPhase;
-        sines[i] = (float) std::sin (angle);
-        cosines[i] = (float) std::cos (angle);
-    }
 
     for (int t = 0; t < numSamples; ++t)
     {
         preDelayBuffer[(size_t) preDelayWrite] = 0.5f * (left[t] + right[t]);
         const auto delayed = preDelayBuffer[(size_t) ((preDelayWrite - preDelaySamples) & preDelayMask)];
         preDelayWrite = (preDelayWrite + 1) & preDelayMask;
+        feed[(size_t) t] = diffuse (delayed);
+    }
 
-        auto input = diffuse (delayed);
-        if (shimmerAmount > shimmerThreshold)
-        {
-            const auto shifted = pitchShiftTap (std::isfinite (lastMidOutput) ? lastMidOutput : 0.0f);
-            shimmerLowpass += (shifted - shimmerLowpass) * shimmerSmoothing;
-            input += expTanh (shimmerLowpass) * shimmerAmount * shimmerFeedScale;
-        }
+    readLines (numSamples, modulation);
 
+    for (int t = 0; t < numSamples; ++t)
+    {
         float r[numLines];
-        renderLines (input, sines, r);
-
+        for (size_t i = 0; i < lines.size(); ++i)
+            r[i] = taps[i][(size_t) t];
         const auto a = (r[0] + r[1] - r[2] - r[3] + r[4] + r[5] - r[6] - r[7]) * invSqrt8;
         const auto b = (r[0] - r[1] + r[2] - r[3] + r[4] - r[5] + r[6] - r[7]) * invSqrt8;
         const auto mid = 0.5f * (a + b);
         const auto side = 0.5f * (b - a) * width;
-        lastMidOutput = mid;
+        mids[(size_t) t] = mid;
 
         // A mono output hears the sum of both sides: the side cancels and the dry signal is added once.
         if (monoOutput)
@@ -233,13 +292,33 @@ void ShimmerReverb::process (float* left, float* right, int numSamples, float mi
             left[t] = (mid + side) * mix + left[t] * dry;
             right[t] = (mid - side) * mix + right[t] * dry;
         }
+    }
 
-        for (size_t i = 0; i < lines.size(); ++i)
-        {
-            const auto s = sines[i], c = cosines[i];
-            sines[i] = s * stepCos + c * stepSin;
-            cosines[i] = c * stepCos - s * stepSin;
-        }
+    if (shimmerAmount > shimmerThreshold)
+        feedShimmer (numSamples);
+    lastMidOutput = mids[(size_t) numSamples - 1];
+
+    writeLines (numSamples);
+}
+
+void ShimmerReverb::process (float* left, float* right, int numSamples, float mix, float width)
+{
+    // The eight modulation sines advance together; rotating their phasors avoids eight sines per sample.
+    const auto step = juce::MathConstants<double>::twoPi * modulationHz / sampleRate;
+    Modulation modulation;
+    modulation.stepSin = (float) std::sin (step);
+    modulation.stepCos = (float) std::cos (step);
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const auto angle = juce::MathConstants<double>::twoPi * lines[i].modulationPhase;
+        modulation.sines[i] = (float) std::sin (angle);
+        modulation.cosines[i] = (float) std::cos (angle);
+    }
+
+    for (int start = 0; start < numSamples; start += pieceLength)
+    {
+        const auto length = std::min (pieceLength, numSamples - start);
+        processPiece (left + start, right + start, length, mix, width, modulation);
     }
 
     for (auto& line : lines)

@@ -7,6 +7,8 @@
 // In-place 8-point fast Walsh-Hadamard transform in natural order, scaled by 1/sqrt(8) so that
 // it keeps the energy of the vector (the reverb's lossless mixing matrix).
 void hadamard8 (float* values) noexcept;
+// The same transform applied to each of count columns of eight rows, one column at a time in effect.
+void hadamard8 (float* const* rows, int count) noexcept;
 
 // The master reverb: eight modulated delay lines mixed through a Hadamard matrix, fed through a
 // pre-delay and four diffusing all-passes, with an octave-up copy of its own output fed back in.
@@ -50,12 +52,29 @@ private:
         int mask = 0, length = 1, writePosition = 0;
     };
 
+    // The rotating sines of the eight lines' delay modulation.
+    struct Modulation
+    {
+        float sines[numLines], cosines[numLines];
+        float stepSin, stepCos;
+    };
+
+    // Pieces of the block are shorter than the shortest line, so every line read in a piece comes
+    // from earlier pieces: the lines are read for the whole piece first, then written.
+    static constexpr int maxPieceLength = 256;
+
     float diffuse (float x) noexcept;
-    void renderLines (float input, float modulationSin[numLines], float outputs[numLines]) noexcept;
+    void processPiece (float* left, float* right, int numSamples, float mix, float width, Modulation& modulation) noexcept;
+    void readLines (int numSamples, Modulation& modulation) noexcept;
+    void feedShimmer (int numSamples);
+    void writeLines (int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     std::array<Line, numLines> lines;
     std::array<Diffuser, numDiffusers> diffusers;
+    int pieceLength = maxPieceLength;
+    std::array<std::array<float, maxPieceLength>, numLines> taps {};
+    std::array<float, maxPieceLength> feed {}, mids {};
 
     std::vector<float> preDelayBuffer;
     int preDelayMask = 0, preDelayWrite = 0, preDelaySamples = 0;

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -54,58 +55,104 @@ void SympatheticStrings::reset()
         clear (line);
 }
 
-float SympatheticStrings::ringStrings (float excitation) noexcept
+// The strings do not feed each other, so a few at a time run over the whole piece, in stretches that
+// end where one of their loops wraps. A lone string's damping filter is a chain of dependent steps;
+// several side by side keep the processor busy. Their outputs are summed in string order, exactly as
+// when all strings advance together sample by sample.
+void SympatheticStrings::ringStrings (Line* group, int numSamples) noexcept
 {
-    float sum = 0.0f;
-    for (auto& string : strings)
+    float* slots[stringsPerGroup];
+    float states[stringsPerGroup];
+    for (int k = 0; k < stringsPerGroup; ++k)
+        states[k] = group[k].state;
+
+    for (int t = 0; t < numSamples;)
     {
-        auto& slot = string.buffer[(size_t) string.position];
-        const auto y = slot;
-        string.state += (y - string.state) * stringDamping;
-        slot = juce::jlimit (-loopLimit, loopLimit, stringFeedback * string.state + excitation);
-        if (++string.position >= string.length)
-            string.position = 0;
-        sum += y;
+        auto stretch = numSamples - t;
+        for (int k = 0; k < stringsPerGroup; ++k)
+        {
+            stretch = std::min (stretch, group[k].length - group[k].position);
+            slots[k] = group[k].buffer.data() + group[k].position;
+        }
+        const auto* const input = excitation.data() + t;
+        auto* const sum = ringing.data() + t;
+        for (int i = 0; i < stretch; ++i)
+        {
+            auto total = sum[i];
+            for (int k = 0; k < stringsPerGroup; ++k)
+            {
+                const auto y = slots[k][i];
+                states[k] += (y - states[k]) * stringDamping;
+                slots[k][i] = juce::jlimit (-loopLimit, loopLimit, stringFeedback * states[k] + input[i]);
+                total += y;
+            }
+            sum[i] = total;
+        }
+        t += stretch;
+        for (int k = 0; k < stringsPerGroup; ++k)
+            if ((group[k].position += stretch) >= group[k].length)
+                group[k].position = 0;
     }
-    return sum;
+
+    for (int k = 0; k < stringsPerGroup; ++k)
+        group[k].state = states[k];
 }
 
-void SympatheticStrings::ringBoard (float excitation, float reads[numBoardLines]) noexcept
+void SympatheticStrings::ringBoard (int numSamples) noexcept
 {
-    float half = 0.0f;
-    for (size_t j = 0; j < boardLines.size(); ++j)
+    for (int t = 0; t < numSamples; ++t)
     {
-        reads[j] = boardLines[j].buffer[(size_t) boardLines[j].position];
-        half += reads[j];
-    }
-    half *= 0.5f;
+        float reads[numBoardLines];
+        float half = 0.0f;
+        for (size_t j = 0; j < boardLines.size(); ++j)
+        {
+            reads[j] = boardLines[j].buffer[(size_t) boardLines[j].position];
+            half += reads[j];
+        }
+        half *= 0.5f;
 
-    for (size_t j = 0; j < boardLines.size(); ++j)
+        for (size_t j = 0; j < boardLines.size(); ++j)
+        {
+            auto& line = boardLines[j];
+            line.state = juce::jlimit (-loopLimit, loopLimit,
+                                       line.state + boardSmoothing * (boardFeedback * (reads[j] - half)
+                                                                      + excitation[(size_t) t] - line.state));
+            line.buffer[(size_t) line.position] = line.state;
+            if (++line.position >= line.length)
+                line.position = 0;
+        }
+        boardLeft[(size_t) t] = reads[2] + reads[0];
+        boardRight[(size_t) t] = reads[3] + reads[1];
+    }
+}
+
+void SympatheticStrings::processPiece (float* left, float* right, int numSamples) noexcept
+{
+    const auto a = amount;
+    for (int t = 0; t < numSamples; ++t)
     {
-        auto& line = boardLines[j];
-        line.state = juce::jlimit (-loopLimit, loopLimit,
-                                   line.state + boardSmoothing * (boardFeedback * (reads[j] - half) + excitation - line.state));
-        line.buffer[(size_t) line.position] = line.state;
-        if (++line.position >= line.length)
-            line.position = 0;
+        excitation[(size_t) t] = 0.5f * (left[t] + (right != nullptr ? right[t] : left[t]));
+        ringing[(size_t) t] = 0.0f;
+    }
+    for (int first = 0; first < numStrings; first += stringsPerGroup)
+        ringStrings (strings.data() + first, numSamples);
+    ringBoard (numSamples);
+
+    for (int t = 0; t < numSamples; ++t)
+    {
+        const auto stringOutput = stringMix * a * ringing[(size_t) t];
+        left[t] += stringOutput + boardMix * a * boardLeft[(size_t) t];
+        if (right != nullptr)
+            right[t] += stringOutput + boardMix * a * boardRight[(size_t) t];
     }
 }
 
 void SympatheticStrings::process (float* left, float* right, int numSamples)
 {
-    const auto a = amount;
-    if (a <= silentAmount)
+    if (amount <= silentAmount)
         return;
 
-    for (int t = 0; t < numSamples; ++t)
-    {
-        const auto excitation = 0.5f * (left[t] + (right != nullptr ? right[t] : left[t]));
-        const auto ringing = stringMix * a * ringStrings (excitation);
-        float board[numBoardLines];
-        ringBoard (excitation, board);
-
-        left[t] += ringing + boardMix * a * (board[2] + board[0]);
-        if (right != nullptr)
-            right[t] += ringing + boardMix * a * (board[3] + board[1]);
-    }
+    for (int start = 0; start < numSamples; start += pieceLength)
+        processPiece (left + start, right != nullptr ? right + start : nullptr,
+                      std::min (pieceLength, numSamples - start));
 }

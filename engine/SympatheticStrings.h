@@ -33,10 +33,19 @@ private:
         float state = 0.0f;
     };
 
-    float ringStrings (float excitation) noexcept;
-    void ringBoard (float excitation, float reads[numBoardLines]) noexcept;
+    // Work is done in pieces of this many samples, each string over the whole piece in turn.
+    static constexpr int pieceLength = 256;
+
+    void processPiece (float* left, float* right, int numSamples) noexcept;
+    static constexpr int stringsPerGroup = 8;
+    static_assert (numStrings % stringsPerGroup == 0);
+
+    void ringStrings (Line* group, int numSamples) noexcept;
+    void ringBoard (int numSamples) noexcept;
 
     std::array<Line, numStrings> strings;
     std::array<Line, numBoardLines> boardLines;
     float amount = 0.0f;
+
+    std::array<float, pieceLength> excitation {}, ringing {}, boardLeft {}, boardRight {};
 };

@@ -37,8 +37,10 @@ int TranceGate::process (float* const* channels, int numChannels, int numSamples
 
     for (int t = 0; t < numSamples; ++t)
     {
-        const auto step = stepAt (position);
-        const auto fraction = position - std::floor (position);
+        // The position stays within 0..16, where truncation is the floor.
+        const auto whole = (int) position;
+        const auto step = whole % numSteps;
+        const auto fraction = position - whole;
         double shape = 1.0;
         if (pattern.retrigger[(size_t) step])
             shape = fraction < attack ? fraction / attack : std::exp (-(fraction - attack) / pulseDecay);

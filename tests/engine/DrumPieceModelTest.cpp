@@ -1,7 +1,11 @@
+#include "engine/AmbrelProcessor.h"
 #include "engine/DrumPieceModel.h"
 #include "engine/EngineTypes.h"
+#include "support/OfflineRender.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 
@@ -138,4 +142,89 @@ TEST (DrumPieceModelTest, VariationHashIsComputedAtFullPrecision)
         EXPECT_NEAR (kick.frequency, (float) (52.0L * (1.0L + 0.16L * (2.0L * hB - 1.0L))), 1e-3f) << c.note;
         EXPECT_NEAR (kick.cutoff, (float) (6000.0L * (1.0L + 0.22L * (2.0L * hB - 1.0L))), 0.1f) << c.note;
     }
+}
+
+namespace
+{
+    constexpr double renderRate = 44100.0;
+
+    // A key held for 1.5 s on the synth engine with the Rock kit selected.
+    juce::AudioBuffer<float> renderKitKey (int note)
+    {
+        AmbrelProcessor processor;
+        auto* kit = processor.parameters.getParameter ("DRUMKIT");
+        kit->setValueNotifyingHost (kit->convertTo0to1 ((float) rock));
+        processor.setRandomSeeds (1);
+        processor.prepareToPlay (renderRate, 512);
+        return testing_support::renderOffline (processor, 2, (int) (1.5 * renderRate), 512,
+                                               [note] (juce::MidiBuffer& midi, int start, int)
+                                               {
+                                                   if (start == 0)
+                                                       midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 110), 0);
+                                               })
+            .audio;
+    }
+
+    // The centroid of the Hann-windowed magnitude spectrum of the left channel's first 8192 samples.
+    double centroidOf (const juce::AudioBuffer<float>& audio)
+    {
+        constexpr int order = 13, size = 1 << order;
+        std::vector<float> data (2 * size, 0.0f);
+        for (int n = 0; n < size; ++n)
+            data[(size_t) n] = audio.getSample (0, n)
+                               * (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * n / (size - 1)));
+        juce::dsp::FFT (order).performFrequencyOnlyForwardTransform (data.data());
+
+        double weighted = 0.0, total = 0.0;
+        for (int bin = 1; bin < size / 2; ++bin)
+        {
+            weighted += data[(size_t) bin] * bin * renderRate / size;
+            total += data[(size_t) bin];
+        }
+        return weighted / total;
+    }
+
+    // The frequency of the strongest component between low and high, in steps of 0.25 Hz.
+    double strongestBetween (const float* samples, int count, double low, double high)
+    {
+        double best = low, bestAmplitude = 0.0;
+        for (auto hz = low; hz <= high; hz += 0.25)
+            if (const auto amplitude = testing_support::amplitudeAt (samples, count, hz, renderRate); amplitude > bestAmplitude)
+            {
+                bestAmplitude = amplitude;
+                best = hz;
+            }
+        return best;
+    }
+}
+
+// The kit played through the instrument: C, D and F# sound the kick, the snare and the closed hat.
+// Each dies away while its key is still held, each puts its energy in a different place, and the
+// kick and the snare sound at their pieces' pitches once the pitch envelope has settled.
+TEST (DrumPieceModelTest, KitKeysRenderThreeDistinctDecayingSounds)
+{
+    struct Key { int note; double pitchFrom, pitchTo; };
+    const Key keys[] { { 36, 0.15, 0.35 }, { 38, 0.06, 0.2 }, { 42, 0.0, 0.0 } };
+    std::vector<double> centroids;
+    for (const auto& key : keys)
+    {
+        const auto audio = renderKitKey (key.note);
+        const auto peak = testing_support::peakOf (audio);
+        EXPECT_GT (peak, 0.05f) << key.note;
+        EXPECT_LT (testing_support::peakOf (audio, audio.getNumSamples() - 11025), 1.0e-4f * peak) << key.note;
+        centroids.push_back (centroidOf (audio));
+
+        if (key.pitchTo > 0.0)
+        {
+            const auto piece = makeDrumPieceModel (key.note, rock, 0.0f);
+            const auto start = (int) (key.pitchFrom * renderRate);
+            const auto count = (int) ((key.pitchTo - key.pitchFrom) * renderRate);
+            EXPECT_NEAR (strongestBetween (audio.getReadPointer (0) + start, count, 0.6 * piece.frequency,
+                                           1.6 * piece.frequency),
+                         piece.frequency, 0.04 * piece.frequency)
+                << key.note;
+        }
+    }
+    EXPECT_GT (centroids[1], 2.0 * centroids[0]);
+    EXPECT_GT (centroids[2], 1.5 * centroids[1]);
 }

@@ -276,3 +276,40 @@ TEST (MasterEffectsTest, ResetSilencesEveryTail)
     rig.process (after);
     EXPECT_EQ (peakOf (after), 0.0f);
 }
+
+// Every stage on, as the benchmark runs them: a fixed burst and its tail come out as recorded from
+// the chain before its units were reworked for speed. What the chain computes must not move.
+TEST (MasterEffectsTest, EveryStageOnRendersAsRecorded)
+{
+    MasterEffectsRig rig;
+    const std::pair<const char*, float> settings[] {
+        { "GATE_ON", 1.0f }, { "DRIVE", 0.6f }, { "BODY", 0.7f }, { "PIANO_RESONANCE", 0.7f }, { "LESLIE", 2.0f },
+        { "CHORUS_MIX", 0.5f }, { "CHORUS_DEPTH", 0.5f }, { "DELAY_MIX", 0.4f }, { "DELAY_SYNC", 1.0f },
+        { "EQ_LOW", 3.0f }, { "EQ_HIGH", -3.0f }, { "REVERB_MIX", 0.4f }, { "REVERB_SIZE", 0.8f },
+        { "REVERB_SHIMMER", 0.5f }, { "COMP_AMOUNT", 0.6f }, { "STEREO_WIDTH", 1.4f }
+    };
+    for (const auto& [id, value] : settings)
+        rig.set (id, value);
+
+    // The burst's tail in the last second is mostly its first echo a beat later.
+    auto audio = noiseBurst (2, 66150, 0.3f);
+    for (int channel = 0; channel < 2; ++channel)
+        audio.clear (channel, 22050, 44100);
+    rig.process (audio);
+
+    struct Recorded { int index; float left, right; };
+    const Recorded recorded[] {
+        { 100, 0.0245759189f, 0.147170365f },     { 1000, 0.0271263104f, 0.0639065802f },
+        { 5000, 0.00377811678f, -0.00971833803f }, { 12000, 0.233623892f, 0.293842465f },
+        { 20000, 0.112444632f, 0.125710264f },    { 22049, 0.256063104f, 0.0953577459f },
+        { 22100, 0.270564884f, 0.233032495f },    { 25000, 0.199112162f, 0.358092666f },
+        { 30000, 0.279334217f, 0.27017197f },     { 40000, 0.350303262f, 0.34264949f },
+        { 50000, 0.391938776f, 0.361371309f },    { 60000, 0.335403353f, 0.376476854f },
+        { 66149, 0.356635809f, 0.32535249f },
+    };
+    for (const auto& r : recorded)
+    {
+        EXPECT_NEAR (audio.getSample (0, r.index), r.left, 2.0e-5f) << r.index;
+        EXPECT_NEAR (audio.getSample (1, r.index), r.right, 2.0e-5f) << r.index;
+    }
+}

@@ -4,11 +4,14 @@
 #include "engine/SynthVoice.h"
 #include "engine/VeskSampler.h"
 #include "engine/VeskSynthesiser.h"
+#include "support/OfflineRender.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -391,4 +394,87 @@ TEST (AmbrelProcessorPushTest, SyncedLfoTakesTheTempoOfTheLastBlockWithoutReadin
         EXPECT_EQ (playHead.reads, 0);
     }
     processor.setPlayHead (nullptr);
+}
+
+namespace
+{
+    constexpr int brightnessWindow = 2205, brightnessHop = 110;
+
+    // The brightness of a render over time: the level of its sample-to-sample differences (which
+    // weigh each component by its frequency) in 50 ms windows every 2.5 ms.
+    std::vector<double> brightnessOf (const juce::AudioBuffer<float>& audio)
+    {
+        std::vector<double> brightness;
+        const auto* x = audio.getReadPointer (0);
+        for (int start = 1; start + brightnessWindow <= audio.getNumSamples(); start += brightnessHop)
+        {
+            double sum = 0.0;
+            for (int n = start; n < start + brightnessWindow; ++n)
+                sum += (x[n] - x[n - 1]) * (x[n] - x[n - 1]);
+            brightness.push_back (std::sqrt (sum / brightnessWindow));
+        }
+        return brightness;
+    }
+
+    // The period of a series, in steps: where its autocorrelation peaks between its first fall
+    // below zero and its next rise above zero and fall again.
+    size_t periodOf (std::vector<double> series)
+    {
+        double mean = 0.0;
+        for (auto v : series)
+            mean += v / (double) series.size();
+        for (auto& v : series)
+            v -= mean;
+        const auto correlation = [&series] (size_t lag)
+        {
+            double sum = 0.0;
+            for (size_t n = lag; n < series.size(); ++n)
+                sum += series[n] * series[n - lag];
+            return sum / (double) (series.size() - lag);
+        };
+
+        size_t lag = 1;
+        while (lag < series.size() / 2 && correlation (lag) >= 0.0)
+            ++lag;
+        while (lag < series.size() / 2 && correlation (lag) < 0.0)
+            ++lag;
+        size_t best = lag;
+        for (; lag < series.size() / 2 && correlation (lag) >= 0.0; ++lag)
+            if (correlation (lag) > correlation (best))
+                best = lag;
+        return best;
+    }
+}
+
+// A held saw note with LFO 1 synced on the cutoff and no host: the tone brightens and darkens at the
+// LFO's rate for 120 BPM (division 1: 2 Hz; 0.5: 4 Hz; 2: 1 Hz).
+TEST (AmbrelProcessorPushTest, SyncedLfoWithoutAHostMovesTheCutoffAtTheRateFor120Bpm)
+{
+    constexpr double sampleRate = 44100.0;
+    struct Case { float division; double periodSeconds; };
+    for (const auto& c : { Case { 1.0f, 0.5 }, Case { 0.5f, 0.25 }, Case { 2.0f, 1.0 } })
+    {
+        AmbrelProcessor processor;
+        for (const auto& [id, value] : { std::pair<const char*, float> { "OSC_WAVEFORM", 1.0f }, { "FILTER_CUTOFF", 700.0f },
+                                         { "LFO1_DEPTH", 1.0f }, { "LFO1_DEST", 0.0f }, { "LFO1_SYNC", 1.0f },
+                                         { "LFO1_DIV", c.division } })
+            setParameter (processor.parameters, id, value);
+        processor.setRandomSeeds (1);
+        processor.prepareToPlay (sampleRate, 512);
+        const auto rendered = testing_support::renderOffline (processor, 2, (int) (4.5 * sampleRate), 512,
+                                                              [] (juce::MidiBuffer& midi, int start, int)
+                                                              {
+                                                                  if (start == 0)
+                                                                      midi.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 0);
+                                                              });
+        // Past the attack and decay, where only the LFO still moves the tone.
+        juce::AudioBuffer<float> held (1, (int) (4.0 * sampleRate));
+        held.copyFrom (0, 0, rendered.audio, 0, (int) (0.5 * sampleRate), held.getNumSamples());
+
+        const auto brightness = brightnessOf (held);
+        EXPECT_GT (*std::max_element (brightness.begin(), brightness.end()),
+                   2.0 * *std::min_element (brightness.begin(), brightness.end()));
+        const auto period = (double) periodOf (brightness) * brightnessHop / sampleRate;
+        EXPECT_NEAR (period, c.periodSeconds, 0.02 * c.periodSeconds) << "division " << c.division;
+    }
 }

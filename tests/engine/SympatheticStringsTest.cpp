@@ -79,3 +79,41 @@ TEST (SympatheticStringsTest, LoudInputStaysBounded)
         largestAdded = std::max (largestAdded, (double) std::abs (left[t] - in[t]));
     EXPECT_LE (largestAdded, 24 * 3 * 0.4 / 6 + 2 * 3 * 0.18 + 1.0e-3);
 }
+
+// A fixed stereo burst, fed in blocks of uneven lengths, gives the output recorded from the plain
+// sample-by-sample form of the strings and board; reordering their work must not change it.
+TEST (SympatheticStringsTest, FixedBurstRendersAsRecorded)
+{
+    SympatheticStrings strings;
+    strings.prepare (sampleRate);
+    strings.setAmount (0.8f);
+    juce::Random random (11);
+    std::vector<float> left (12000, 0.0f), right (12000, 0.0f);
+    for (size_t t = 0; t < 3000; ++t)
+    {
+        left[t] = 0.4f * (2.0f * random.nextFloat() - 1.0f);
+        right[t] = 0.5f * left[t] + 0.2f * (2.0f * random.nextFloat() - 1.0f);
+    }
+    const int blockLengths[] { 512, 37, 1000, 3, 700 };
+    for (size_t start = 0, block = 0; start < left.size(); ++block)
+    {
+        const auto length = std::min ((size_t) blockLengths[block % std::size (blockLengths)], left.size() - start);
+        strings.process (left.data() + start, right.data() + start, (int) length);
+        start += length;
+    }
+
+    struct Recorded { size_t index; float left, right; };
+    const Recorded recorded[] {
+        { 5, 0.265033454f, 0.305209309f },        { 700, -0.268966049f, -0.240744412f },
+        { 1513, -0.391262621f, -0.249417156f },   { 2999, -0.175314844f, -0.31649971f },
+        { 3001, -0.13022761f, -0.110361964f },    { 3600, -0.0712991804f, -0.0597076379f },
+        { 4400, -0.0150100747f, -0.00929157343f }, { 5555, -0.00677110907f, -0.00866444316f },
+        { 7000, -0.00224236329f, -0.00746196182f }, { 9001, -0.0170787759f, -0.0166623704f },
+        { 11999, 0.00643772539f, 0.00557083497f },
+    };
+    for (const auto& r : recorded)
+    {
+        EXPECT_NEAR (left[r.index], r.left, 1.0e-6f) << r.index;
+        EXPECT_NEAR (right[r.index], r.right, 1.0e-6f) << r.index;
+    }
+}
