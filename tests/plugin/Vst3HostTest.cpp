@@ -52,7 +52,7 @@ namespace
                 for (int i = 0; i < blockSize; ++i)
                 {
                     const auto sample = buffer.getSample (channel, i);
-                    finite = finite && std::isfinite (sample) && (sample == 0.0f || std::abs (sample) > 1.0e-30f);
+                    finite = finite && std::isfinite (sample) && (sample == 0.0f || std::abs (sample) >= std::numeric_limits<float>::min());
                     peak = std::max (peak, std::abs (sample));
                 }
         }
