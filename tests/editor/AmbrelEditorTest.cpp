@@ -3,6 +3,8 @@
 #include "support/MessagePump.h"
 #include "support/SampleFixtures.h"
 
+#include "support/Parameters.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -92,11 +94,7 @@ namespace
             return folder;
         }
 
-        void setRaw (const juce::String& id, float value)
-        {
-            auto* parameter = processor.parameters.getParameter (id);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
+        void setRaw (const juce::String& id, float value) { testing_support::setRawParameter (processor.parameters, id, value); }
 
         float raw (const juce::String& id) { return processor.parameters.getRawParameterValue (id)->load(); }
 

@@ -3,6 +3,8 @@
 #include "support/OfflineRender.h"
 #include "support/SampleFixtures.h"
 
+#include "support/Parameters.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,12 +16,6 @@ using namespace testing_support;
 namespace
 {
     const juce::File rockKit ("/usr/share/hydrogen/data/drumkits/GMRockKit");
-
-    void setParameter (AmbrelProcessor& processor, const char* id, float plainValue)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
 
     juce::MemoryBlock saveState (AmbrelProcessor& processor)
     {
@@ -120,12 +116,12 @@ namespace
         // An audible synth patch away from the defaults.
         void fill (AmbrelProcessor& processor)
         {
-            setParameter (processor, "OSC_WAVEFORM", (float) OscWaveform::Saw);
-            setParameter (processor, "DETUNE", 0.2f);
-            setParameter (processor, "UNISON_VOICES", 2.0f);
-            setParameter (processor, "FILTER_CUTOFF", 5000.0f);
-            setParameter (processor, "REVERB_MIX", 0.2f);
-            setParameter (processor, "GAIN", 0.6f);
+            testing_support::setRawParameter (processor.parameters, "OSC_WAVEFORM", (float) OscWaveform::Saw);
+            testing_support::setRawParameter (processor.parameters, "DETUNE", 0.2f);
+            testing_support::setRawParameter (processor.parameters, "UNISON_VOICES", 2.0f);
+            testing_support::setRawParameter (processor.parameters, "FILTER_CUTOFF", 5000.0f);
+            testing_support::setRawParameter (processor.parameters, "REVERB_MIX", 0.2f);
+            testing_support::setRawParameter (processor.parameters, "GAIN", 0.6f);
 
             ASSERT_EQ (processor.addZoneFromFile (rockKit.getChildFile ("Kick-Hard.wav").getFullPathName(), 36, 36, 36), 0);
             ASSERT_EQ (processor.addZoneFromFile (tone.getFullPathName(), 60, 72, 69), 1);
@@ -212,7 +208,7 @@ TEST_F (AmbrelProcessorStateTest, RestoringInAnotherProcessorKeepsEverythingAndS
 TEST_F (AmbrelProcessorStateTest, ARestoredZoneListIsLoadedAndPlays)
 {
     AmbrelProcessor original;
-    setParameter (original, "MODE", (float) EngineMode::Sampler);
+    testing_support::setRawParameter (original.parameters, "MODE", (float) EngineMode::Sampler);
     ASSERT_EQ (original.addZoneFromFile (tone.getFullPathName(), 60, 72, 69), 0);
 
     AmbrelProcessor restored;

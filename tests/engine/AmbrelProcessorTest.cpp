@@ -2,16 +2,12 @@
 #include "support/AllocationCounter.h"
 #include "support/OfflineRender.h"
 
+#include "support/Parameters.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-    void setRaw (AmbrelProcessor& processor, const juce::String& id, float value)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
     juce::AudioProcessor::BusesLayout layoutOf (juce::AudioChannelSet input, juce::AudioChannelSet output)
     {
         juce::AudioProcessor::BusesLayout layout;
@@ -165,12 +161,12 @@ TEST (AmbrelProcessorTest, ModWheelWaitsForTheSynthEngine)
 {
     AmbrelProcessor processor;
     processor.prepareToPlay (44100.0, 512);
-    setRaw (processor, "MODE", (float) EngineMode::Sampler);
+    testing_support::setRawParameter (processor.parameters, "MODE", (float) EngineMode::Sampler);
     processor.pendingModWheel = 0;
     testing_support::renderOffline (processor, 2, 512, 512);
     EXPECT_EQ (processor.pendingModWheel.load(), 0);
 
-    setRaw (processor, "MODE", (float) EngineMode::Synth);
+    testing_support::setRawParameter (processor.parameters, "MODE", (float) EngineMode::Synth);
     testing_support::renderOffline (processor, 2, 512, 512);
     EXPECT_EQ (processor.pendingModWheel.load(), -1);
 }
@@ -200,9 +196,9 @@ TEST (AmbrelProcessorTest, ChangingModeReleasesTheEngineThatIsLeft)
     processor.prepareToPlay (44100.0, 512);
     testing_support::renderOffline (processor, 2, 512 * 4, 512, heldNote);
 
-    setRaw (processor, "MODE", (float) EngineMode::Sampler);
+    testing_support::setRawParameter (processor.parameters, "MODE", (float) EngineMode::Sampler);
     testing_support::renderOffline (processor, 2, 512 * 4, 512);
-    setRaw (processor, "MODE", (float) EngineMode::Synth);
+    testing_support::setRawParameter (processor.parameters, "MODE", (float) EngineMode::Synth);
     const auto back = testing_support::renderOffline (processor, 2, 44100, 512);
     EXPECT_LT (testing_support::peakOf (back.audio, 44100 - 512), 1.0e-4f);
 }
@@ -218,7 +214,7 @@ TEST (AmbrelProcessorTest, MapsNotesOfZonesOutsideTheSynthMode)
 
     EXPECT_TRUE (processor.getMappedNotes().isZero());
 
-    setRaw (processor, "MODE", (float) EngineMode::Sampler);
+    testing_support::setRawParameter (processor.parameters, "MODE", (float) EngineMode::Sampler);
     testing_support::renderOffline (processor, 2, 512, 512);
     const auto notes = processor.getMappedNotes();
     EXPECT_EQ (notes.countNumberOfSetBits(), 3);
@@ -239,7 +235,7 @@ TEST (AmbrelProcessorTest, RendersWithoutAllocatingOncePrepared)
     {
         SCOPED_TRACE ((int) c.mode);
         AmbrelProcessor processor;
-        setRaw (processor, "MODE", (float) c.mode);
+        testing_support::setRawParameter (processor.parameters, "MODE", (float) c.mode);
         processor.prepareToPlay (44100.0, 512);
         juce::AudioBuffer<float> buffer (2, c.blockSize);
         juce::MidiBuffer midi;

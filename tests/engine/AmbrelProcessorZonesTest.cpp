@@ -2,6 +2,8 @@
 #include "support/OfflineRender.h"
 #include "support/SampleFixtures.h"
 
+#include "support/Parameters.h"
+
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -13,8 +15,7 @@ namespace
 
     void setMode (AmbrelProcessor& processor, EngineMode mode)
     {
-        auto* parameter = processor.parameters.getParameter ("MODE");
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) mode));
+        testing_support::setRawParameter (processor.parameters, "MODE", (float) mode);
     }
 
     bool loadFinished (const AmbrelProcessor& processor, size_t zoneCount)

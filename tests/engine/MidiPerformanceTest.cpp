@@ -1,6 +1,8 @@
 #include "engine/AmbrelProcessor.h"
 #include "engine/MidiPerformance.h"
 
+#include "support/Parameters.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -98,10 +100,7 @@ TEST (MidiPerformanceTest, StoppingTheStrumDropsWaitingNotesAndStillReleasesSoun
 TEST (MidiPerformanceTest, ReadsItsSettingsFromTheParameters)
 {
     AmbrelProcessor processor;
-    const auto set = [&] (const char* id, float raw) {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (raw));
-    };
+    const auto set = [&] (const char* id, float raw) { testing_support::setRawParameter (processor.parameters, id, raw); };
     set ("ARP_ON", 1.0f);
     set ("ARP_RATE", 5.0f);
     set ("ARP_MODE", 2.0f);

@@ -5,6 +5,7 @@
 #include "engine/VeskSampler.h"
 #include "engine/VeskSynthesiser.h"
 #include "support/OfflineRender.h"
+#include "support/ParameterHost.h"
 
 #include <gtest/gtest.h>
 
@@ -15,38 +16,6 @@
 
 namespace
 {
-    // Just a parameter tree of the instrument's layout, without the rest of the processor.
-    class ParameterHost : public juce::AudioProcessor
-    {
-    public:
-        const juce::String getName() const override { return "ParameterHost"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using juce::AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        juce::AudioProcessorValueTreeState parameters { *this, nullptr, "Parameters", createParameterLayout() };
-    };
-
-    void setParameter (juce::AudioProcessorValueTreeState& parameters, const char* id, float value)
-    {
-        auto* parameter = parameters.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
     void addSynthVoices (VeskSynthesiser& synth, int count)
     {
         synth.setCurrentPlaybackSampleRate (44100.0);
@@ -85,7 +54,7 @@ namespace
             sampler.addVoice (new VeskSamplerVoice());
         }
 
-        void set (const char* id, float value) { setParameter (host.parameters, id, value); }
+        void set (const char* id, float value) { testing_support::setRawParameter (host.parameters, id, value); }
 
         // Every voice receives the same values; the last one shows that the push reached them all.
         const SynthVoiceSettings& pushedSynth()
@@ -100,7 +69,7 @@ namespace
             return dynamic_cast<VeskSamplerVoice&> (*sampler.getVoice (1)).settings;
         }
 
-        ParameterHost host;
+        testing_support::ParameterHost host;
         ParameterPushSources::ModSlotValues modSources {}, modDests {}, modAmounts {};
         ParameterPushSources::DrawbarValues drawbars {};
         std::atomic<float> bright { 0.5f }, motion { 0.5f }, presence { 0.5f };
@@ -370,8 +339,8 @@ namespace
 TEST (AmbrelProcessorPushTest, SyncedLfoTakesTheTempoOfTheLastBlockWithoutReadingThePlayHead)
 {
     AmbrelProcessor processor;
-    setParameter (processor.parameters, "LFO1_SYNC", 1.0f);
-    setParameter (processor.parameters, "LFO1_DIV", 1.0f);
+    testing_support::setRawParameter (processor.parameters, "LFO1_SYNC", 1.0f);
+    testing_support::setRawParameter (processor.parameters, "LFO1_DIV", 1.0f);
     VeskSynthesiser synth;
     addSynthVoices (synth, 1);
 
@@ -458,7 +427,7 @@ TEST (AmbrelProcessorPushTest, SyncedLfoWithoutAHostMovesTheCutoffAtTheRateFor12
         for (const auto& [id, value] : { std::pair<const char*, float> { "OSC_WAVEFORM", 1.0f }, { "FILTER_CUTOFF", 700.0f },
                                          { "LFO1_DEPTH", 1.0f }, { "LFO1_DEST", 0.0f }, { "LFO1_SYNC", 1.0f },
                                          { "LFO1_DIV", c.division } })
-            setParameter (processor.parameters, id, value);
+            testing_support::setRawParameter (processor.parameters, id, value);
         processor.setRandomSeeds (1);
         processor.prepareToPlay (sampleRate, 512);
         const auto rendered = testing_support::renderOffline (processor, 2, (int) (4.5 * sampleRate), 512,

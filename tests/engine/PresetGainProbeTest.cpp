@@ -1,6 +1,8 @@
 #include "engine/AmbrelProcessor.h"
 #include "support/OfflineRender.h"
 
+#include "support/Parameters.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,25 +13,19 @@ namespace
 {
     constexpr float compressorMakeUp = 3.98107f; // 12 dB
 
-    void setParameter (AmbrelProcessor& processor, const char* id, float plainValue)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
-
     using Patch = std::vector<std::pair<const char*, float>>;
 
     void apply (AmbrelProcessor& processor, const Patch& patch)
     {
         for (const auto& [id, value] : patch)
-            setParameter (processor, id, value);
+            testing_support::setRawParameter (processor.parameters, id, value);
     }
 
     float measure (const Patch& patch, float compressorAmount = 0.0f)
     {
         AmbrelProcessor processor;
         apply (processor, patch);
-        setParameter (processor, "COMP_AMOUNT", compressorAmount);
+        testing_support::setRawParameter (processor.parameters, "COMP_AMOUNT", compressorAmount);
         processor.setRandomSeeds (11);
         return processor.measurePresetGain();
     }
@@ -57,7 +53,7 @@ TEST (PresetGainProbeTest, SilentPatchesGetTheFallbackGainLessTheCompressorMakeU
     for (const auto compressor : { 0.0f, 1.0f })
     {
         AmbrelProcessor processor;
-        setParameter (makeSilent (processor), "COMP_AMOUNT", compressor);
+        testing_support::setRawParameter (makeSilent (processor).parameters, "COMP_AMOUNT", compressor);
         EXPECT_NEAR (processor.measurePresetGain(), compressor == 0.0f ? 0.4f : 0.1005f, 0.0001f) << compressor;
     }
     EXPECT_FLOAT_EQ (measure ({ { "GAIN", 0.0f } }), 0.4f);

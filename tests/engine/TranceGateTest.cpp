@@ -3,6 +3,8 @@
 #include "support/FakePlayHead.h"
 #include "support/OfflineRender.h"
 
+#include "support/Parameters.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,12 +16,6 @@ namespace
     constexpr double sampleRate = 44100.0;
     constexpr int blockSize = 512;
     constexpr double samplesPerSixteenthAt120 = sampleRate * 60.0 / 120.0 / 4.0; // 5512.5
-
-    void setParameter (AmbrelProcessor& processor, const juce::String& id, float rawValue)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValue));
-    }
 
     // Renders whole blocks while the fake host's transport moves on with them.
     void renderWithHost (AmbrelProcessor& processor, FakePlayHead& head, int numBlocks)
@@ -39,7 +35,7 @@ namespace
     {
         GateProcessor()
         {
-            setParameter (processor, "GATE_ON", 1.0f);
+            testing_support::setRawParameter (processor.parameters, "GATE_ON", 1.0f);
             processor.setPlayHead (&head);
             processor.prepareToPlay (sampleRate, blockSize);
         }
@@ -99,7 +95,7 @@ TEST (TranceGateTest, GateOffShowsNoStep)
     GateProcessor rig;
     renderWithHost (rig.processor, rig.head, 3);
     EXPECT_GE (rig.processor.playingGateStep.load(), 0);
-    setParameter (rig.processor, "GATE_ON", 0.0f);
+    testing_support::setRawParameter (rig.processor.parameters, "GATE_ON", 0.0f);
     renderWithHost (rig.processor, rig.head, 1);
     EXPECT_EQ (rig.processor.playingGateStep.load(), -1);
 }

@@ -2,6 +2,8 @@
 #include "presets/PresetManager.h"
 #include "presets/PresetTestProcessor.h"
 
+#include "support/Parameters.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -526,10 +528,7 @@ TEST (PresetManagerInProcessorTest, APresetSavedByOneInstanceLoadsInAnother)
 {
     AmbrelProcessor first;
     for (const auto& [id, value] : { std::pair<const char*, float> { "MODE", 1.0f }, { "GAIN", 0.33f }, { "GATE_ON", 1.0f } })
-    {
-        auto* parameter = first.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+        testing_support::setRawParameter (first.parameters, id, value);
     const juce::File kit ("/usr/share/hydrogen/data/drumkits/GMRockKit");
     ASSERT_EQ (first.addZoneFromFile (kit.getChildFile ("Kick-Hard.wav").getFullPathName(), 36, 36, 36), 0);
     ASSERT_EQ (first.addZoneFromFile (kit.getChildFile ("Snare-Hard.wav").getFullPathName(), 38, 40, 38), 1);

@@ -2,14 +2,16 @@
 
 #include "engine/ParameterLayout.h"
 
+#include <gtest/gtest.h>
+
 namespace testing_support
 {
     ParameterHost::ParameterHost() : parameters (*this, nullptr, "Parameters", createParameterLayout()) {}
 
-    void ParameterHost::set (const juce::String& id, float rawValue)
+    void setRawParameter (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float rawValue)
     {
         auto* parameter = parameters.getParameter (id);
-        jassert (parameter != nullptr);
+        ASSERT_NE (parameter, nullptr) << id;
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValue));
     }
 }
