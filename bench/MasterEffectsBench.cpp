@@ -3,9 +3,10 @@
 #include "engine/AmbrelProcessor.h"
 #include "engine/MasterEffects.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace
 {
@@ -130,15 +131,7 @@ BENCHMARK (BM_CopyOnly)->Unit (benchmark::kMillisecond)->UseRealTime()->Repetiti
 
 int main (int argc, char** argv)
 {
-    // Benchmarks never touch the user's folders.
-    const auto scratch = juce::File::createTempFile ("ambrel-bench");
-    scratch.createDirectory();
-    setenv ("XDG_DATA_HOME", scratch.getFullPathName().toRawUTF8(), 1);
-
+    bench_support::ScratchDataHome scratch;
     juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    scratch.deleteRecursively();
-    return 0;
+    return bench_support::runRegisteredBenchmarks (argc, argv);
 }

@@ -4,9 +4,10 @@
 // for the listing: the rest is parsing.
 #include "engine/AmbrelProcessor.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace
 {
@@ -87,21 +88,12 @@ BENCHMARK (BM_LoadOnePreset)->Unit (benchmark::kMicrosecond)->Repetitions (5)->R
 
 int main (int argc, char** argv)
 {
-    // Benchmarks never touch the user's folders.
-    const auto scratch = juce::File::createTempFile ("ambrel-preset-bench");
-    scratch.createDirectory();
-    setenv ("XDG_DATA_HOME", scratch.getFullPathName().toRawUTF8(), 1);
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        AmbrelProcessor instance;
-        fillPresetsFolder (instance);
-        benchProcessor = &instance;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchProcessor = nullptr;
-        benchmark::Shutdown();
-    }
-    scratch.deleteRecursively();
-    return 0;
+    bench_support::ScratchDataHome scratch;
+    juce::ScopedJuceInitialiser_GUI juce;
+    AmbrelProcessor instance;
+    fillPresetsFolder (instance);
+    benchProcessor = &instance;
+    const auto result = bench_support::runRegisteredBenchmarks (argc, argv);
+    benchProcessor = nullptr;
+    return result;
 }

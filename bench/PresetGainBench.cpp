@@ -4,9 +4,10 @@
 // 200 is what that start waits for. Figures are medians over repetitions.
 #include "engine/AmbrelProcessor.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace
 {
@@ -54,20 +55,11 @@ BENCHMARK (BM_MeasureOrganBothUnison7)->Unit (benchmark::kMillisecond)->Repetiti
 
 int main (int argc, char** argv)
 {
-    // Benchmarks never touch the user's folders.
-    const auto scratch = juce::File::createTempFile ("ambrel-gain-bench");
-    scratch.createDirectory();
-    setenv ("XDG_DATA_HOME", scratch.getFullPathName().toRawUTF8(), 1);
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        AmbrelProcessor instance;
-        benchProcessor = &instance;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchProcessor = nullptr;
-        benchmark::Shutdown();
-    }
-    scratch.deleteRecursively();
-    return 0;
+    bench_support::ScratchDataHome scratch;
+    juce::ScopedJuceInitialiser_GUI juce;
+    AmbrelProcessor instance;
+    benchProcessor = &instance;
+    const auto result = bench_support::runRegisteredBenchmarks (argc, argv);
+    benchProcessor = nullptr;
+    return result;
 }

@@ -2,9 +2,10 @@
 // (audio seconds rendered per CPU second) as a median over repetitions; also times construction.
 #include "engine/AmbrelProcessor.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace
 {
@@ -78,15 +79,7 @@ BENCHMARK (BM_ConstructAndDestroy)->Unit (benchmark::kMillisecond)->Repetitions 
 
 int main (int argc, char** argv)
 {
-    // Benchmarks never touch the user's folders.
-    const auto scratch = juce::File::createTempFile ("ambrel-bench");
-    scratch.createDirectory();
-    setenv ("XDG_DATA_HOME", scratch.getFullPathName().toRawUTF8(), 1);
-
+    bench_support::ScratchDataHome scratch;
     juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    scratch.deleteRecursively();
-    return 0;
+    return bench_support::runRegisteredBenchmarks (argc, argv);
 }

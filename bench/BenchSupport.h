@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace bench_support
+{
+    // Points the data home at a scratch folder for as long as it lives, so that benchmarks (whose
+    // processors create and fill the presets folder) never touch the user's folders.
+    class ScratchDataHome
+    {
+    public:
+        ScratchDataHome();
+        ~ScratchDataHome();
+
+    private:
+        juce::File folder;
+    };
+
+    // Runs every registered benchmark with the command line's options.
+    int runRegisteredBenchmarks (int argc, char** argv);
+}
