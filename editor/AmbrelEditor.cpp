@@ -139,7 +139,7 @@ void AmbrelEditor::refreshPresetList()
 
     auto menu = PresetMenu::build (presetNames, [&presets] (const juce::String& name) {
         return presets.getPresetInfo (name);
-    }, presets.currentPresetName);
+    }, presets.currentPresetName.get());
     *presetCombo.getRootMenu() = std::move (menu.menu);
     if (menu.selectedId > 0)
         presetCombo.setSelectedId (menu.selectedId, juce::dontSendNotification);
@@ -150,7 +150,7 @@ void AmbrelEditor::refreshPresetList()
 
 void AmbrelEditor::updatePresetInfoLabel()
 {
-    const auto& name = ambrelProcessor.presetManager.currentPresetName;
+    const auto name = ambrelProcessor.presetManager.currentPresetName.get();
     const auto info = ambrelProcessor.presetManager.getPresetInfo (name);
     const auto group = PresetMenu::groupOf (name);
     auto text = PresetMenu::kindOfMode (info.mode) + juce::String::fromUTF8 ("  \xe2\x80\xa2  ")

@@ -139,7 +139,7 @@ int PresetManager::loadNeighbour (int direction)
 
     // A current preset outside the list counts as index -1, so "next" starts at the first entry.
     const auto count = list.size();
-    const auto index = list.indexOf (currentPresetName);
+    const auto index = list.indexOf (currentPresetName.get());
     const auto target = list[((count + index + direction) % count + count) % count];
     loadPreset (target);
     return allNames.indexOf (target);

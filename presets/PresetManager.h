@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "presets/CurrentPresetName.h"
 #include "presets/PresetFolder.h"
 #include "presets/PresetInfo.h"
 
@@ -60,7 +61,7 @@ public:
     std::function<void (juce::XmlElement&)> onWriteExtras;
     std::function<void (const juce::XmlElement*)> onReadExtras;
 
-    juce::String currentPresetName { initPresetName };
+    CurrentPresetName currentPresetName { initPresetName };
 
     static constexpr const char* initPresetName = "Init";
 
