@@ -10,6 +10,7 @@
 #include <cmath>
 
 using oscillator_math::sin2Pi;
+using oscillator_math::wrapPhase;
 using oscillator_math::wrapUnit;
 
 namespace
@@ -68,6 +69,7 @@ void SynthVoice::prepare (double newSampleRate, int maximumBlockSize, int numCha
     filter.prepare (sampleRate, maximumBlockSize, numOutputChannels, settings.filterCutoff, settings.filterResonance);
     if (scratch.getNumChannels() != numOutputChannels || scratch.getNumSamples() != maximumBlockSize)
         scratch.setSize (numOutputChannels, juce::jmax (1, maximumBlockSize));
+    buffers.allocate (scratch.getNumSamples());
     setCurrentPlaybackSampleRate (sampleRate);
     prepared = true;
 }
@@ -425,7 +427,9 @@ void SynthVoice::renderChunk (juce::AudioBuffer<float>& output, int startSample,
     resynthTables = bank.get();
 
     const auto modulation = runModulation (numSamples);
-    scratch.clear (0, numSamples);
+    // The oscillators write the first two channels whole; any further channel carries silence.
+    for (int channel = 2; channel < scratch.getNumChannels(); ++channel)
+        scratch.clear (channel, 0, numSamples);
     renderOscillators (numSamples, makeBlockValues (modulation));
     renderFilter (numSamples, modulation);
     renderAmplitude (numSamples, modulation);
@@ -503,206 +507,377 @@ SynthVoice::BlockValues SynthVoice::makeBlockValues (const VoiceModulation& modu
     return block;
 }
 
+void SynthVoice::BlockBuffers::allocate (int numSamples)
+{
+    // Oscillator reads run in whole vectors of four, so every buffer has room for the spare lanes.
+    const auto size = (size_t) ((numSamples + 3) & ~3);
+    for (auto* buffer : { &pitch, &bite, &strokeGain, &noiseLeft, &noiseRight, &common, &osc1Left, &osc1Right, &osc2Left,
+                          &osc2Right, &phase1, &phase2, &phaseRight, &increment1, &increment2, &incrementRight, &osc2Out,
+                          &oscOut, &scale, &hammer, &noises })
+        buffer->assign (size, 0.0f);
+}
+
 void SynthVoice::renderOscillators (int numSamples, const BlockValues& block)
 {
-    const auto sr = (float) sampleRate;
-    const auto w1 = (int) settings.oscWaveform, w2 = (int) settings.osc2Waveform;
-    const auto stereo = scratch.getNumChannels() >= 2;
-    const auto octaveLevel = settings.octaveLevel;
-    const auto octaveOn = octaveLevel > 0.001f;
-    const auto vibratoDepth = settings.vibratoDepth;
-    const auto vibratoIncrement = settings.vibratoRate / sr;
-    const auto subLevel = settings.subLevel, noiseLevel = settings.noiseLevel;
-    const auto subDriven = settings.subDrive > 0.001f;
-    const auto subDrive = 5.0f * settings.subDrive + 1.0f;
-    const auto subNorm = 1.0f / std::tanh (subDrive);
-    const auto tremoloOn = settings.tremoloOn;
-    const auto detuneHz = settings.detune;
-    auto* left = scratch.getWritePointer (0);
-    auto* right = stereo ? scratch.getWritePointer (1) : nullptr;
-    const auto g = block.glideCoefficient;
-    const auto invSr = 1.0f / sr;
-    const auto osc1Heard = ! stringMode && block.mix < 1.0f;
-    const auto osc2Heard = block.mix > 0.0f;
+    for (auto* sum : { &buffers.osc1Left, &buffers.osc1Right, &buffers.osc2Left, &buffers.osc2Right })
+        std::fill_n (sum->begin(), numSamples, 0.0f);
 
+    renderPitch (numSamples, block);
+    renderStrokesAndNoise (numSamples);
+    renderUnison (numSamples, block);
+    renderOctaves (numSamples, block);
+    renderSubAndMetal (numSamples);
+    mixOscillators (numSamples, block);
+}
+
+void SynthVoice::renderPitch (int numSamples, const BlockValues& block)
+{
+    const auto invSr = 1.0f / (float) sampleRate;
+    auto* f = buffers.pitch.data();
+    auto* phase = buffers.phase1.data();
+
+    const auto g = block.glideCoefficient;
+    if (g == 0.0f)
+    {
+        currentFrequency = targetFrequency;
+        std::fill_n (f, numSamples, targetFrequency);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            currentFrequency = (1.0f - g) * targetFrequency + g * currentFrequency;
+            f[i] = currentFrequency;
+        }
+    }
+
+    // Each phase runs first (a chain from sample to sample), then its sines are taken over the whole block.
+    if (settings.vibratoDepth > 0.001f)
+    {
+        const auto depth = settings.vibratoDepth, increment = settings.vibratoRate / (float) sampleRate;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            phase[i] = vibratoPhase;
+            vibratoPhase = wrapPhase (vibratoPhase + increment);
+        }
+        for (int i = 0; i < numSamples; ++i)
+            f[i] *= 1.0f + oscillator_math::sin2PiUnit (phase[i]) * depth * 0.02f;
+    }
+
+    const auto driftIncrement = driftRate * invSr;
     for (int i = 0; i < numSamples; ++i)
     {
-        currentFrequency = (1.0f - g) * targetFrequency + g * currentFrequency;
+        phase[i] = driftPhase;
+        driftPhase = wrapPhase (driftPhase + driftIncrement);
+    }
+    for (int i = 0; i < numSamples; ++i)
+        f[i] = f[i] * (1.0f + 0.0008f * oscillator_math::sin2PiUnit (phase[i])) * block.noteDetune * block.pitchFactor;
 
-        float vibrato = 1.0f;
-        if (vibratoDepth > 0.001f)
+    for (int i = 0; i < numSamples && std::abs (pitchEnvOffset) > 0.01f; ++i)
+    {
+        f[i] *= std::exp2 (pitchEnvOffset / 12.0f);
+        pitchEnvOffset *= pitchEnvDecay;
+    }
+
+    buffers.biteSamples = 0;
+    for (int i = 0; i < numSamples && biteElapsed < 0.025f && biteAmount > 0.001f; ++i)
+    {
+        const auto bite = biteAmount * std::exp (-biteElapsed / 0.008f);
+        biteElapsed += invSr;
+        f[i] *= 1.0f + 0.014f * bite;
+        buffers.bite[(size_t) i] = bite;
+        buffers.biteSamples = i + 1;
+    }
+}
+
+void SynthVoice::renderStrokesAndNoise (int numSamples)
+{
+    auto* f = buffers.pitch.data();
+    auto* noiseLeft = buffers.noiseLeft.data();
+    auto* noiseRight = buffers.noiseRight.data();
+    auto* stringLeft = buffers.osc1Left.data();
+    auto* stringRight = buffers.osc1Right.data();
+
+    const auto stepStrings = [&] (int i)
+    {
+        const auto pair = stepStringPair (strings[0], strings[1], f[i], stringRatio, stringCoupling, stringGain);
+        stringLeft[i] = pair.left;
+        stringRight[i] = pair.right;
+    };
+
+    // The strokes, the noise and the strings' replucks share the voice's random numbers in this order,
+    // sample by sample.
+    if (settings.tremoloOn)
+    {
+        for (int i = 0; i < numSamples; ++i)
         {
-            vibrato = 1.0f + sin2Pi (vibratoPhase) * vibratoDepth * 0.02f;
-            vibratoPhase = wrapUnit (vibratoPhase + vibratoIncrement);
+            const auto stroke = tremolo.next (settings, sampleRate, velocity, stringMode ? strings.data() : nullptr, random);
+            f[i] *= stroke.pitchFactor;
+            buffers.strokeGain[(size_t) i] = stroke.gain;
+            noiseLeft[i] = randomBipolar (random);
+            noiseRight[i] = randomBipolar (random);
+            if (stringMode)
+                stepStrings (i);
         }
-        const auto drift = 1.0f + 0.0008f * sin2Pi (driftPhase);
-        driftPhase = wrapUnit (driftPhase + driftRate * invSr);
+        return;
+    }
 
-        float pitchEnvelope = 1.0f;
-        if (std::abs (pitchEnvOffset) > 0.01f)
+    if (settings.noiseLevel != 0.0f)
+    {
+        for (int i = 0; i < numSamples; ++i)
         {
-            pitchEnvelope = std::exp2 (pitchEnvOffset / 12.0f);
-            pitchEnvOffset *= pitchEnvDecay;
+            noiseLeft[i] = randomBipolar (random);
+            noiseRight[i] = randomBipolar (random);
         }
+    }
+    else
+    {
+        // Silent noise still takes its draws, so every later random number is the same as when it sounds.
+        skipRandomDraws (random, 2 * numSamples);
+        std::fill_n (noiseLeft, numSamples, 0.0f);
+        std::fill_n (noiseRight, numSamples, 0.0f);
+    }
 
-        float bite = 0.0f, biteFactor = 1.0f;
-        if (biteElapsed < 0.025f && biteAmount > 0.001f)
+    if (stringMode)
+        for (int i = 0; i < numSamples; ++i)
+            stepStrings (i);
+}
+
+void SynthVoice::renderUnison (int numSamples, const BlockValues& block)
+{
+    const auto invSr = 1.0f / (float) sampleRate;
+    const auto w1 = (int) settings.oscWaveform, w2 = (int) settings.osc2Waveform;
+    const auto stereo = scratch.getNumChannels() >= 2;
+    const auto detuneUp = 5.0f * settings.detune, detuneRight = 3.5f * settings.detune;
+    const auto syncScale = block.syncOn ? block.syncRatio : 1.0f;
+    // Oscillators whose output the mix and the FM leave unheard are not read; their phases still run.
+    const auto osc1Heard = ! stringMode && block.mix < 1.0f;
+    const auto osc2Heard = block.mix > 0.0f;
+    const auto osc2Read = osc2Heard || block.fm > 0.0f;
+
+    const auto* f = buffers.pitch.data();
+    auto* phase1 = buffers.phase1.data();
+    auto* phase2 = buffers.phase2.data();
+    auto* phaseRight = buffers.phaseRight.data();
+    auto* increment1 = buffers.increment1.data();
+    auto* increment2 = buffers.increment2.data();
+    auto* incrementRight = buffers.incrementRight.data();
+    auto* s2 = buffers.osc2Out.data();
+    auto* s = buffers.oscOut.data();
+
+    for (int j = 0; j < block.unison; ++j)
+    {
+        const auto u = (size_t) j;
+        const auto ratio = block.ratio[u], gainLeft = block.gainLeft[u], gainRight = block.gainRight[u];
+
+        // The phase chains of this voice, side by side in one loop so they overlap.
+        auto p1 = osc1Phase[u], p2 = osc2Phase[u], pRight = osc2RightPhase[u], master = masterPhase[u];
+        for (int i = 0; i < numSamples; ++i)
         {
-            bite = biteAmount * std::exp (-biteElapsed / 0.008f);
-            biteElapsed += invSr;
-            biteFactor = 1.0f + 0.014f * bite;
-        }
-
-        TremoloPicker::Stroke stroke;
-        if (tremoloOn)
-            stroke = tremolo.next (settings, sampleRate, velocity, stringMode ? strings.data() : nullptr, random);
-
-        const auto f = vibrato * currentFrequency * drift * block.noteDetune * block.pitchFactor * pitchEnvelope
-                     * biteFactor * stroke.pitchFactor;
-
-        // Each oscillator is read for all unison voices at once, so the waveform is chosen once per
-        // sample and the arithmetic shapes run as one loop over the voices.
-        const auto n = block.unison;
-        std::array<float, unisonLanes> f1 {}, f2 {}, inc1 {}, inc2 {}, s1 {}, s2 {}, readPhase {};
-        for (int j = 0; j < n; ++j)
-        {
-            const auto u = (size_t) j;
-            f1[u] = (f + 5.0f * detuneHz) * block.ratio[u];
-            f2[u] = (f * block.osc2Ratio - 5.0f * detuneHz) * block.ratio[u];
-            inc1[u] = (block.syncOn ? block.syncRatio : 1.0f) * f1[u] * invSr;
-            inc2[u] = std::abs (f2[u]) * invSr;
-        }
-
-        // Oscillators whose output the mix and the FM leave unheard are not computed; their phases still run.
-        if (osc2Heard || block.fm > 0.0f)
-            readOscillators (osc2Phase.data(), inc2.data(), n, w2, block.pulse, block.position, s2.data());
-
-        float osc1L = 0.0f, osc1R = 0.0f, osc2L = 0.0f, osc2R = 0.0f;
-        if (osc1Heard)
-        {
-            for (int j = 0; j < n; ++j)
-                readPhase[(size_t) j] = wrapUnit (osc1Phase[(size_t) j] + block.fm * s2[(size_t) j]);
-            readOscillators (readPhase.data(), inc1.data(), n, w1, block.pulse, block.position, s1.data());
-            for (int j = 0; j < n; ++j)
+            const auto f1 = (f[i] + detuneUp) * ratio;
+            const auto f2 = (f[i] * block.osc2Ratio - detuneUp) * ratio;
+            increment1[i] = syncScale * f1 * invSr;
+            increment2[i] = std::abs (f2) * invSr;
+            phase1[i] = p1;
+            phase2[i] = p2;
+            p2 = wrapPhase (p2 + f2 * invSr);
+            p1 += increment1[i];
+            if (block.syncOn)
             {
-                osc1L += s1[(size_t) j] * block.gainLeft[(size_t) j];
-                osc1R += s1[(size_t) j] * block.gainRight[(size_t) j];
-            }
-
-            if (octaveOn)
-            {
-                std::array<float, unisonLanes> octaveIncrement {}, so {};
-                for (int j = 0; j < n; ++j)
-                    octaveIncrement[(size_t) j] = 2.0f * f1[(size_t) j] * invSr;
-                readOscillators (octavePhase.data(), octaveIncrement.data(), n, w1, block.pulse, block.position, so.data());
-                for (int j = 0; j < n; ++j)
+                master += f1 * invSr;
+                if (master >= 1.0f)
                 {
-                    const auto u = (size_t) j;
-                    octavePhase[u] = wrapUnit (octavePhase[u] + octaveIncrement[u]);
-                    osc1L += so[u] * block.gainLeft[u] * octaveLevel;
-                    osc1R += so[u] * block.gainRight[u] * octaveLevel;
+                    master = wrapPhase (master);
+                    p1 = master * block.syncRatio;
                 }
             }
+            p1 = wrapPhase (p1);
+            if (stereo)
+            {
+                const auto incRight = (f[i] * block.osc2Ratio + detuneRight) * ratio * invSr;
+                incrementRight[i] = std::abs (incRight);
+                phaseRight[i] = pRight;
+                pRight = wrapPhase (pRight + incRight);
+            }
         }
+        osc1Phase[u] = p1;
+        osc2Phase[u] = p2;
+        osc2RightPhase[u] = pRight;
+        masterPhase[u] = master;
 
-        std::array<float, unisonLanes> incRight {};
-        if (stereo)
-            for (int j = 0; j < n; ++j)
-                incRight[(size_t) j] = (f * block.osc2Ratio + 3.5f * detuneHz) * block.ratio[(size_t) j] * invSr;
+        if (osc2Read)
+            readOscillators (phase2, increment2, numSamples, w2, block.pulse, block.position, s2);
+
+        if (osc1Heard)
+        {
+            // Without FM the read phase is the phase itself.
+            if (osc2Read && block.fm > 0.0f)
+                for (int i = 0; i < numSamples; ++i)
+                    phase1[i] = wrapUnit (phase1[i] + block.fm * s2[i]);
+            readOscillators (phase1, increment1, numSamples, w1, block.pulse, block.position, s);
+            auto* left = buffers.osc1Left.data();
+            auto* right = buffers.osc1Right.data();
+            for (int i = 0; i < numSamples; ++i)
+            {
+                left[i] += s[i] * gainLeft;
+                right[i] += s[i] * gainRight;
+            }
+        }
 
         if (osc2Heard)
         {
-            for (int j = 0; j < n; ++j)
-                osc2L += s2[(size_t) j] * block.gainLeft[(size_t) j];
+            auto* left = buffers.osc2Left.data();
+            auto* right = buffers.osc2Right.data();
+            for (int i = 0; i < numSamples; ++i)
+                left[i] += s2[i] * gainLeft;
             if (stereo)
             {
-                std::array<float, unisonLanes> absRight {}, sR {};
-                for (int j = 0; j < n; ++j)
-                    absRight[(size_t) j] = std::abs (incRight[(size_t) j]);
-                readOscillators (osc2RightPhase.data(), absRight.data(), n, w2, block.pulse, block.position, sR.data());
-                for (int j = 0; j < n; ++j)
-                    osc2R += sR[(size_t) j] * block.gainRight[(size_t) j];
+                readOscillators (phaseRight, incrementRight, numSamples, w2, block.pulse, block.position, s);
+                for (int i = 0; i < numSamples; ++i)
+                    right[i] += s[i] * gainRight;
             }
             else
             {
-                for (int j = 0; j < n; ++j)
-                    osc2R += s2[(size_t) j] * block.gainRight[(size_t) j];
+                for (int i = 0; i < numSamples; ++i)
+                    right[i] += s2[i] * gainRight;
             }
         }
+    }
+}
 
-        for (int j = 0; j < n; ++j)
+void SynthVoice::renderOctaves (int numSamples, const BlockValues& block)
+{
+    const auto octaveLevel = settings.octaveLevel;
+    if (stringMode || block.mix >= 1.0f || octaveLevel <= 0.001f)
+        return;
+
+    // After every voice's first oscillator, as the sums have always been taken.
+    const auto invSr = 1.0f / (float) sampleRate;
+    const auto detuneUp = 5.0f * settings.detune;
+    const auto* f = buffers.pitch.data();
+    auto* phase = buffers.phase1.data();
+    auto* increment = buffers.increment1.data();
+    auto* s = buffers.oscOut.data();
+    auto* left = buffers.osc1Left.data();
+    auto* right = buffers.osc1Right.data();
+    for (int j = 0; j < block.unison; ++j)
+    {
+        const auto u = (size_t) j;
+        auto p = octavePhase[u];
+        for (int i = 0; i < numSamples; ++i)
         {
-            const auto u = (size_t) j;
-            if (stereo)
-                osc2RightPhase[u] = wrapUnit (osc2RightPhase[u] + incRight[u]);
-            osc1Phase[u] += inc1[u];
-            if (block.syncOn)
+            increment[i] = 2.0f * ((f[i] + detuneUp) * block.ratio[u]) * invSr;
+            phase[i] = p;
+            p = wrapPhase (p + increment[i]);
+        }
+        octavePhase[u] = p;
+        readOscillators (phase, increment, numSamples, (int) settings.oscWaveform, block.pulse, block.position, s);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] += s[i] * block.gainLeft[u] * octaveLevel;
+            right[i] += s[i] * block.gainRight[u] * octaveLevel;
+        }
+    }
+}
+
+void SynthVoice::renderSubAndMetal (int numSamples)
+{
+    const auto invSr = 1.0f / (float) sampleRate;
+    const auto* f = buffers.pitch.data();
+    auto* common = buffers.common.data();
+    auto* phase = buffers.phase1.data();
+
+    const auto subLevel = settings.subLevel;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        phase[i] = subPhase;
+        subPhase = wrapPhase (subPhase + 0.5f * f[i] * invSr);
+    }
+    if (subLevel != 0.0f)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            common[i] = oscillator_math::sin2PiUnit (phase[i]);
+        if (settings.subDrive > 0.001f)
+        {
+            const auto drive = 5.0f * settings.subDrive + 1.0f;
+            const auto norm = 1.0f / std::tanh (drive);
+            for (int i = 0; i < numSamples; ++i)
+                common[i] = std::tanh (drive * common[i]) * norm;
+        }
+        for (int i = 0; i < numSamples; ++i)
+            common[i] *= subLevel;
+    }
+    else
+    {
+        std::fill_n (common, numSamples, 0.0f);
+    }
+
+    if (metallicLevel > 0.0001f)
+    {
+        auto* metal = buffers.oscOut.data();
+        std::fill_n (metal, numSamples, 0.0f);
+        for (size_t k = 0; k < metallicPhase.size(); ++k)
+        {
+            const auto increment = metallicRatios[k] * metallicFrequency * invSr;
+            auto p = metallicPhase[k];
+            for (int i = 0; i < numSamples; ++i)
             {
-                masterPhase[u] += f1[u] * invSr;
-                if (masterPhase[u] >= 1.0f)
-                {
-                    masterPhase[u] = wrapUnit (masterPhase[u]);
-                    osc1Phase[u] = masterPhase[u] * block.syncRatio;
-                }
+                metal[i] += pulseSquare (p, increment, 0.5f);
+                p = wrapPhase (p + increment);
             }
-            osc1Phase[u] = wrapUnit (osc1Phase[u]);
-            osc2Phase[u] = wrapUnit (osc2Phase[u] + f2[u] * invSr);
+            metallicPhase[k] = p;
         }
-        osc1L *= block.unisonNorm;
-        osc1R *= block.unisonNorm;
-        osc2L *= block.unisonNorm;
-        osc2R *= block.unisonNorm;
+        const auto level = metallicLevel * 0.3535f;
+        for (int i = 0; i < numSamples; ++i)
+            common[i] += metal[i] * level;
+    }
+}
 
-        float sub = 0.0f;
-        if (subLevel != 0.0f)
-        {
-            sub = oscillator_math::sin2PiUnit (subPhase);
-            if (subDriven)
-                sub = std::tanh (subDrive * sub) * subNorm;
-        }
-        subPhase = wrapUnit (subPhase + 0.5f * f * invSr);
+void SynthVoice::mixOscillators (int numSamples, const BlockValues& block)
+{
+    const auto noiseLevel = settings.noiseLevel;
+    const auto mix = block.mix;
+    const auto* osc1Left = buffers.osc1Left.data();
+    const auto* osc1Right = buffers.osc1Right.data();
+    const auto* osc2Left = buffers.osc2Left.data();
+    const auto* osc2Right = buffers.osc2Right.data();
+    const auto* common = buffers.common.data();
+    const auto* noiseLeft = buffers.noiseLeft.data();
+    const auto* noiseRight = buffers.noiseRight.data();
+    const auto norm = block.unisonNorm;
+    // The string pair's output stands in for the first oscillator and is not normalised.
+    const auto norm1 = stringMode ? 1.0f : norm;
 
-        const auto noiseL = randomBipolar (random);
-        const auto noiseR = randomBipolar (random);
+    auto* left = scratch.getWritePointer (0);
+    auto* right = scratch.getNumChannels() >= 2 ? scratch.getWritePointer (1) : nullptr;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = osc2Left[i] * norm * mix + osc1Left[i] * norm1 * (1.0f - mix) + common[i] + noiseLevel * noiseLeft[i];
+        if (right != nullptr)
+            right[i] = osc2Right[i] * norm * mix + osc1Right[i] * norm1 * (1.0f - mix) + common[i] + noiseLevel * noiseRight[i];
+    }
 
-        float metal = 0.0f;
-        if (metallicLevel > 0.0001f)
-        {
-            for (size_t k = 0; k < metallicPhase.size(); ++k)
-            {
-                const auto increment = metallicRatios[k] * metallicFrequency * invSr;
-                metal += pulseSquare (metallicPhase[k], increment, 0.5f);
-                metallicPhase[k] = wrapUnit (metallicPhase[k] + increment);
-            }
-            metal *= metallicLevel * 0.3535f;
-        }
-
-        if (stringMode)
-        {
-            const auto pair = stepStringPair (strings[0], strings[1], f, stringRatio, stringCoupling, stringGain);
-            osc1L = pair.left;
-            osc1R = pair.right;
-        }
-
-        const auto common = sub * subLevel + metal;
-        auto l = osc2L * block.mix + osc1L * (1.0f - block.mix) + common + noiseLevel * noiseL;
-        auto r = osc2R * block.mix + osc1R * (1.0f - block.mix) + common + noiseLevel * noiseR;
-
+    for (int i = 0; i < buffers.biteSamples; ++i)
+    {
+        const auto bite = buffers.bite[(size_t) i];
         if (bite > 0.001f)
         {
             const auto drive = 4.0f * bite + 1.0f;
-            l = std::tanh (drive * l) * bite + (1.0f - bite) * l;
-            r = std::tanh (drive * r) * bite + (1.0f - bite) * r;
+            left[i] = std::tanh (drive * left[i]) * bite + (1.0f - bite) * left[i];
+            if (right != nullptr)
+                right[i] = std::tanh (drive * right[i]) * bite + (1.0f - bite) * right[i];
         }
-        if (tremoloOn)
-        {
-            l *= stroke.gain;
-            r *= stroke.gain;
-        }
+    }
 
-        left[i] = l;
-        if (right != nullptr)
-            right[i] = r;
+    if (settings.tremoloOn)
+    {
+        const auto* gain = buffers.strokeGain.data();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] *= gain[i];
+            if (right != nullptr)
+                right[i] *= gain[i];
+        }
     }
 }
 
@@ -733,35 +908,83 @@ void SynthVoice::renderAmplitude (int numSamples, const VoiceModulation& modulat
                     * juce::jlimit (0.0f, 2.0f, 1.0f + modulation.ampOffset);
     noises.prepareBlock (settings, sampleRate);
 
-    const auto channels = scratch.getNumChannels();
+    // The envelope's level, shaped, stays the same through a sustain: it is raised to the power again
+    // only when it moves.
+    auto* scale = buffers.scale.data();
     auto envelope = ampLevel;
+    float lastEnvelope = -1.0f, shaped = 0.0f;
     for (int i = 0; i < numSamples; ++i)
     {
         envelope = ampEnvelope.getNextSample();
-        const auto shaped = envelope > 0.0f ? std::pow (envelope, 1.6f) : 0.0f;
-        dip += (1.0f - dip) * (1.0f - dipRecovery);
-
-        float h = 0.0f;
-        if (hammer.level > 0.00001f)
+        if (envelope != lastEnvelope)
         {
-            h = (0.6f * oscillator_math::sin2Pi (hammer.phase2 / oscillator_math::twoPi)
-                 + oscillator_math::sin2Pi (hammer.phase1 / oscillator_math::twoPi)) * hammer.level * hammer.gain;
-            hammer.phase1 += hammer.increment1;
-            if (hammer.phase1 > oscillator_math::twoPi)
-                hammer.phase1 -= oscillator_math::twoPi;
-            hammer.phase2 += hammer.increment2;
-            if (hammer.phase2 > oscillator_math::twoPi)
-                hammer.phase2 -= oscillator_math::twoPi;
-            hammer.level *= hammer.decay;
+            shaped = envelope > 0.0f ? std::pow (envelope, 1.6f) : 0.0f;
+            lastEnvelope = envelope;
         }
-
-        const auto c = noises.next (settings, gain, shaped, fretFrequency, sampleRate, random);
-        const auto scale = shaped * gain * dip;
-        for (int channel = 0; channel < channels; ++channel)
-        {
-            auto* samples = scratch.getWritePointer (channel);
-            samples[i] = (h + samples[i]) * scale + c;
-        }
+        scale[i] = shaped;
     }
     ampLevel = envelope;
+
+    // A hammer or a mechanical noise is only computed while it can sound.
+    const auto hammerOn = hammer.level > 0.00001f;
+    if (hammerOn)
+    {
+        auto* h = buffers.hammer.data();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            h[i] = 0.0f;
+            if (hammer.level > 0.00001f)
+            {
+                h[i] = (0.6f * oscillator_math::sin2Pi (hammer.phase2 / oscillator_math::twoPi)
+                        + oscillator_math::sin2Pi (hammer.phase1 / oscillator_math::twoPi)) * hammer.level * hammer.gain;
+                hammer.phase1 += hammer.increment1;
+                if (hammer.phase1 > oscillator_math::twoPi)
+                    hammer.phase1 -= oscillator_math::twoPi;
+                hammer.phase2 += hammer.increment2;
+                if (hammer.phase2 > oscillator_math::twoPi)
+                    hammer.phase2 -= oscillator_math::twoPi;
+                hammer.level *= hammer.decay;
+            }
+        }
+    }
+
+    const auto noisesOn = noises.canSound (settings);
+    if (noisesOn)
+    {
+        auto* c = buffers.noises.data();
+        for (int i = 0; i < numSamples; ++i)
+            c[i] = noises.next (settings, gain, scale[i], fretFrequency, sampleRate, random);
+    }
+
+    // The legato dip recovers towards 1, where it stays.
+    if (dip != 1.0f)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            dip += (1.0f - dip) * (1.0f - dipRecovery);
+            scale[i] = scale[i] * gain * dip;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            scale[i] = scale[i] * gain;
+    }
+
+    for (int channel = 0; channel < scratch.getNumChannels(); ++channel)
+    {
+        auto* samples = scratch.getWritePointer (channel);
+        if (hammerOn || noisesOn)
+        {
+            const auto* h = buffers.hammer.data();
+            const auto* c = buffers.noises.data();
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = ((hammerOn ? h[i] : 0.0f) + samples[i]) * scale[i] + (noisesOn ? c[i] : 0.0f);
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] *= scale[i];
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include "engine/VoiceNoises.h"
 
 #include <array>
+#include <vector>
 
 struct DrumPieceModel;
 
@@ -88,6 +89,21 @@ private:
         std::array<float, unisonLanes> ratio {}, gainLeft {}, gainRight {};
     };
 
+    // Per-sample values of one block. The block is rendered stage by stage (pitch, strokes and noise,
+    // each unison voice, mix, amplitude), so every stage is a short loop the compiler can keep in
+    // registers or vectorise; a stage whose settings make it silent is skipped as a whole.
+    struct BlockBuffers
+    {
+        void allocate (int numSamples);
+
+        std::vector<float> pitch, bite, strokeGain, noiseLeft, noiseRight, common;
+        std::vector<float> osc1Left, osc1Right, osc2Left, osc2Right;
+        // One unison voice: phases where its oscillators are read, their phase steps, what they read.
+        std::vector<float> phase1, phase2, phaseRight, increment1, increment2, incrementRight, osc2Out, oscOut;
+        std::vector<float> scale, hammer, noises;
+        int biteSamples = 0;
+    };
+
     float readOscillator (float phase, int waveform, float increment, float pulseWidth, float wavetablePosition) const noexcept;
     // The oscillator's samples for several phases at once (the unison voices), with one waveform; the
     // arrays have room for unisonLanes values.
@@ -104,6 +120,12 @@ private:
     VoiceModulation runModulation (int numSamples);
     BlockValues makeBlockValues (const VoiceModulation& modulation) const noexcept;
     void renderOscillators (int numSamples, const BlockValues& block);
+    void renderPitch (int numSamples, const BlockValues& block);
+    void renderStrokesAndNoise (int numSamples);
+    void renderUnison (int numSamples, const BlockValues& block);
+    void renderOctaves (int numSamples, const BlockValues& block);
+    void renderSubAndMetal (int numSamples);
+    void mixOscillators (int numSamples, const BlockValues& block);
     void renderFilter (int numSamples, const VoiceModulation& modulation);
     void renderAmplitude (int numSamples, const VoiceModulation& modulation);
 
@@ -141,6 +163,7 @@ private:
     juce::ADSR ampEnvelope, filterEnvelope;
     VoiceFilter filter;
     juce::AudioBuffer<float> scratch;
+    BlockBuffers buffers;
     juce::Random random;
     DrumPieceSource drumPieceSource = nullptr;
 
