@@ -431,8 +431,7 @@ void SynthVoice::renderChunk (juce::AudioBuffer<float>& output, int startSample,
     for (int channel = 2; channel < scratch.getNumChannels(); ++channel)
         scratch.clear (channel, 0, numSamples);
     renderOscillators (numSamples, makeBlockValues (modulation));
-    renderFilter (numSamples, modulation);
-    renderAmplitude (numSamples, modulation);
+    renderFilterAndAmplitude (numSamples, modulation);
     resynthTables = nullptr;
 
     const auto channels = juce::jmin (output.getNumChannels(), scratch.getNumChannels());
@@ -513,7 +512,7 @@ void SynthVoice::BlockBuffers::allocate (int numSamples)
     const auto size = (size_t) ((numSamples + 3) & ~3);
     for (auto* buffer : { &pitch, &bite, &strokeGain, &noiseLeft, &noiseRight, &common, &osc1Left, &osc1Right, &osc2Left,
                           &osc2Right, &phase1, &phase2, &phaseRight, &increment1, &increment2, &incrementRight, &osc2Out,
-                          &oscOut, &scale, &hammer, &noises })
+                          &oscOut })
         buffer->assign (size, 0.0f);
 }
 
@@ -881,7 +880,7 @@ void SynthVoice::mixOscillators (int numSamples, const BlockValues& block)
     }
 }
 
-void SynthVoice::renderFilter (int numSamples, const VoiceModulation& modulation)
+void SynthVoice::renderFilterAndAmplitude (int numSamples, const VoiceModulation& modulation)
 {
     auto envelope = filterEnvLevel;
     for (int i = 0; i < numSamples; ++i)
@@ -898,93 +897,53 @@ void SynthVoice::renderFilter (int numSamples, const VoiceModulation& modulation
     const auto resonance = juce::jlimit (0.0f, 1.0f, std::abs (settings.filterEnvAmount) * envelope * 0.12f
                                                       + settings.filterResonance + modulation.resonanceOffset);
     const auto drive = 1.0f + 10.0f * (settings.filterDrive + velocity * juce::jlimit (0.0f, 1.0f, settings.velocityToDrive));
-    filter.process (scratch, numSamples, settings.filterType, settings.filterModel, cutoff, resonance, drive);
+
+    auto amplitude = startAmplitude (modulation);
+    filter.process (scratch, numSamples, settings.filterType, settings.filterModel, cutoff, resonance, drive,
+                    [this, &amplitude] (int i) { amplitudeSample (amplitude, i); });
 }
 
-void SynthVoice::renderAmplitude (int numSamples, const VoiceModulation& modulation)
+SynthVoice::AmplitudeBlock SynthVoice::startAmplitude (const VoiceModulation& modulation) noexcept
 {
     const auto velocityGain = 1.0f - (1.0f - velocity) * settings.velocityDepth;
-    const auto gain = velocityGain * settings.gain * modulation.tremoloFactor * ampFactor
-                    * juce::jlimit (0.0f, 2.0f, 1.0f + modulation.ampOffset);
+    AmplitudeBlock block;
+    block.gain = velocityGain * settings.gain * modulation.tremoloFactor * ampFactor
+               * juce::jlimit (0.0f, 2.0f, 1.0f + modulation.ampOffset);
     noises.prepareBlock (settings, sampleRate);
+    block.noisesOn = noises.canSound (settings);
+    return block;
+}
 
-    // The envelope's level, shaped, stays the same through a sustain: it is raised to the power again
-    // only when it moves.
-    auto* scale = buffers.scale.data();
-    auto envelope = ampLevel;
-    float lastEnvelope = -1.0f, shaped = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
+forcedinline void SynthVoice::amplitudeSample (AmplitudeBlock& block, int i) noexcept
+{
+    ampLevel = ampEnvelope.getNextSample();
+    // Through a sustain the shaped level stays the same: the power is taken again only when the level moves.
+    if (ampLevel != block.lastEnvelope)
     {
-        envelope = ampEnvelope.getNextSample();
-        if (envelope != lastEnvelope)
-        {
-            shaped = envelope > 0.0f ? std::pow (envelope, 1.6f) : 0.0f;
-            lastEnvelope = envelope;
-        }
-        scale[i] = shaped;
+        block.shaped = ampLevel > 0.0f ? std::pow (ampLevel, 1.6f) : 0.0f;
+        block.lastEnvelope = ampLevel;
     }
-    ampLevel = envelope;
+    dip += (1.0f - dip) * (1.0f - dipRecovery);
 
-    // A hammer or a mechanical noise is only computed while it can sound.
-    const auto hammerOn = hammer.level > 0.00001f;
-    if (hammerOn)
+    float h = 0.0f;
+    if (hammer.level > 0.00001f)
     {
-        auto* h = buffers.hammer.data();
-        for (int i = 0; i < numSamples; ++i)
-        {
-            h[i] = 0.0f;
-            if (hammer.level > 0.00001f)
-            {
-                h[i] = (0.6f * oscillator_math::sin2Pi (hammer.phase2 / oscillator_math::twoPi)
-                        + oscillator_math::sin2Pi (hammer.phase1 / oscillator_math::twoPi)) * hammer.level * hammer.gain;
-                hammer.phase1 += hammer.increment1;
-                if (hammer.phase1 > oscillator_math::twoPi)
-                    hammer.phase1 -= oscillator_math::twoPi;
-                hammer.phase2 += hammer.increment2;
-                if (hammer.phase2 > oscillator_math::twoPi)
-                    hammer.phase2 -= oscillator_math::twoPi;
-                hammer.level *= hammer.decay;
-            }
-        }
+        h = (0.6f * oscillator_math::sin2Pi (hammer.phase2 / oscillator_math::twoPi)
+             + oscillator_math::sin2Pi (hammer.phase1 / oscillator_math::twoPi)) * hammer.level * hammer.gain;
+        hammer.phase1 += hammer.increment1;
+        if (hammer.phase1 > oscillator_math::twoPi)
+            hammer.phase1 -= oscillator_math::twoPi;
+        hammer.phase2 += hammer.increment2;
+        if (hammer.phase2 > oscillator_math::twoPi)
+            hammer.phase2 -= oscillator_math::twoPi;
+        hammer.level *= hammer.decay;
     }
 
-    const auto noisesOn = noises.canSound (settings);
-    if (noisesOn)
-    {
-        auto* c = buffers.noises.data();
-        for (int i = 0; i < numSamples; ++i)
-            c[i] = noises.next (settings, gain, scale[i], fretFrequency, sampleRate, random);
-    }
-
-    // The legato dip recovers towards 1, where it stays.
-    if (dip != 1.0f)
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            dip += (1.0f - dip) * (1.0f - dipRecovery);
-            scale[i] = scale[i] * gain * dip;
-        }
-    }
-    else
-    {
-        for (int i = 0; i < numSamples; ++i)
-            scale[i] = scale[i] * gain;
-    }
-
+    const auto c = block.noisesOn ? noises.next (settings, block.gain, block.shaped, fretFrequency, sampleRate, random) : 0.0f;
+    const auto scale = block.shaped * block.gain * dip;
     for (int channel = 0; channel < scratch.getNumChannels(); ++channel)
     {
         auto* samples = scratch.getWritePointer (channel);
-        if (hammerOn || noisesOn)
-        {
-            const auto* h = buffers.hammer.data();
-            const auto* c = buffers.noises.data();
-            for (int i = 0; i < numSamples; ++i)
-                samples[i] = ((hammerOn ? h[i] : 0.0f) + samples[i]) * scale[i] + (noisesOn ? c[i] : 0.0f);
-        }
-        else
-        {
-            for (int i = 0; i < numSamples; ++i)
-                samples[i] *= scale[i];
-        }
+        samples[i] = (h + samples[i]) * scale + c;
     }
 }

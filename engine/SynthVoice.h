@@ -100,8 +100,14 @@ private:
         std::vector<float> osc1Left, osc1Right, osc2Left, osc2Right;
         // One unison voice: phases where its oscillators are read, their phase steps, what they read.
         std::vector<float> phase1, phase2, phaseRight, increment1, increment2, incrementRight, osc2Out, oscOut;
-        std::vector<float> scale, hammer, noises;
         int biteSamples = 0;
+    };
+
+    // The amplitude stage's values for one block, and its memory of the last shaped envelope level.
+    struct AmplitudeBlock
+    {
+        float gain = 1.0f, lastEnvelope = -1.0f, shaped = 0.0f;
+        bool noisesOn = false;
     };
 
     float readOscillator (float phase, int waveform, float increment, float pulseWidth, float wavetablePosition) const noexcept;
@@ -126,8 +132,9 @@ private:
     void renderOctaves (int numSamples, const BlockValues& block);
     void renderSubAndMetal (int numSamples);
     void mixOscillators (int numSamples, const BlockValues& block);
-    void renderFilter (int numSamples, const VoiceModulation& modulation);
-    void renderAmplitude (int numSamples, const VoiceModulation& modulation);
+    void renderFilterAndAmplitude (int numSamples, const VoiceModulation& modulation);
+    AmplitudeBlock startAmplitude (const VoiceModulation& modulation) noexcept;
+    void amplitudeSample (AmplitudeBlock& block, int i) noexcept;
 
     double sampleRate = 44100.0;
     int numOutputChannels = 2;
