@@ -35,6 +35,18 @@ namespace
         return polyBlep (phase, dt) + (phase < width ? 1.0f : -1.0f) - polyBlep (wrapUnit (1.0f - width + phase), dt);
     }
 
+    // The length of each channel of the scratch buffer and of each per-sample array: at least numSamples
+    // and a multiple of four (oscillator reads run in whole vectors), in an odd number of cache lines.
+    // Arrays a whole number of 4 KiB pages apart share the low 12 bits of their addresses, and the
+    // processor then takes a store to one as a possible write to the other's next load and stalls the
+    // loops that read one and write the other; with an odd number of lines no two of the first 64 arrays
+    // are a page multiple apart.
+    int spacedLength (int numSamples) noexcept
+    {
+        const auto lines = (numSamples + 15) / 16;
+        return 16 * (lines | 1);
+    }
+
     float keyScale (int note) noexcept
     {
         const auto n = (float) note;
@@ -67,9 +79,11 @@ void SynthVoice::prepare (double newSampleRate, int maximumBlockSize, int numCha
 
     numOutputChannels = juce::jmax (1, numChannels);
     filter.prepare (sampleRate, maximumBlockSize, numOutputChannels, settings.filterCutoff, settings.filterResonance);
-    if (scratch.getNumChannels() != numOutputChannels || scratch.getNumSamples() != maximumBlockSize)
-        scratch.setSize (numOutputChannels, juce::jmax (1, maximumBlockSize));
-    buffers.allocate (scratch.getNumSamples());
+    blockCapacity = juce::jmax (1, maximumBlockSize);
+    const auto length = spacedLength (blockCapacity);
+    if (scratch.getNumChannels() != numOutputChannels || scratch.getNumSamples() != length)
+        scratch.setSize (numOutputChannels, length);
+    buffers.allocate (blockCapacity);
     setCurrentPlaybackSampleRate (sampleRate);
     prepared = true;
 }
@@ -415,9 +429,8 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSam
     }
 
     const juce::ScopedNoDenormals noDenormals;
-    const auto capacity = scratch.getNumSamples();
-    for (int done = 0; done < numSamples && isVoiceActive(); done += capacity)
-        renderChunk (output, startSample + done, juce::jmin (capacity, numSamples - done));
+    for (int done = 0; done < numSamples && isVoiceActive(); done += blockCapacity)
+        renderChunk (output, startSample + done, juce::jmin (blockCapacity, numSamples - done));
 }
 
 void SynthVoice::renderChunk (juce::AudioBuffer<float>& output, int startSample, int numSamples)
@@ -430,8 +443,9 @@ void SynthVoice::renderChunk (juce::AudioBuffer<float>& output, int startSample,
     // The oscillators write the first two channels whole; any further channel carries silence.
     for (int channel = 2; channel < scratch.getNumChannels(); ++channel)
         scratch.clear (channel, 0, numSamples);
-    renderOscillators (numSamples, makeBlockValues (modulation));
-    renderFilterAndAmplitude (numSamples, modulation);
+    const auto block = makeBlockValues (modulation);
+    renderOscillators (numSamples, block);
+    renderFilterAndAmplitude (numSamples, modulation, block);
     resynthTables = nullptr;
 
     const auto channels = juce::jmin (output.getNumChannels(), scratch.getNumChannels());
@@ -508,32 +522,32 @@ SynthVoice::BlockValues SynthVoice::makeBlockValues (const VoiceModulation& modu
 
 void SynthVoice::BlockBuffers::allocate (int numSamples)
 {
-    // Oscillator reads run in whole vectors of four, so every buffer has room for the spare lanes.
-    const auto size = (size_t) ((numSamples + 3) & ~3);
-    for (auto* buffer : { &pitch, &bite, &strokeGain, &noiseLeft, &noiseRight, &common, &osc1Left, &osc1Right, &osc2Left,
-                          &osc2Right, &phase1, &phase2, &phaseRight, &increment1, &increment2, &incrementRight, &osc2Out,
-                          &oscOut })
-        buffer->assign (size, 0.0f);
+    const auto length = (size_t) spacedLength (numSamples);
+    float** arrays[] { &pitch, &bite, &strokeGain, &noiseLeft, &noiseRight, &metal, &osc1Left, &osc1Right, &osc2Left,
+                       &osc2Right, &phase1, &phase2, &phaseRight, &increment1, &increment2, &incrementRight, &osc2Out,
+                       &oscOut };
+    storage.assign (std::size (arrays) * length, 0.0f);
+    for (size_t k = 0; k < std::size (arrays); ++k)
+        *arrays[k] = storage.data() + k * length;
 }
 
 void SynthVoice::renderOscillators (int numSamples, const BlockValues& block)
 {
-    for (auto* sum : { &buffers.osc1Left, &buffers.osc1Right, &buffers.osc2Left, &buffers.osc2Right })
-        std::fill_n (sum->begin(), numSamples, 0.0f);
+    for (auto* sum : { buffers.osc1Left, buffers.osc1Right, buffers.osc2Left, buffers.osc2Right })
+        std::fill_n (sum, numSamples, 0.0f);
 
     renderPitch (numSamples, block);
     renderStrokesAndNoise (numSamples);
     renderUnison (numSamples, block);
     renderOctaves (numSamples, block);
-    renderSubAndMetal (numSamples);
-    mixOscillators (numSamples, block);
+    renderMetal (numSamples);
 }
 
 void SynthVoice::renderPitch (int numSamples, const BlockValues& block)
 {
     const auto invSr = 1.0f / (float) sampleRate;
-    auto* f = buffers.pitch.data();
-    auto* phase = buffers.phase1.data();
+    auto* f = buffers.pitch;
+    auto* phase = buffers.phase1;
 
     const auto g = block.glideCoefficient;
     if (g == 0.0f)
@@ -584,18 +598,18 @@ void SynthVoice::renderPitch (int numSamples, const BlockValues& block)
         const auto bite = biteAmount * std::exp (-biteElapsed / 0.008f);
         biteElapsed += invSr;
         f[i] *= 1.0f + 0.014f * bite;
-        buffers.bite[(size_t) i] = bite;
+        buffers.bite[i] = bite;
         buffers.biteSamples = i + 1;
     }
 }
 
 void SynthVoice::renderStrokesAndNoise (int numSamples)
 {
-    auto* f = buffers.pitch.data();
-    auto* noiseLeft = buffers.noiseLeft.data();
-    auto* noiseRight = buffers.noiseRight.data();
-    auto* stringLeft = buffers.osc1Left.data();
-    auto* stringRight = buffers.osc1Right.data();
+    auto* f = buffers.pitch;
+    auto* noiseLeft = buffers.noiseLeft;
+    auto* noiseRight = buffers.noiseRight;
+    auto* stringLeft = buffers.osc1Left;
+    auto* stringRight = buffers.osc1Right;
 
     const auto stepStrings = [&] (int i)
     {
@@ -654,15 +668,15 @@ void SynthVoice::renderUnison (int numSamples, const BlockValues& block)
     const auto osc2Heard = block.mix > 0.0f;
     const auto osc2Read = osc2Heard || block.fm > 0.0f;
 
-    const auto* f = buffers.pitch.data();
-    auto* phase1 = buffers.phase1.data();
-    auto* phase2 = buffers.phase2.data();
-    auto* phaseRight = buffers.phaseRight.data();
-    auto* increment1 = buffers.increment1.data();
-    auto* increment2 = buffers.increment2.data();
-    auto* incrementRight = buffers.incrementRight.data();
-    auto* s2 = buffers.osc2Out.data();
-    auto* s = buffers.oscOut.data();
+    const auto* f = buffers.pitch;
+    auto* phase1 = buffers.phase1;
+    auto* phase2 = buffers.phase2;
+    auto* phaseRight = buffers.phaseRight;
+    auto* increment1 = buffers.increment1;
+    auto* increment2 = buffers.increment2;
+    auto* incrementRight = buffers.incrementRight;
+    auto* s2 = buffers.osc2Out;
+    auto* s = buffers.oscOut;
 
     for (int j = 0; j < block.unison; ++j)
     {
@@ -714,8 +728,8 @@ void SynthVoice::renderUnison (int numSamples, const BlockValues& block)
                 for (int i = 0; i < numSamples; ++i)
                     phase1[i] = wrapUnit (phase1[i] + block.fm * s2[i]);
             readOscillators (phase1, increment1, numSamples, w1, block.pulse, block.position, s);
-            auto* left = buffers.osc1Left.data();
-            auto* right = buffers.osc1Right.data();
+            auto* left = buffers.osc1Left;
+            auto* right = buffers.osc1Right;
             for (int i = 0; i < numSamples; ++i)
             {
                 left[i] += s[i] * gainLeft;
@@ -725,8 +739,8 @@ void SynthVoice::renderUnison (int numSamples, const BlockValues& block)
 
         if (osc2Heard)
         {
-            auto* left = buffers.osc2Left.data();
-            auto* right = buffers.osc2Right.data();
+            auto* left = buffers.osc2Left;
+            auto* right = buffers.osc2Right;
             for (int i = 0; i < numSamples; ++i)
                 left[i] += s2[i] * gainLeft;
             if (stereo)
@@ -753,12 +767,12 @@ void SynthVoice::renderOctaves (int numSamples, const BlockValues& block)
     // After every voice's first oscillator, as the sums have always been taken.
     const auto invSr = 1.0f / (float) sampleRate;
     const auto detuneUp = 5.0f * settings.detune;
-    const auto* f = buffers.pitch.data();
-    auto* phase = buffers.phase1.data();
-    auto* increment = buffers.increment1.data();
-    auto* s = buffers.oscOut.data();
-    auto* left = buffers.osc1Left.data();
-    auto* right = buffers.osc1Right.data();
+    const auto* f = buffers.pitch;
+    auto* phase = buffers.phase1;
+    auto* increment = buffers.increment1;
+    auto* s = buffers.oscOut;
+    auto* left = buffers.osc1Left;
+    auto* right = buffers.osc1Right;
     for (int j = 0; j < block.unison; ++j)
     {
         const auto u = (size_t) j;
@@ -779,108 +793,85 @@ void SynthVoice::renderOctaves (int numSamples, const BlockValues& block)
     }
 }
 
-void SynthVoice::renderSubAndMetal (int numSamples)
+void SynthVoice::renderMetal (int numSamples)
 {
+    auto* metal = buffers.metal;
+    std::fill_n (metal, numSamples, 0.0f);
+    if (metallicLevel <= 0.0001f)
+        return;
+
     const auto invSr = 1.0f / (float) sampleRate;
-    const auto* f = buffers.pitch.data();
-    auto* common = buffers.common.data();
-    auto* phase = buffers.phase1.data();
-
-    const auto subLevel = settings.subLevel;
+    for (size_t k = 0; k < metallicPhase.size(); ++k)
+    {
+        const auto increment = metallicRatios[k] * metallicFrequency * invSr;
+        auto p = metallicPhase[k];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            metal[i] += pulseSquare (p, increment, 0.5f);
+            p = wrapPhase (p + increment);
+        }
+        metallicPhase[k] = p;
+    }
+    const auto level = metallicLevel * 0.3535f;
     for (int i = 0; i < numSamples; ++i)
-    {
-        phase[i] = subPhase;
-        subPhase = wrapPhase (subPhase + 0.5f * f[i] * invSr);
-    }
-    if (subLevel != 0.0f)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            common[i] = oscillator_math::sin2PiUnit (phase[i]);
-        if (settings.subDrive > 0.001f)
-        {
-            const auto drive = 5.0f * settings.subDrive + 1.0f;
-            const auto norm = 1.0f / std::tanh (drive);
-            for (int i = 0; i < numSamples; ++i)
-                common[i] = std::tanh (drive * common[i]) * norm;
-        }
-        for (int i = 0; i < numSamples; ++i)
-            common[i] *= subLevel;
-    }
-    else
-    {
-        std::fill_n (common, numSamples, 0.0f);
-    }
-
-    if (metallicLevel > 0.0001f)
-    {
-        auto* metal = buffers.oscOut.data();
-        std::fill_n (metal, numSamples, 0.0f);
-        for (size_t k = 0; k < metallicPhase.size(); ++k)
-        {
-            const auto increment = metallicRatios[k] * metallicFrequency * invSr;
-            auto p = metallicPhase[k];
-            for (int i = 0; i < numSamples; ++i)
-            {
-                metal[i] += pulseSquare (p, increment, 0.5f);
-                p = wrapPhase (p + increment);
-            }
-            metallicPhase[k] = p;
-        }
-        const auto level = metallicLevel * 0.3535f;
-        for (int i = 0; i < numSamples; ++i)
-            common[i] += metal[i] * level;
-    }
+        metal[i] *= level;
 }
 
-void SynthVoice::mixOscillators (int numSamples, const BlockValues& block)
+SynthVoice::MixBlock SynthVoice::startMix (const BlockValues& block) noexcept
 {
-    const auto noiseLevel = settings.noiseLevel;
-    const auto mix = block.mix;
-    const auto* osc1Left = buffers.osc1Left.data();
-    const auto* osc1Right = buffers.osc1Right.data();
-    const auto* osc2Left = buffers.osc2Left.data();
-    const auto* osc2Right = buffers.osc2Right.data();
-    const auto* common = buffers.common.data();
-    const auto* noiseLeft = buffers.noiseLeft.data();
-    const auto* noiseRight = buffers.noiseRight.data();
-    const auto norm = block.unisonNorm;
+    MixBlock m;
+    m.mix = block.mix;
+    m.norm2 = block.unisonNorm;
     // The string pair's output stands in for the first oscillator and is not normalised.
-    const auto norm1 = stringMode ? 1.0f : norm;
+    m.norm1 = stringMode ? 1.0f : block.unisonNorm;
+    m.noiseLevel = settings.noiseLevel;
+    m.invSr = 1.0f / (float) sampleRate;
+    m.subLevel = settings.subLevel;
+    m.subDriven = settings.subDrive > 0.001f;
+    m.subDrive = 5.0f * settings.subDrive + 1.0f;
+    m.subNorm = 1.0f / std::tanh (m.subDrive);
+    m.left = scratch.getWritePointer (0);
+    m.right = scratch.getNumChannels() >= 2 ? scratch.getWritePointer (1) : nullptr;
+    return m;
+}
 
-    auto* left = scratch.getWritePointer (0);
-    auto* right = scratch.getNumChannels() >= 2 ? scratch.getWritePointer (1) : nullptr;
-    for (int i = 0; i < numSamples; ++i)
+forcedinline void SynthVoice::mixSample (const MixBlock& m, int i) noexcept
+{
+    const auto u = (size_t) i;
+    float sub = 0.0f;
+    if (m.subLevel != 0.0f)
     {
-        left[i] = osc2Left[i] * norm * mix + osc1Left[i] * norm1 * (1.0f - mix) + common[i] + noiseLevel * noiseLeft[i];
-        if (right != nullptr)
-            right[i] = osc2Right[i] * norm * mix + osc1Right[i] * norm1 * (1.0f - mix) + common[i] + noiseLevel * noiseRight[i];
+        sub = oscillator_math::sin2PiUnit (subPhase);
+        if (m.subDriven)
+            sub = std::tanh (m.subDrive * sub) * m.subNorm;
     }
+    subPhase = wrapPhase (subPhase + 0.5f * buffers.pitch[u] * m.invSr);
 
-    for (int i = 0; i < buffers.biteSamples; ++i)
+    const auto common = sub * m.subLevel + buffers.metal[u];
+    auto l = buffers.osc2Left[u] * m.norm2 * m.mix + buffers.osc1Left[u] * m.norm1 * (1.0f - m.mix) + common
+           + m.noiseLevel * buffers.noiseLeft[u];
+    auto r = buffers.osc2Right[u] * m.norm2 * m.mix + buffers.osc1Right[u] * m.norm1 * (1.0f - m.mix) + common
+           + m.noiseLevel * buffers.noiseRight[u];
+
+    if (i < buffers.biteSamples && buffers.bite[u] > 0.001f)
     {
-        const auto bite = buffers.bite[(size_t) i];
-        if (bite > 0.001f)
-        {
-            const auto drive = 4.0f * bite + 1.0f;
-            left[i] = std::tanh (drive * left[i]) * bite + (1.0f - bite) * left[i];
-            if (right != nullptr)
-                right[i] = std::tanh (drive * right[i]) * bite + (1.0f - bite) * right[i];
-        }
+        const auto bite = buffers.bite[u];
+        const auto drive = 4.0f * bite + 1.0f;
+        l = std::tanh (drive * l) * bite + (1.0f - bite) * l;
+        r = std::tanh (drive * r) * bite + (1.0f - bite) * r;
     }
-
     if (settings.tremoloOn)
     {
-        const auto* gain = buffers.strokeGain.data();
-        for (int i = 0; i < numSamples; ++i)
-        {
-            left[i] *= gain[i];
-            if (right != nullptr)
-                right[i] *= gain[i];
-        }
+        l *= buffers.strokeGain[u];
+        r *= buffers.strokeGain[u];
     }
+
+    m.left[i] = l;
+    if (m.right != nullptr)
+        m.right[i] = r;
 }
 
-void SynthVoice::renderFilterAndAmplitude (int numSamples, const VoiceModulation& modulation)
+void SynthVoice::renderFilterAndAmplitude (int numSamples, const VoiceModulation& modulation, const BlockValues& block)
 {
     auto envelope = filterEnvLevel;
     for (int i = 0; i < numSamples; ++i)
@@ -898,8 +889,11 @@ void SynthVoice::renderFilterAndAmplitude (int numSamples, const VoiceModulation
                                                       + settings.filterResonance + modulation.resonanceOffset);
     const auto drive = 1.0f + 10.0f * (settings.filterDrive + velocity * juce::jlimit (0.0f, 1.0f, settings.velocityToDrive));
 
+    // The mix of the oscillators goes into the filter and the amplitude stage takes its output, sample by sample.
+    const auto mix = startMix (block);
     auto amplitude = startAmplitude (modulation);
     filter.process (scratch, numSamples, settings.filterType, settings.filterModel, cutoff, resonance, drive,
+                    [this, &mix] (int i) { mixSample (mix, i); },
                     [this, &amplitude] (int i) { amplitudeSample (amplitude, i); });
 }
 

@@ -89,18 +89,34 @@ private:
         std::array<float, unisonLanes> ratio {}, gainLeft {}, gainRight {};
     };
 
-    // Per-sample values of one block. The block is rendered stage by stage (pitch, strokes and noise,
-    // each unison voice, mix, amplitude), so every stage is a short loop the compiler can keep in
-    // registers or vectorise; a stage whose settings make it silent is skipped as a whole.
+    // Per-sample values of one block. The oscillators are rendered stage by stage (pitch, strokes and
+    // noise, each unison voice), so every stage is a short loop the compiler can keep in registers or
+    // vectorise, and a stage whose settings make it silent is skipped as a whole. The mix, the filter and
+    // the amplitude stage then run sample by sample in one loop, in the shadow of the ladder's feedback.
     struct BlockBuffers
     {
         void allocate (int numSamples);
 
-        std::vector<float> pitch, bite, strokeGain, noiseLeft, noiseRight, common;
-        std::vector<float> osc1Left, osc1Right, osc2Left, osc2Right;
+        float *pitch = nullptr, *bite = nullptr, *strokeGain = nullptr, *noiseLeft = nullptr, *noiseRight = nullptr,
+              *metal = nullptr;
+        float *osc1Left = nullptr, *osc1Right = nullptr, *osc2Left = nullptr, *osc2Right = nullptr;
         // One unison voice: phases where its oscillators are read, their phase steps, what they read.
-        std::vector<float> phase1, phase2, phaseRight, increment1, increment2, incrementRight, osc2Out, oscOut;
+        float *phase1 = nullptr, *phase2 = nullptr, *phaseRight = nullptr, *increment1 = nullptr, *increment2 = nullptr,
+              *incrementRight = nullptr, *osc2Out = nullptr, *oscOut = nullptr;
         int biteSamples = 0;
+
+    private:
+        std::vector<float> storage;
+    };
+
+    // What the mix of one sample (oscillators, sub, metal, noise, bite, stroke) needs of the block.
+    struct MixBlock
+    {
+        float mix = 0.0f, norm1 = 1.0f, norm2 = 1.0f, noiseLevel = 0.0f, invSr = 0.0f;
+        float subLevel = 0.0f, subDrive = 1.0f, subNorm = 1.0f;
+        bool subDriven = false;
+        float* left = nullptr;
+        float* right = nullptr;
     };
 
     // The amplitude stage's values for one block, and its memory of the last shaped envelope level.
@@ -130,14 +146,15 @@ private:
     void renderStrokesAndNoise (int numSamples);
     void renderUnison (int numSamples, const BlockValues& block);
     void renderOctaves (int numSamples, const BlockValues& block);
-    void renderSubAndMetal (int numSamples);
-    void mixOscillators (int numSamples, const BlockValues& block);
-    void renderFilterAndAmplitude (int numSamples, const VoiceModulation& modulation);
+    void renderMetal (int numSamples);
+    void renderFilterAndAmplitude (int numSamples, const VoiceModulation& modulation, const BlockValues& block);
+    MixBlock startMix (const BlockValues& block) noexcept;
+    void mixSample (const MixBlock& mix, int i) noexcept;
     AmplitudeBlock startAmplitude (const VoiceModulation& modulation) noexcept;
     void amplitudeSample (AmplitudeBlock& block, int i) noexcept;
 
     double sampleRate = 44100.0;
-    int numOutputChannels = 2;
+    int numOutputChannels = 2, blockCapacity = 1;
     bool prepared = false;
 
     int note = 60;

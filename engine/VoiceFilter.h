@@ -20,21 +20,23 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numSamples, FilterType type, FilterModel model, float cutoff,
                   float resonance, float drive) noexcept;
 
-    // The same, calling then (n) for every sample n once it is filtered; the ladder runs it sample by
-    // sample alongside its own work, the other models after the block.
-    template <typename Then>
+    // The same, with before (n) writing the input at every sample n and after (n) taking the output; the
+    // ladder runs them sample by sample alongside its own work, the other models before and after the block.
+    template <typename Before, typename After>
     void process (juce::AudioBuffer<float>& buffer, int numSamples, FilterType type, FilterModel model, float cutoff,
-                  float resonance, float drive, Then&& then) noexcept
+                  float resonance, float drive, Before&& before, After&& after) noexcept
     {
         if (type != FilterType::Notch && model == FilterModel::Ladder)
         {
             setUpLadder (type, juce::jlimit (20.0f, maximumCutoff(), cutoff), resonance, drive);
-            ladder.processInPlace (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples, then);
+            ladder.processInPlace (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples, before, after);
             return;
         }
+        for (int n = 0; n < numSamples; ++n)
+            before (n);
         process (buffer, numSamples, type, model, cutoff, resonance, drive);
         for (int n = 0; n < numSamples; ++n)
-            then (n);
+            after (n);
     }
 
     // The highest cutoff the filters accept at the prepared rate: just below Nyquist, at most 20 kHz.
