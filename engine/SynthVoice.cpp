@@ -372,12 +372,29 @@ void SynthVoice::readOscillators (const float* phases, const float* increments, 
             for (int j = 0; j < lanes; ++j)
                 out[j] = oscillator_math::sin2PiUnit (phases[j]);
             return;
-        case OscWaveform::Saw:
-        case OscWaveform::Square:
-        case OscWaveform::Triangle:
         case OscWaveform::Wavetable:
-        case OscWaveform::Terrain:
+            getMorphWavetable().lookup (phases, increments, count, wavetablePosition, out);
+            return;
         case OscWaveform::Resynth:
+            if (resynthTables != nullptr)
+                resynthTables->lookup (phases, increments, count, out);
+            else
+                for (int j = 0; j < lanes; ++j)
+                    out[j] = sin2Pi (phases[j]);
+            return;
+        case OscWaveform::Saw:
+            for (int j = 0; j < count; ++j)
+                out[j] = readOscillator (phases[j], (int) OscWaveform::Saw, increments[j], pulseWidth, wavetablePosition);
+            return;
+        case OscWaveform::Square:
+            for (int j = 0; j < count; ++j)
+                out[j] = readOscillator (phases[j], (int) OscWaveform::Square, increments[j], pulseWidth, wavetablePosition);
+            return;
+        case OscWaveform::Triangle:
+            for (int j = 0; j < lanes; ++j)
+                out[j] = readOscillator (phases[j], (int) OscWaveform::Triangle, increments[j], pulseWidth, wavetablePosition);
+            return;
+        case OscWaveform::Terrain:
         default:
             for (int j = 0; j < count; ++j)
                 out[j] = readOscillator (phases[j], waveform, increments[j], pulseWidth, wavetablePosition);
