@@ -673,19 +673,72 @@ void SynthVoice::renderStrokesAndNoise (int numSamples)
             stepStrings (i);
 }
 
-void SynthVoice::renderUnison (int numSamples, const BlockValues& block)
+// The phase chains of one unison voice, side by side in one loop so that they overlap. The phases
+// where each oscillator is read, and its phase steps, are recorded for the oscillators that are read.
+template <bool record1, bool record2>
+void SynthVoice::runUnisonPhases (int numSamples, const BlockValues& block, size_t u) noexcept
 {
     const auto invSr = 1.0f / (float) sampleRate;
-    const auto w1 = (int) settings.oscWaveform, w2 = (int) settings.osc2Waveform;
     const auto stereo = scratch.getNumChannels() >= 2;
     const auto detuneUp = 5.0f * settings.detune, detuneRight = 3.5f * settings.detune;
     const auto syncScale = block.syncOn ? block.syncRatio : 1.0f;
+    const auto ratio = block.ratio[u];
+    const auto* f = buffers.pitch;
+
+    auto p1 = osc1Phase[u], p2 = osc2Phase[u], pRight = osc2RightPhase[u], master = masterPhase[u];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto f1 = (f[i] + detuneUp) * ratio;
+        const auto f2 = (f[i] * block.osc2Ratio - detuneUp) * ratio;
+        const auto increment1 = syncScale * f1 * invSr;
+        if constexpr (record1)
+        {
+            buffers.increment1[i] = increment1;
+            buffers.phase1[i] = p1;
+        }
+        if constexpr (record2)
+        {
+            buffers.increment2[i] = std::abs (f2) * invSr;
+            buffers.phase2[i] = p2;
+        }
+        p2 = wrapPhase (p2 + f2 * invSr);
+        p1 += increment1;
+        if (block.syncOn)
+        {
+            master += f1 * invSr;
+            if (master >= 1.0f)
+            {
+                master = wrapPhase (master);
+                p1 = master * block.syncRatio;
+            }
+        }
+        p1 = wrapPhase (p1);
+        if (stereo)
+        {
+            const auto incRight = (f[i] * block.osc2Ratio + detuneRight) * ratio * invSr;
+            if constexpr (record2)
+            {
+                buffers.incrementRight[i] = std::abs (incRight);
+                buffers.phaseRight[i] = pRight;
+            }
+            pRight = wrapPhase (pRight + incRight);
+        }
+    }
+    osc1Phase[u] = p1;
+    osc2Phase[u] = p2;
+    osc2RightPhase[u] = pRight;
+    masterPhase[u] = master;
+}
+
+void SynthVoice::renderUnison (int numSamples, const BlockValues& block)
+{
+    const auto w1 = (int) settings.oscWaveform, w2 = (int) settings.osc2Waveform;
+    const auto stereo = scratch.getNumChannels() >= 2;
     // Oscillators whose output the mix and the FM leave unheard are not read; their phases still run.
     const auto osc1Heard = ! stringMode && block.mix < 1.0f;
     const auto osc2Heard = block.mix > 0.0f;
     const auto osc2Read = osc2Heard || block.fm > 0.0f;
 
-    const auto* f = buffers.pitch;
     auto* phase1 = buffers.phase1;
     auto* phase2 = buffers.phase2;
     auto* phaseRight = buffers.phaseRight;
@@ -698,42 +751,16 @@ void SynthVoice::renderUnison (int numSamples, const BlockValues& block)
     for (int j = 0; j < block.unison; ++j)
     {
         const auto u = (size_t) j;
-        const auto ratio = block.ratio[u], gainLeft = block.gainLeft[u], gainRight = block.gainRight[u];
+        const auto gainLeft = block.gainLeft[u], gainRight = block.gainRight[u];
 
-        // The phase chains of this voice, side by side in one loop so they overlap.
-        auto p1 = osc1Phase[u], p2 = osc2Phase[u], pRight = osc2RightPhase[u], master = masterPhase[u];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto f1 = (f[i] + detuneUp) * ratio;
-            const auto f2 = (f[i] * block.osc2Ratio - detuneUp) * ratio;
-            increment1[i] = syncScale * f1 * invSr;
-            increment2[i] = std::abs (f2) * invSr;
-            phase1[i] = p1;
-            phase2[i] = p2;
-            p2 = wrapPhase (p2 + f2 * invSr);
-            p1 += increment1[i];
-            if (block.syncOn)
-            {
-                master += f1 * invSr;
-                if (master >= 1.0f)
-                {
-                    master = wrapPhase (master);
-                    p1 = master * block.syncRatio;
-                }
-            }
-            p1 = wrapPhase (p1);
-            if (stereo)
-            {
-                const auto incRight = (f[i] * block.osc2Ratio + detuneRight) * ratio * invSr;
-                incrementRight[i] = std::abs (incRight);
-                phaseRight[i] = pRight;
-                pRight = wrapPhase (pRight + incRight);
-            }
-        }
-        osc1Phase[u] = p1;
-        osc2Phase[u] = p2;
-        osc2RightPhase[u] = pRight;
-        masterPhase[u] = master;
+        if (osc1Heard && osc2Read)
+            runUnisonPhases<true, true> (numSamples, block, u);
+        else if (osc1Heard)
+            runUnisonPhases<true, false> (numSamples, block, u);
+        else if (osc2Read)
+            runUnisonPhases<false, true> (numSamples, block, u);
+        else
+            runUnisonPhases<false, false> (numSamples, block, u);
 
         if (osc2Read)
             readOscillators (phase2, increment2, numSamples, w2, block.pulse, block.position, s2);

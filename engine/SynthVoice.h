@@ -145,6 +145,8 @@ private:
     void renderPitch (int numSamples, const BlockValues& block);
     void renderStrokesAndNoise (int numSamples);
     void renderUnison (int numSamples, const BlockValues& block);
+    template <bool record1, bool record2>
+    void runUnisonPhases (int numSamples, const BlockValues& block, size_t unisonVoice) noexcept;
     void renderOctaves (int numSamples, const BlockValues& block);
     void renderMetal (int numSamples);
     void renderFilterAndAmplitude (int numSamples, const VoiceModulation& modulation, const BlockValues& block);
