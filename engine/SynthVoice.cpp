@@ -949,6 +949,8 @@ SynthVoice::AmplitudeBlock SynthVoice::startAmplitude (const VoiceModulation& mo
                * juce::jlimit (0.0f, 2.0f, 1.0f + modulation.ampOffset);
     noises.prepareBlock (settings, sampleRate);
     block.noisesOn = noises.canSound (settings);
+    block.channels = scratch.getArrayOfWritePointers();
+    block.numChannels = scratch.getNumChannels();
     return block;
 }
 
@@ -979,9 +981,6 @@ forcedinline void SynthVoice::amplitudeSample (AmplitudeBlock& block, int i) noe
 
     const auto c = block.noisesOn ? noises.next (settings, block.gain, block.shaped, fretFrequency, sampleRate, random) : 0.0f;
     const auto scale = block.shaped * block.gain * dip;
-    for (int channel = 0; channel < scratch.getNumChannels(); ++channel)
-    {
-        auto* samples = scratch.getWritePointer (channel);
-        samples[i] = (h + samples[i]) * scale + c;
-    }
+    for (int channel = 0; channel < block.numChannels; ++channel)
+        block.channels[channel][i] = (h + block.channels[channel][i]) * scale + c;
 }

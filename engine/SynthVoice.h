@@ -124,6 +124,8 @@ private:
     {
         float gain = 1.0f, lastEnvelope = -1.0f, shaped = 0.0f;
         bool noisesOn = false;
+        float* const* channels = nullptr;
+        int numChannels = 0;
     };
 
     float readOscillator (float phase, int waveform, float increment, float pulseWidth, float wavetablePosition) const noexcept;
