@@ -643,7 +643,7 @@ void SynthVoice::renderStrokesAndNoise (int numSamples)
         {
             const auto stroke = tremolo.next (settings, sampleRate, velocity, stringMode ? strings.data() : nullptr, random);
             f[i] *= stroke.pitchFactor;
-            buffers.strokeGain[(size_t) i] = stroke.gain;
+            buffers.strokeGain[i] = stroke.gain;
             noiseLeft[i] = randomBipolar (random);
             noiseRight[i] = randomBipolar (random);
             if (stringMode)
@@ -662,7 +662,8 @@ void SynthVoice::renderStrokesAndNoise (int numSamples)
     }
     else
     {
-        // Silent noise still takes its draws, so every later random number is the same as when it sounds.
+        // Silent noise's draws are skipped by moving the generator on past them, so every later random
+        // number is the one it would have been.
         skipRandomDraws (random, 2 * numSamples);
         std::fill_n (noiseLeft, numSamples, 0.0f);
         std::fill_n (noiseRight, numSamples, 0.0f);
