@@ -80,6 +80,37 @@ namespace
         };
     }
 
+    // The floor under every patch with the default filter: eight voices' worth of JUCE's ladder filter alone
+    // (LP24 at 20 kHz, stereo), with nothing else computed, as a real-time factor.
+    void BM_EightLaddersAlone (benchmark::State& state)
+    {
+        std::vector<juce::dsp::LadderFilter<float>> ladders (numVoices);
+        for (auto& ladder : ladders)
+        {
+            ladder.prepare ({ innerRate, (juce::uint32) innerBlock, 2 });
+            ladder.setMode (juce::dsp::LadderFilterMode::LPF24);
+            ladder.setCutoffFrequencyHz (20000.0f);
+            ladder.setResonance (0.0f);
+            ladder.setDrive (1.0f);
+        }
+        juce::AudioBuffer<float> buffer (2, innerBlock);
+        juce::Random random (1);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < innerBlock; ++i)
+                buffer.setSample (channel, i, random.nextFloat() - 0.5f);
+        juce::dsp::AudioBlock<float> block (buffer);
+        for (auto _ : state)
+        {
+            for (int b = 0; b < blocksPerIteration; ++b)
+                for (auto& ladder : ladders)
+                    ladder.process (juce::dsp::ProcessContextReplacing<float> (block));
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+        const auto audioSeconds = (double) blocksPerIteration * innerBlock / innerRate;
+        state.counters["realtime_factor"] = benchmark::Counter (audioSeconds * (double) state.iterations(),
+                                                                 benchmark::Counter::kIsRate);
+    }
+
     void BM_OneVoice (benchmark::State& state)
     {
         renderVoices (state, 1, waveform (static_cast<OscWaveform> (state.range (0))));
@@ -105,6 +136,7 @@ namespace
 }
 
 BENCHMARK (BM_OneVoice)->DenseRange (0, 8)->Repetitions (5)->ReportAggregatesOnly();
+BENCHMARK (BM_EightLaddersAlone)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (BM_EightVoicesDefault)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (BM_EightVoicesSawUnison7)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (BM_EightVoicesWavetableUnison7)->Repetitions (5)->ReportAggregatesOnly();

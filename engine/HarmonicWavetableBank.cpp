@@ -111,10 +111,20 @@ int HarmonicWavetableBank::Tables::tableIndexFor (float dt) noexcept
 
 float HarmonicWavetableBank::Tables::lookup (float phase, float dt) const noexcept
 {
-    const auto* t = table (tableIndexFor (dt));
-    const auto x = (float) tableSize * phase;
-    const auto whole = (int) x;
-    const auto i = whole & tableMask;
-    const auto j = (whole + 1) & tableMask;
-    return t[i] + (t[j] - t[i]) * (x - std::floor (x));
+    float out = 0.0f;
+    lookup (&phase, &dt, 1, &out);
+    return out;
+}
+
+void HarmonicWavetableBank::Tables::lookup (const float* phases, const float* dts, int count, float* out) const noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const auto* t = table (tableIndexFor (dts[k]));
+        const auto x = (float) tableSize * phases[k];
+        const auto whole = (int) x;
+        const auto i = whole & tableMask;
+        const auto j = (whole + 1) & tableMask;
+        out[k] = t[i] + (t[j] - t[i]) * (x - std::floor (x));
+    }
 }

@@ -26,6 +26,8 @@ public:
         const float* table (int index) const noexcept { return samples.data() + index * tableSize; }
         // One sample at phase in [0, 1) with phase step dt, from the table whose harmonics fit below Nyquist.
         float lookup (float phase, float dt) const noexcept;
+        // The same for count phases and phase steps, into out.
+        void lookup (const float* phases, const float* dts, int count, float* out) const noexcept;
         static int tableIndexFor (float dt) noexcept;
     };
 

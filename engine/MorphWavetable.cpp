@@ -85,15 +85,25 @@ float MorphWavetable::interpolate (const float* table, float x) noexcept
 
 float MorphWavetable::lookup (float phase, float dt, float position) const noexcept
 {
+    float out = 0.0f;
+    lookup (&phase, &dt, 1, position, &out);
+    return out;
+}
+
+void MorphWavetable::lookup (const float* phases, const float* dts, int count, float position, float* out) const noexcept
+{
     const auto f = std::clamp (position, 0.0f, 1.0f);
-    const auto level = levelFor (dt);
     const auto a = (int) (15.0f * f);
     const auto b = std::min (a + 1, numFrames - 1);
     const auto blend = 15.0f * f - (float) a;
-    const auto x = (float) tableSize * phase;
-    const auto valueA = interpolate (table (a, level), x);
-    const auto valueB = interpolate (table (b, level), x);
-    return valueA + (valueB - valueA) * blend;
+    for (int j = 0; j < count; ++j)
+    {
+        const auto level = levelFor (dts[j]);
+        const auto x = (float) tableSize * phases[j];
+        const auto valueA = interpolate (table (a, level), x);
+        const auto valueB = interpolate (table (b, level), x);
+        out[j] = valueA + (valueB - valueA) * blend;
+    }
 }
 
 const MorphWavetable& getMorphWavetable()

@@ -18,6 +18,8 @@ public:
 
     // One sample at phase in [0, 1) and phase step dt, morph position 0..1 (clamped).
     float lookup (float phase, float dt, float position) const noexcept;
+    // The same for count phases and phase steps at one morph position, into out.
+    void lookup (const float* phases, const float* dts, int count, float position, float* out) const noexcept;
 
     // The highest level whose harmonics all stay below half the sample rate for the phase step dt.
     static int levelFor (float dt) noexcept;

@@ -11,6 +11,18 @@ namespace oscillator_math
     // Brings a phase into [0, 1); also correct for negative phases, which phase modulation produces.
     inline float wrapUnit (float x) noexcept { return x - std::floor (x); }
 
+    // wrapUnit, exactly, for the phase loops, where a value rarely leaves [0, 1) by more than a cycle:
+    // the usual path is a comparison or two that the branch predictor gets right, so the chain from
+    // one sample's phase to the next stays a few cycles long instead of a float-to-integer round trip.
+    inline float wrapPhase (float x) noexcept
+    {
+        if (x >= 1.0f)
+            return x < 2.0f ? x - 1.0f : wrapUnit (x);
+        if (x < 0.0f)
+            return x >= -1.0f ? x + 1.0f : wrapUnit (x);
+        return x;
+    }
+
     // sin (2 pi phase) for a phase in [0, 1]. The phase is folded onto the quarter wave without branches
     // (oscillator phases are unpredictable to a branch predictor, and loops over unison voices then
     // vectorise), where an odd Taylor polynomial of degree 11 stays within 1e-7 of the true value,

@@ -10,6 +10,7 @@
 #include <cmath>
 
 using oscillator_math::sin2Pi;
+using oscillator_math::wrapPhase;
 using oscillator_math::wrapUnit;
 
 namespace
@@ -32,6 +33,18 @@ namespace
     float pulseSquare (float phase, float dt, float width) noexcept
     {
         return polyBlep (phase, dt) + (phase < width ? 1.0f : -1.0f) - polyBlep (wrapUnit (1.0f - width + phase), dt);
+    }
+
+    // The length of each channel of the scratch buffer and of each per-sample array: at least numSamples
+    // and a multiple of four (oscillator reads run in whole vectors), in an odd number of cache lines.
+    // Arrays a whole number of 4 KiB pages apart share the low 12 bits of their addresses, and the
+    // processor then takes a store to one as a possible write to the other's next load and stalls the
+    // loops that read one and write the other; with an odd number of lines no two of the first 64 arrays
+    // are a page multiple apart.
+    int spacedLength (int numSamples) noexcept
+    {
+        const auto lines = (numSamples + 15) / 16;
+        return 16 * (lines | 1);
     }
 
     float keyScale (int note) noexcept
@@ -66,8 +79,11 @@ void SynthVoice::prepare (double newSampleRate, int maximumBlockSize, int numCha
 
     numOutputChannels = juce::jmax (1, numChannels);
     filter.prepare (sampleRate, maximumBlockSize, numOutputChannels, settings.filterCutoff, settings.filterResonance);
-    if (scratch.getNumChannels() != numOutputChannels || scratch.getNumSamples() != maximumBlockSize)
-        scratch.setSize (numOutputChannels, juce::jmax (1, maximumBlockSize));
+    blockCapacity = juce::jmax (1, maximumBlockSize);
+    const auto length = spacedLength (blockCapacity);
+    if (scratch.getNumChannels() != numOutputChannels || scratch.getNumSamples() != length)
+        scratch.setSize (numOutputChannels, length);
+    buffers.allocate (blockCapacity);
     setCurrentPlaybackSampleRate (sampleRate);
     prepared = true;
 }
@@ -363,12 +379,29 @@ void SynthVoice::readOscillators (const float* phases, const float* increments, 
             for (int j = 0; j < lanes; ++j)
                 out[j] = oscillator_math::sin2PiUnit (phases[j]);
             return;
-        case OscWaveform::Saw:
-        case OscWaveform::Square:
-        case OscWaveform::Triangle:
         case OscWaveform::Wavetable:
-        case OscWaveform::Terrain:
+            getMorphWavetable().lookup (phases, increments, count, wavetablePosition, out);
+            return;
         case OscWaveform::Resynth:
+            if (resynthTables != nullptr)
+                resynthTables->lookup (phases, increments, count, out);
+            else
+                for (int j = 0; j < lanes; ++j)
+                    out[j] = sin2Pi (phases[j]);
+            return;
+        case OscWaveform::Saw:
+            for (int j = 0; j < count; ++j)
+                out[j] = readOscillator (phases[j], (int) OscWaveform::Saw, increments[j], pulseWidth, wavetablePosition);
+            return;
+        case OscWaveform::Square:
+            for (int j = 0; j < count; ++j)
+                out[j] = readOscillator (phases[j], (int) OscWaveform::Square, increments[j], pulseWidth, wavetablePosition);
+            return;
+        case OscWaveform::Triangle:
+            for (int j = 0; j < lanes; ++j)
+                out[j] = readOscillator (phases[j], (int) OscWaveform::Triangle, increments[j], pulseWidth, wavetablePosition);
+            return;
+        case OscWaveform::Terrain:
         default:
             for (int j = 0; j < count; ++j)
                 out[j] = readOscillator (phases[j], waveform, increments[j], pulseWidth, wavetablePosition);
@@ -420,9 +453,8 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSam
     }
 
     const juce::ScopedNoDenormals noDenormals;
-    const auto capacity = scratch.getNumSamples();
-    for (int done = 0; done < numSamples && isVoiceActive(); done += capacity)
-        renderChunk (output, startSample + done, juce::jmin (capacity, numSamples - done));
+    for (int done = 0; done < numSamples && isVoiceActive(); done += blockCapacity)
+        renderChunk (output, startSample + done, juce::jmin (blockCapacity, numSamples - done));
 }
 
 void SynthVoice::renderChunk (juce::AudioBuffer<float>& output, int startSample, int numSamples)
@@ -432,10 +464,12 @@ void SynthVoice::renderChunk (juce::AudioBuffer<float>& output, int startSample,
     resynthTables = bank.get();
 
     const auto modulation = runModulation (numSamples);
-    scratch.clear (0, numSamples);
-    renderOscillators (numSamples, makeBlockValues (modulation));
-    renderFilter (numSamples, modulation);
-    renderAmplitude (numSamples, modulation);
+    // The oscillators write the first two channels whole; any further channel carries silence.
+    for (int channel = 2; channel < scratch.getNumChannels(); ++channel)
+        scratch.clear (channel, 0, numSamples);
+    const auto block = makeBlockValues (modulation);
+    renderOscillators (numSamples, block);
+    renderFilterAndAmplitude (numSamples, modulation, block);
     resynthTables = nullptr;
 
     const auto channels = juce::jmin (output.getNumChannels(), scratch.getNumChannels());
@@ -510,210 +544,386 @@ SynthVoice::BlockValues SynthVoice::makeBlockValues (const VoiceModulation& modu
     return block;
 }
 
+void SynthVoice::BlockBuffers::allocate (int numSamples)
+{
+    const auto length = (size_t) spacedLength (numSamples);
+    float** arrays[] { &pitch, &bite, &strokeGain, &noiseLeft, &noiseRight, &metal, &osc1Left, &osc1Right, &osc2Left,
+                       &osc2Right, &phase1, &phase2, &phaseRight, &increment1, &increment2, &incrementRight, &osc2Out,
+                       &oscOut };
+    storage.assign (std::size (arrays) * length, 0.0f);
+    for (size_t k = 0; k < std::size (arrays); ++k)
+        *arrays[k] = storage.data() + k * length;
+}
+
 void SynthVoice::renderOscillators (int numSamples, const BlockValues& block)
 {
-    const auto sr = (float) sampleRate;
-    const auto w1 = (int) settings.oscWaveform, w2 = (int) settings.osc2Waveform;
-    const auto stereo = scratch.getNumChannels() >= 2;
-    const auto octaveLevel = settings.octaveLevel;
-    const auto octaveOn = octaveLevel > 0.001f;
-    const auto vibratoDepth = settings.vibratoDepth;
-    const auto vibratoIncrement = settings.vibratoRate / sr;
-    const auto subLevel = settings.subLevel, noiseLevel = settings.noiseLevel;
-    const auto subDriven = settings.subDrive > 0.001f;
-    const auto subDrive = 5.0f * settings.subDrive + 1.0f;
-    const auto subNorm = 1.0f / std::tanh (subDrive);
-    const auto tremoloOn = settings.tremoloOn;
-    const auto detuneHz = settings.detune;
-    auto* left = scratch.getWritePointer (0);
-    auto* right = stereo ? scratch.getWritePointer (1) : nullptr;
-    const auto g = block.glideCoefficient;
-    const auto invSr = 1.0f / sr;
-    const auto osc1Heard = ! stringMode && block.mix < 1.0f;
-    const auto osc2Heard = block.mix > 0.0f;
+    for (auto* sum : { buffers.osc1Left, buffers.osc1Right, buffers.osc2Left, buffers.osc2Right })
+        std::fill_n (sum, numSamples, 0.0f);
 
+    renderPitch (numSamples, block);
+    renderStrokesAndNoise (numSamples);
+    renderUnison (numSamples, block);
+    renderOctaves (numSamples, block);
+    renderMetal (numSamples);
+}
+
+void SynthVoice::renderPitch (int numSamples, const BlockValues& block)
+{
+    const auto invSr = 1.0f / (float) sampleRate;
+    auto* f = buffers.pitch;
+    auto* phase = buffers.phase1;
+
+    const auto g = block.glideCoefficient;
+    if (g == 0.0f)
+    {
+        currentFrequency = targetFrequency;
+        std::fill_n (f, numSamples, targetFrequency);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            currentFrequency = (1.0f - g) * targetFrequency + g * currentFrequency;
+            f[i] = currentFrequency;
+        }
+    }
+
+    // Each phase runs first (a chain from sample to sample), then its sines are taken over the whole block.
+    if (settings.vibratoDepth > 0.001f)
+    {
+        const auto depth = settings.vibratoDepth, increment = settings.vibratoRate / (float) sampleRate;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            phase[i] = vibratoPhase;
+            vibratoPhase = wrapPhase (vibratoPhase + increment);
+        }
+        for (int i = 0; i < numSamples; ++i)
+            f[i] *= 1.0f + oscillator_math::sin2PiUnit (phase[i]) * depth * 0.02f;
+    }
+
+    const auto driftIncrement = driftRate * invSr;
     for (int i = 0; i < numSamples; ++i)
     {
-        currentFrequency = (1.0f - g) * targetFrequency + g * currentFrequency;
+        phase[i] = driftPhase;
+        driftPhase = wrapPhase (driftPhase + driftIncrement);
+    }
+    for (int i = 0; i < numSamples; ++i)
+        f[i] = f[i] * (1.0f + 0.0008f * oscillator_math::sin2PiUnit (phase[i])) * block.noteDetune * block.pitchFactor;
 
-        float vibrato = 1.0f;
-        if (vibratoDepth > 0.001f)
-        {
-            vibrato = 1.0f + sin2Pi (vibratoPhase) * vibratoDepth * 0.02f;
-            vibratoPhase = wrapUnit (vibratoPhase + vibratoIncrement);
-        }
-        const auto drift = 1.0f + 0.0008f * sin2Pi (driftPhase);
-        driftPhase = wrapUnit (driftPhase + driftRate * invSr);
+    for (int i = 0; i < numSamples && std::abs (pitchEnvOffset) > 0.01f; ++i)
+    {
+        f[i] *= std::exp2 (pitchEnvOffset / 12.0f);
+        pitchEnvOffset *= pitchEnvDecay;
+    }
 
-        float pitchEnvelope = 1.0f;
-        if (std::abs (pitchEnvOffset) > 0.01f)
-        {
-            pitchEnvelope = std::exp2 (pitchEnvOffset / 12.0f);
-            pitchEnvOffset *= pitchEnvDecay;
-        }
-
-        float bite = 0.0f, biteFactor = 1.0f;
-        if (biteElapsed < 0.025f && biteAmount > 0.001f)
-        {
-            bite = biteAmount * std::exp (-biteElapsed / 0.008f);
-            biteElapsed += invSr;
-            biteFactor = 1.0f + 0.014f * bite;
-        }
-
-        TremoloPicker::Stroke stroke;
-        if (tremoloOn)
-            stroke = tremolo.next (settings, sampleRate, velocity, stringMode ? strings.data() : nullptr, random);
-
-        const auto f = vibrato * currentFrequency * drift * block.noteDetune * block.pitchFactor * pitchEnvelope
-                     * biteFactor * stroke.pitchFactor;
-
-        // Each oscillator is read for all unison voices at once, so the waveform is chosen once per
-        // sample and the arithmetic shapes run as one loop over the voices.
-        const auto n = block.unison;
-        std::array<float, unisonLanes> f1 {}, f2 {}, inc1 {}, inc2 {}, s1 {}, s2 {}, readPhase {};
-        for (int j = 0; j < n; ++j)
-        {
-            const auto u = (size_t) j;
-            f1[u] = (f + 5.0f * detuneHz) * block.ratio[u];
-            f2[u] = (f * block.osc2Ratio - 5.0f * detuneHz) * block.ratio[u];
-            inc1[u] = (block.syncOn ? block.syncRatio : 1.0f) * f1[u] * invSr;
-            inc2[u] = std::abs (f2[u]) * invSr;
-        }
-
-        // Oscillators whose output the mix and the FM leave unheard are not computed; their phases still run.
-        if (osc2Heard || block.fm > 0.0f)
-            readOscillators (osc2Phase.data(), inc2.data(), n, w2, block.pulse, block.position, s2.data());
-
-        float osc1L = 0.0f, osc1R = 0.0f, osc2L = 0.0f, osc2R = 0.0f;
-        if (osc1Heard)
-        {
-            for (int j = 0; j < n; ++j)
-                readPhase[(size_t) j] = wrapUnit (osc1Phase[(size_t) j] + block.fm * s2[(size_t) j]);
-            readOscillators (readPhase.data(), inc1.data(), n, w1, block.pulse, block.position, s1.data());
-            for (int j = 0; j < n; ++j)
-            {
-                osc1L += s1[(size_t) j] * block.gainLeft[(size_t) j];
-                osc1R += s1[(size_t) j] * block.gainRight[(size_t) j];
-            }
-
-            if (octaveOn)
-            {
-                std::array<float, unisonLanes> octaveIncrement {}, so {};
-                for (int j = 0; j < n; ++j)
-                    octaveIncrement[(size_t) j] = 2.0f * f1[(size_t) j] * invSr;
-                readOscillators (octavePhase.data(), octaveIncrement.data(), n, w1, block.pulse, block.position, so.data());
-                for (int j = 0; j < n; ++j)
-                {
-                    const auto u = (size_t) j;
-                    octavePhase[u] = wrapUnit (octavePhase[u] + octaveIncrement[u]);
-                    osc1L += so[u] * block.gainLeft[u] * octaveLevel;
-                    osc1R += so[u] * block.gainRight[u] * octaveLevel;
-                }
-            }
-        }
-
-        std::array<float, unisonLanes> incRight {};
-        if (stereo)
-            for (int j = 0; j < n; ++j)
-                incRight[(size_t) j] = (f * block.osc2Ratio + 3.5f * detuneHz) * block.ratio[(size_t) j] * invSr;
-
-        if (osc2Heard)
-        {
-            for (int j = 0; j < n; ++j)
-                osc2L += s2[(size_t) j] * block.gainLeft[(size_t) j];
-            if (stereo)
-            {
-                std::array<float, unisonLanes> absRight {}, sR {};
-                for (int j = 0; j < n; ++j)
-                    absRight[(size_t) j] = std::abs (incRight[(size_t) j]);
-                readOscillators (osc2RightPhase.data(), absRight.data(), n, w2, block.pulse, block.position, sR.data());
-                for (int j = 0; j < n; ++j)
-                    osc2R += sR[(size_t) j] * block.gainRight[(size_t) j];
-            }
-            else
-            {
-                for (int j = 0; j < n; ++j)
-                    osc2R += s2[(size_t) j] * block.gainRight[(size_t) j];
-            }
-        }
-
-        for (int j = 0; j < n; ++j)
-        {
-            const auto u = (size_t) j;
-            if (stereo)
-                osc2RightPhase[u] = wrapUnit (osc2RightPhase[u] + incRight[u]);
-            osc1Phase[u] += inc1[u];
-            if (block.syncOn)
-            {
-                masterPhase[u] += f1[u] * invSr;
-                if (masterPhase[u] >= 1.0f)
-                {
-                    masterPhase[u] = wrapUnit (masterPhase[u]);
-                    osc1Phase[u] = masterPhase[u] * block.syncRatio;
-                }
-            }
-            osc1Phase[u] = wrapUnit (osc1Phase[u]);
-            osc2Phase[u] = wrapUnit (osc2Phase[u] + f2[u] * invSr);
-        }
-        osc1L *= block.unisonNorm;
-        osc1R *= block.unisonNorm;
-        osc2L *= block.unisonNorm;
-        osc2R *= block.unisonNorm;
-
-        float sub = 0.0f;
-        if (subLevel != 0.0f)
-        {
-            sub = oscillator_math::sin2PiUnit (subPhase);
-            if (subDriven)
-                sub = std::tanh (subDrive * sub) * subNorm;
-        }
-        subPhase = wrapUnit (subPhase + 0.5f * f * invSr);
-
-        const auto noiseL = randomBipolar (random);
-        const auto noiseR = randomBipolar (random);
-
-        float metal = 0.0f;
-        if (metallicLevel > 0.0001f)
-        {
-            for (size_t k = 0; k < metallicPhase.size(); ++k)
-            {
-                const auto increment = metallicRatios[k] * metallicFrequency * invSr;
-                metal += pulseSquare (metallicPhase[k], increment, 0.5f);
-                metallicPhase[k] = wrapUnit (metallicPhase[k] + increment);
-            }
-            metal *= metallicLevel * 0.3535f;
-        }
-
-        if (stringMode)
-        {
-            const auto pair = stepStringPair (strings[0], strings[1], f, stringRatio, stringCoupling, stringGain);
-            osc1L = pair.left;
-            osc1R = pair.right;
-        }
-
-        const auto common = sub * subLevel + metal;
-        auto l = osc2L * block.mix + osc1L * (1.0f - block.mix) + common + noiseLevel * noiseL;
-        auto r = osc2R * block.mix + osc1R * (1.0f - block.mix) + common + noiseLevel * noiseR;
-
-        if (bite > 0.001f)
-        {
-            const auto drive = 4.0f * bite + 1.0f;
-            l = std::tanh (drive * l) * bite + (1.0f - bite) * l;
-            r = std::tanh (drive * r) * bite + (1.0f - bite) * r;
-        }
-        if (tremoloOn)
-        {
-            l *= stroke.gain;
-            r *= stroke.gain;
-        }
-
-        left[i] = l;
-        if (right != nullptr)
-            right[i] = r;
+    buffers.biteSamples = 0;
+    for (int i = 0; i < numSamples && biteElapsed < 0.025f && biteAmount > 0.001f; ++i)
+    {
+        const auto bite = biteAmount * std::exp (-biteElapsed / 0.008f);
+        biteElapsed += invSr;
+        f[i] *= 1.0f + 0.014f * bite;
+        buffers.bite[i] = bite;
+        buffers.biteSamples = i + 1;
     }
 }
 
-void SynthVoice::renderFilter (int numSamples, const VoiceModulation& modulation)
+void SynthVoice::renderStrokesAndNoise (int numSamples)
+{
+    auto* f = buffers.pitch;
+    auto* noiseLeft = buffers.noiseLeft;
+    auto* noiseRight = buffers.noiseRight;
+    auto* stringLeft = buffers.osc1Left;
+    auto* stringRight = buffers.osc1Right;
+
+    const auto stepStrings = [&] (int i)
+    {
+        const auto pair = stepStringPair (strings[0], strings[1], f[i], stringRatio, stringCoupling, stringGain);
+        stringLeft[i] = pair.left;
+        stringRight[i] = pair.right;
+    };
+
+    // The strokes, the noise and the strings' replucks share the voice's random numbers in this order,
+    // sample by sample.
+    if (settings.tremoloOn)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto stroke = tremolo.next (settings, sampleRate, velocity, stringMode ? strings.data() : nullptr, random);
+            f[i] *= stroke.pitchFactor;
+            buffers.strokeGain[i] = stroke.gain;
+            noiseLeft[i] = randomBipolar (random);
+            noiseRight[i] = randomBipolar (random);
+            if (stringMode)
+                stepStrings (i);
+        }
+        return;
+    }
+
+    if (settings.noiseLevel != 0.0f)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            noiseLeft[i] = randomBipolar (random);
+            noiseRight[i] = randomBipolar (random);
+        }
+    }
+    else
+    {
+        // Silent noise's draws are skipped by moving the generator on past them, so every later random
+        // number is the one it would have been.
+        skipRandomDraws (random, 2 * numSamples);
+        std::fill_n (noiseLeft, numSamples, 0.0f);
+        std::fill_n (noiseRight, numSamples, 0.0f);
+    }
+
+    if (stringMode)
+        for (int i = 0; i < numSamples; ++i)
+            stepStrings (i);
+}
+
+// The phase chains of one unison voice, side by side in one loop so that they overlap. The phases
+// where each oscillator is read, and its phase steps, are recorded for the oscillators that are read.
+template <bool record1, bool record2>
+void SynthVoice::runUnisonPhases (int numSamples, const BlockValues& block, size_t u) noexcept
+{
+    const auto invSr = 1.0f / (float) sampleRate;
+    const auto stereo = scratch.getNumChannels() >= 2;
+    const auto detuneUp = 5.0f * settings.detune, detuneRight = 3.5f * settings.detune;
+    const auto syncScale = block.syncOn ? block.syncRatio : 1.0f;
+    const auto ratio = block.ratio[u];
+    const auto* f = buffers.pitch;
+
+    auto p1 = osc1Phase[u], p2 = osc2Phase[u], pRight = osc2RightPhase[u], master = masterPhase[u];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto f1 = (f[i] + detuneUp) * ratio;
+        const auto f2 = (f[i] * block.osc2Ratio - detuneUp) * ratio;
+        const auto increment1 = syncScale * f1 * invSr;
+        if constexpr (record1)
+        {
+            buffers.increment1[i] = increment1;
+            buffers.phase1[i] = p1;
+        }
+        if constexpr (record2)
+        {
+            buffers.increment2[i] = std::abs (f2) * invSr;
+            buffers.phase2[i] = p2;
+        }
+        p2 = wrapPhase (p2 + f2 * invSr);
+        p1 += increment1;
+        if (block.syncOn)
+        {
+            master += f1 * invSr;
+            if (master >= 1.0f)
+            {
+                master = wrapPhase (master);
+                p1 = master * block.syncRatio;
+            }
+        }
+        p1 = wrapPhase (p1);
+        if (stereo)
+        {
+            const auto incRight = (f[i] * block.osc2Ratio + detuneRight) * ratio * invSr;
+            if constexpr (record2)
+            {
+                buffers.incrementRight[i] = std::abs (incRight);
+                buffers.phaseRight[i] = pRight;
+            }
+            pRight = wrapPhase (pRight + incRight);
+        }
+    }
+    osc1Phase[u] = p1;
+    osc2Phase[u] = p2;
+    osc2RightPhase[u] = pRight;
+    masterPhase[u] = master;
+}
+
+void SynthVoice::renderUnison (int numSamples, const BlockValues& block)
+{
+    const auto w1 = (int) settings.oscWaveform, w2 = (int) settings.osc2Waveform;
+    const auto stereo = scratch.getNumChannels() >= 2;
+    // Oscillators whose output the mix and the FM leave unheard are not read; their phases still run.
+    const auto osc1Heard = ! stringMode && block.mix < 1.0f;
+    const auto osc2Heard = block.mix > 0.0f;
+    const auto osc2Read = osc2Heard || block.fm > 0.0f;
+
+    auto* phase1 = buffers.phase1;
+    auto* phase2 = buffers.phase2;
+    auto* phaseRight = buffers.phaseRight;
+    auto* increment1 = buffers.increment1;
+    auto* increment2 = buffers.increment2;
+    auto* incrementRight = buffers.incrementRight;
+    auto* s2 = buffers.osc2Out;
+    auto* s = buffers.oscOut;
+
+    for (int j = 0; j < block.unison; ++j)
+    {
+        const auto u = (size_t) j;
+        const auto gainLeft = block.gainLeft[u], gainRight = block.gainRight[u];
+
+        if (osc1Heard && osc2Read)
+            runUnisonPhases<true, true> (numSamples, block, u);
+        else if (osc1Heard)
+            runUnisonPhases<true, false> (numSamples, block, u);
+        else if (osc2Read)
+            runUnisonPhases<false, true> (numSamples, block, u);
+        else
+            runUnisonPhases<false, false> (numSamples, block, u);
+
+        if (osc2Read)
+            readOscillators (phase2, increment2, numSamples, w2, block.pulse, block.position, s2);
+
+        if (osc1Heard)
+        {
+            // Without FM the read phase is the phase itself.
+            if (osc2Read && block.fm > 0.0f)
+                for (int i = 0; i < numSamples; ++i)
+                    phase1[i] = wrapUnit (phase1[i] + block.fm * s2[i]);
+            readOscillators (phase1, increment1, numSamples, w1, block.pulse, block.position, s);
+            auto* left = buffers.osc1Left;
+            auto* right = buffers.osc1Right;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                left[i] += s[i] * gainLeft;
+                right[i] += s[i] * gainRight;
+            }
+        }
+
+        if (osc2Heard)
+        {
+            auto* left = buffers.osc2Left;
+            auto* right = buffers.osc2Right;
+            for (int i = 0; i < numSamples; ++i)
+                left[i] += s2[i] * gainLeft;
+            if (stereo)
+            {
+                readOscillators (phaseRight, incrementRight, numSamples, w2, block.pulse, block.position, s);
+                for (int i = 0; i < numSamples; ++i)
+                    right[i] += s[i] * gainRight;
+            }
+            else
+            {
+                for (int i = 0; i < numSamples; ++i)
+                    right[i] += s2[i] * gainRight;
+            }
+        }
+    }
+}
+
+void SynthVoice::renderOctaves (int numSamples, const BlockValues& block)
+{
+    const auto octaveLevel = settings.octaveLevel;
+    if (stringMode || block.mix >= 1.0f || octaveLevel <= 0.001f)
+        return;
+
+    // After every voice's first oscillator, as the sums have always been taken.
+    const auto invSr = 1.0f / (float) sampleRate;
+    const auto detuneUp = 5.0f * settings.detune;
+    const auto* f = buffers.pitch;
+    auto* phase = buffers.phase1;
+    auto* increment = buffers.increment1;
+    auto* s = buffers.oscOut;
+    auto* left = buffers.osc1Left;
+    auto* right = buffers.osc1Right;
+    for (int j = 0; j < block.unison; ++j)
+    {
+        const auto u = (size_t) j;
+        auto p = octavePhase[u];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            increment[i] = 2.0f * ((f[i] + detuneUp) * block.ratio[u]) * invSr;
+            phase[i] = p;
+            p = wrapPhase (p + increment[i]);
+        }
+        octavePhase[u] = p;
+        readOscillators (phase, increment, numSamples, (int) settings.oscWaveform, block.pulse, block.position, s);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] += s[i] * block.gainLeft[u] * octaveLevel;
+            right[i] += s[i] * block.gainRight[u] * octaveLevel;
+        }
+    }
+}
+
+void SynthVoice::renderMetal (int numSamples)
+{
+    auto* metal = buffers.metal;
+    std::fill_n (metal, numSamples, 0.0f);
+    if (metallicLevel <= 0.0001f)
+        return;
+
+    const auto invSr = 1.0f / (float) sampleRate;
+    for (size_t k = 0; k < metallicPhase.size(); ++k)
+    {
+        const auto increment = metallicRatios[k] * metallicFrequency * invSr;
+        auto p = metallicPhase[k];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            metal[i] += pulseSquare (p, increment, 0.5f);
+            p = wrapPhase (p + increment);
+        }
+        metallicPhase[k] = p;
+    }
+    const auto level = metallicLevel * 0.3535f;
+    for (int i = 0; i < numSamples; ++i)
+        metal[i] *= level;
+}
+
+SynthVoice::MixBlock SynthVoice::startMix (const BlockValues& block) noexcept
+{
+    MixBlock m;
+    m.mix = block.mix;
+    m.norm2 = block.unisonNorm;
+    // The string pair's output stands in for the first oscillator and is not normalised.
+    m.norm1 = stringMode ? 1.0f : block.unisonNorm;
+    m.noiseLevel = settings.noiseLevel;
+    m.invSr = 1.0f / (float) sampleRate;
+    m.subLevel = settings.subLevel;
+    m.subDriven = settings.subDrive > 0.001f;
+    m.subDrive = 5.0f * settings.subDrive + 1.0f;
+    m.subNorm = 1.0f / std::tanh (m.subDrive);
+    m.left = scratch.getWritePointer (0);
+    m.right = scratch.getNumChannels() >= 2 ? scratch.getWritePointer (1) : nullptr;
+    return m;
+}
+
+forcedinline void SynthVoice::mixSample (const MixBlock& m, int i) noexcept
+{
+    const auto u = (size_t) i;
+    float sub = 0.0f;
+    if (m.subLevel != 0.0f)
+    {
+        sub = oscillator_math::sin2PiUnit (subPhase);
+        if (m.subDriven)
+            sub = std::tanh (m.subDrive * sub) * m.subNorm;
+    }
+    subPhase = wrapPhase (subPhase + 0.5f * buffers.pitch[u] * m.invSr);
+
+    const auto common = sub * m.subLevel + buffers.metal[u];
+    auto l = buffers.osc2Left[u] * m.norm2 * m.mix + buffers.osc1Left[u] * m.norm1 * (1.0f - m.mix) + common
+           + m.noiseLevel * buffers.noiseLeft[u];
+    auto r = buffers.osc2Right[u] * m.norm2 * m.mix + buffers.osc1Right[u] * m.norm1 * (1.0f - m.mix) + common
+           + m.noiseLevel * buffers.noiseRight[u];
+
+    if (i < buffers.biteSamples && buffers.bite[u] > 0.001f)
+    {
+        const auto bite = buffers.bite[u];
+        const auto drive = 4.0f * bite + 1.0f;
+        l = std::tanh (drive * l) * bite + (1.0f - bite) * l;
+        r = std::tanh (drive * r) * bite + (1.0f - bite) * r;
+    }
+    if (settings.tremoloOn)
+    {
+        l *= buffers.strokeGain[u];
+        r *= buffers.strokeGain[u];
+    }
+
+    m.left[i] = l;
+    if (m.right != nullptr)
+        m.right[i] = r;
+}
+
+void SynthVoice::renderFilterAndAmplitude (int numSamples, const VoiceModulation& modulation, const BlockValues& block)
 {
     auto envelope = filterEnvLevel;
     for (int i = 0; i < numSamples; ++i)
@@ -730,45 +940,55 @@ void SynthVoice::renderFilter (int numSamples, const VoiceModulation& modulation
     const auto resonance = juce::jlimit (0.0f, 1.0f, std::abs (settings.filterEnvAmount) * envelope * 0.12f
                                                       + settings.filterResonance + modulation.resonanceOffset);
     const auto drive = 1.0f + 10.0f * (settings.filterDrive + velocity * juce::jlimit (0.0f, 1.0f, settings.velocityToDrive));
-    filter.process (scratch, numSamples, settings.filterType, settings.filterModel, cutoff, resonance, drive);
+
+    // The mix of the oscillators goes into the filter and the amplitude stage takes its output, sample by sample.
+    const auto mix = startMix (block);
+    auto amplitude = startAmplitude (modulation);
+    filter.process (scratch, numSamples, settings.filterType, settings.filterModel, cutoff, resonance, drive,
+                    [this, &mix] (int i) { mixSample (mix, i); },
+                    [this, &amplitude] (int i) { amplitudeSample (amplitude, i); });
 }
 
-void SynthVoice::renderAmplitude (int numSamples, const VoiceModulation& modulation)
+SynthVoice::AmplitudeBlock SynthVoice::startAmplitude (const VoiceModulation& modulation) noexcept
 {
     const auto velocityGain = 1.0f - (1.0f - velocity) * settings.velocityDepth;
-    const auto gain = velocityGain * settings.gain * modulation.tremoloFactor * ampFactor
-                    * juce::jlimit (0.0f, 2.0f, 1.0f + modulation.ampOffset);
+    AmplitudeBlock block;
+    block.gain = velocityGain * settings.gain * modulation.tremoloFactor * ampFactor
+               * juce::jlimit (0.0f, 2.0f, 1.0f + modulation.ampOffset);
     noises.prepareBlock (settings, sampleRate);
+    block.noisesOn = noises.canSound (settings);
+    block.channels = scratch.getArrayOfWritePointers();
+    block.numChannels = scratch.getNumChannels();
+    return block;
+}
 
-    const auto channels = scratch.getNumChannels();
-    auto envelope = ampLevel;
-    for (int i = 0; i < numSamples; ++i)
+forcedinline void SynthVoice::amplitudeSample (AmplitudeBlock& block, int i) noexcept
+{
+    ampLevel = ampEnvelope.getNextSample();
+    // Through a sustain the shaped level stays the same: the power is taken again only when the level moves.
+    if (ampLevel != block.lastEnvelope)
     {
-        envelope = ampEnvelope.getNextSample();
-        const auto shaped = envelope > 0.0f ? std::pow (envelope, 1.6f) : 0.0f;
-        dip += (1.0f - dip) * (1.0f - dipRecovery);
-
-        float h = 0.0f;
-        if (hammer.level > 0.00001f)
-        {
-            h = (0.6f * oscillator_math::sin2Pi (hammer.phase2 / oscillator_math::twoPi)
-                 + oscillator_math::sin2Pi (hammer.phase1 / oscillator_math::twoPi)) * hammer.level * hammer.gain;
-            hammer.phase1 += hammer.increment1;
-            if (hammer.phase1 > oscillator_math::twoPi)
-                hammer.phase1 -= oscillator_math::twoPi;
-            hammer.phase2 += hammer.increment2;
-            if (hammer.phase2 > oscillator_math::twoPi)
-                hammer.phase2 -= oscillator_math::twoPi;
-            hammer.level *= hammer.decay;
-        }
-
-        const auto c = noises.next (settings, gain, shaped, fretFrequency, sampleRate, random);
-        const auto scale = shaped * gain * dip;
-        for (int channel = 0; channel < channels; ++channel)
-        {
-            auto* samples = scratch.getWritePointer (channel);
-            samples[i] = (h + samples[i]) * scale + c;
-        }
+        block.shaped = ampLevel > 0.0f ? std::pow (ampLevel, 1.6f) : 0.0f;
+        block.lastEnvelope = ampLevel;
     }
-    ampLevel = envelope;
+    dip += (1.0f - dip) * (1.0f - dipRecovery);
+
+    float h = 0.0f;
+    if (hammer.level > 0.00001f)
+    {
+        h = (0.6f * oscillator_math::sin2Pi (hammer.phase2 / oscillator_math::twoPi)
+             + oscillator_math::sin2Pi (hammer.phase1 / oscillator_math::twoPi)) * hammer.level * hammer.gain;
+        hammer.phase1 += hammer.increment1;
+        if (hammer.phase1 > oscillator_math::twoPi)
+            hammer.phase1 -= oscillator_math::twoPi;
+        hammer.phase2 += hammer.increment2;
+        if (hammer.phase2 > oscillator_math::twoPi)
+            hammer.phase2 -= oscillator_math::twoPi;
+        hammer.level *= hammer.decay;
+    }
+
+    const auto c = block.noisesOn ? noises.next (settings, block.gain, block.shaped, fretFrequency, sampleRate, random) : 0.0f;
+    const auto scale = block.shaped * block.gain * dip;
+    for (int channel = 0; channel < block.numChannels; ++channel)
+        block.channels[channel][i] = (h + block.channels[channel][i]) * scale + c;
 }

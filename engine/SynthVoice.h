@@ -11,6 +11,7 @@
 #include "engine/VoiceNoises.h"
 
 #include <array>
+#include <vector>
 
 struct DrumPieceModel;
 
@@ -92,6 +93,45 @@ private:
         std::array<float, unisonLanes> ratio {}, gainLeft {}, gainRight {};
     };
 
+    // Per-sample values of one block. The oscillators are rendered stage by stage (pitch, strokes and
+    // noise, each unison voice), so every stage is a short loop the compiler can keep in registers or
+    // vectorise, and a stage whose settings make it silent is skipped as a whole. The mix, the filter and
+    // the amplitude stage then run sample by sample in one loop, in the shadow of the ladder's feedback.
+    struct BlockBuffers
+    {
+        void allocate (int numSamples);
+
+        float *pitch = nullptr, *bite = nullptr, *strokeGain = nullptr, *noiseLeft = nullptr, *noiseRight = nullptr,
+              *metal = nullptr;
+        float *osc1Left = nullptr, *osc1Right = nullptr, *osc2Left = nullptr, *osc2Right = nullptr;
+        // One unison voice: phases where its oscillators are read, their phase steps, what they read.
+        float *phase1 = nullptr, *phase2 = nullptr, *phaseRight = nullptr, *increment1 = nullptr, *increment2 = nullptr,
+              *incrementRight = nullptr, *osc2Out = nullptr, *oscOut = nullptr;
+        int biteSamples = 0;
+
+    private:
+        std::vector<float> storage;
+    };
+
+    // What the mix of one sample (oscillators, sub, metal, noise, bite, stroke) needs of the block.
+    struct MixBlock
+    {
+        float mix = 0.0f, norm1 = 1.0f, norm2 = 1.0f, noiseLevel = 0.0f, invSr = 0.0f;
+        float subLevel = 0.0f, subDrive = 1.0f, subNorm = 1.0f;
+        bool subDriven = false;
+        float* left = nullptr;
+        float* right = nullptr;
+    };
+
+    // The amplitude stage's values for one block, and its memory of the last shaped envelope level.
+    struct AmplitudeBlock
+    {
+        float gain = 1.0f, lastEnvelope = -1.0f, shaped = 0.0f;
+        bool noisesOn = false;
+        float* const* channels = nullptr;
+        int numChannels = 0;
+    };
+
     float readOscillator (float phase, int waveform, float increment, float pulseWidth, float wavetablePosition) const noexcept;
     // The oscillator's samples for several phases at once (the unison voices), with one waveform; the
     // arrays have room for unisonLanes values.
@@ -108,11 +148,21 @@ private:
     VoiceModulation runModulation (int numSamples);
     BlockValues makeBlockValues (const VoiceModulation& modulation) const noexcept;
     void renderOscillators (int numSamples, const BlockValues& block);
-    void renderFilter (int numSamples, const VoiceModulation& modulation);
-    void renderAmplitude (int numSamples, const VoiceModulation& modulation);
+    void renderPitch (int numSamples, const BlockValues& block);
+    void renderStrokesAndNoise (int numSamples);
+    void renderUnison (int numSamples, const BlockValues& block);
+    template <bool record1, bool record2>
+    void runUnisonPhases (int numSamples, const BlockValues& block, size_t unisonVoice) noexcept;
+    void renderOctaves (int numSamples, const BlockValues& block);
+    void renderMetal (int numSamples);
+    void renderFilterAndAmplitude (int numSamples, const VoiceModulation& modulation, const BlockValues& block);
+    MixBlock startMix (const BlockValues& block) noexcept;
+    void mixSample (const MixBlock& mix, int i) noexcept;
+    AmplitudeBlock startAmplitude (const VoiceModulation& modulation) noexcept;
+    void amplitudeSample (AmplitudeBlock& block, int i) noexcept;
 
     double sampleRate = 44100.0;
-    int numOutputChannels = 2;
+    int numOutputChannels = 2, blockCapacity = 1;
     bool prepared = false;
 
     int note = 60;
@@ -145,6 +195,7 @@ private:
     juce::ADSR ampEnvelope, filterEnvelope;
     VoiceFilter filter;
     juce::AudioBuffer<float> scratch;
+    BlockBuffers buffers;
     juce::Random random;
     DrumPieceSource drumPieceSource = nullptr;
 

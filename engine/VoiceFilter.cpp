@@ -123,13 +123,18 @@ void VoiceFilter::processClean (juce::AudioBuffer<float>& buffer, int numSamples
     }
 }
 
-void VoiceFilter::processLadder (juce::AudioBuffer<float>& buffer, int numSamples, FilterType type, float cutoff,
-                                 float resonance, float drive) noexcept
+void VoiceFilter::setUpLadder (FilterType type, float cutoff, float resonance, float drive) noexcept
 {
     ladder.setMode (ladderModeFor (type));
     ladder.setCutoffFrequencyHz (cutoff);
     ladder.setResonance (juce::jlimit (0.0f, 1.0f, resonance));
     ladder.setDrive (juce::jmax (1.0f, drive));
+}
+
+void VoiceFilter::processLadder (juce::AudioBuffer<float>& buffer, int numSamples, FilterType type, float cutoff,
+                                 float resonance, float drive) noexcept
+{
+    setUpLadder (type, cutoff, resonance, drive);
     juce::dsp::AudioBlock<float> block (buffer);
     auto region = block.getSubBlock (0, (size_t) numSamples);
     ladder.process (juce::dsp::ProcessContextReplacing<float> (region));

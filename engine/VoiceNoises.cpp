@@ -134,3 +134,9 @@ float VoiceNoises::next (const SynthVoiceSettings& settings, float gain, float s
         sum += releaseNoise (settings, gain, random);
     return sum;
 }
+
+bool VoiceNoises::canSound (const SynthVoiceSettings& settings) const noexcept
+{
+    return (settings.attackNoise > 0.0f && (attackLevel > 0.0001f || clickLevel > 0.0001f)) || settings.fretNoise > 0.0f
+        || (releaseLevel > 0.0001f && settings.releaseNoise > 0.0f);
+}

@@ -21,6 +21,10 @@ public:
     float next (const SynthVoiceSettings& settings, float gain, float shaped, float fretFrequency, double sampleRate,
                 juce::Random& random) noexcept;
 
+    // False when no noise can sound for the rest of the block: levels only fall while a block renders,
+    // so next() would return 0 without drawing a random number at every sample.
+    bool canSound (const SynthVoiceSettings& settings) const noexcept;
+
     float getReleaseLevel() const noexcept { return releaseLevel; }
 
 private:
