@@ -2,6 +2,7 @@
 // stage on, stereo at 44.1 kHz in 512-sample blocks, and of each effect unit on its own.
 #include "engine/AmbrelProcessor.h"
 #include "engine/MasterEffects.h"
+#include "support/SharedFixtures.h"
 
 #include "BenchSupport.h"
 
@@ -59,13 +60,7 @@ namespace
     void BM_WholeChainEveryStageOn (benchmark::State& state)
     {
         AmbrelProcessor processor;
-        const std::pair<const char*, float> settings[] {
-            { "GATE_ON", 1.0f }, { "DRIVE", 0.6f }, { "BODY", 0.7f }, { "PIANO_RESONANCE", 0.7f }, { "LESLIE", 2.0f },
-            { "CHORUS_MIX", 0.5f }, { "CHORUS_DEPTH", 0.5f }, { "DELAY_MIX", 0.4f }, { "DELAY_SYNC", 1.0f },
-            { "EQ_LOW", 3.0f }, { "EQ_HIGH", -3.0f }, { "REVERB_MIX", 0.4f }, { "REVERB_SIZE", 0.8f },
-            { "REVERB_SHIMMER", 0.5f }, { "COMP_AMOUNT", 0.6f }, { "STEREO_WIDTH", 1.4f }
-        };
-        for (const auto& [id, value] : settings)
+        for (const auto& [id, value] : shared_fixtures::everyEffectStageOn())
             setParameter (processor, id, value);
 
         std::atomic<float> bright { 0.5f }, motion { 0.5f }, space { 0.5f }, presence { 0.5f };

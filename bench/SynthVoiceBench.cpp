@@ -1,9 +1,9 @@
 // Times the synth voice offline: one voice per waveform (samples per CPU second) and the engine's
 // eight voices at 44.1 kHz host rate (88.2 kHz inside) in the heavier patches, as a real-time factor
 // (audio seconds rendered per CPU second). Figures are medians over repetitions.
-#include "engine/HarmonicWavetableBank.h"
 #include "engine/SynthSound.h"
 #include "engine/SynthVoice.h"
+#include "support/SharedFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,21 +16,6 @@ namespace
     constexpr int innerBlock = 1024; // 512 host samples at twice the rate
     constexpr int numVoices = 8;
     constexpr int blocksPerIteration = 86; // one second of audio
-
-    HarmonicWavetableBank& sixtyFourHarmonics()
-    {
-        static HarmonicWavetableBank bank;
-        static const bool built = []
-        {
-            std::vector<float> amplitudes (64);
-            for (size_t k = 0; k < amplitudes.size(); ++k)
-                amplitudes[k] = 1.0f / (float) (k + 1);
-            bank.rebuild (amplitudes.data(), (int) amplitudes.size());
-            return true;
-        }();
-        juce::ignoreUnused (built);
-        return bank;
-    }
 
     using Patch = std::function<void (SynthVoiceSettings&)>;
 
@@ -75,7 +60,7 @@ namespace
             s.oscWaveform = w;
             s.unisonCount = unison;
             s.unisonSpread = unison > 1 ? 0.5f : 0.0f;
-            s.harmonicBank = &sixtyFourHarmonics();
+            s.harmonicBank = &shared_fixtures::sixtyFourHarmonics();
             s.wtPosition = 0.4f;
         };
     }

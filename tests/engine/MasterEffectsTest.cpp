@@ -1,6 +1,7 @@
 #include "engine/MasterEffectsRig.h"
 #include "support/FakePlayHead.h"
 #include "support/OfflineRender.h"
+#include "support/SharedFixtures.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -282,13 +283,7 @@ TEST (MasterEffectsTest, ResetSilencesEveryTail)
 TEST (MasterEffectsTest, EveryStageOnRendersAsRecorded)
 {
     MasterEffectsRig rig;
-    const std::pair<const char*, float> settings[] {
-        { "GATE_ON", 1.0f }, { "DRIVE", 0.6f }, { "BODY", 0.7f }, { "PIANO_RESONANCE", 0.7f }, { "LESLIE", 2.0f },
-        { "CHORUS_MIX", 0.5f }, { "CHORUS_DEPTH", 0.5f }, { "DELAY_MIX", 0.4f }, { "DELAY_SYNC", 1.0f },
-        { "EQ_LOW", 3.0f }, { "EQ_HIGH", -3.0f }, { "REVERB_MIX", 0.4f }, { "REVERB_SIZE", 0.8f },
-        { "REVERB_SHIMMER", 0.5f }, { "COMP_AMOUNT", 0.6f }, { "STEREO_WIDTH", 1.4f }
-    };
-    for (const auto& [id, value] : settings)
+    for (const auto& [id, value] : shared_fixtures::everyEffectStageOn())
         rig.set (id, value);
 
     // The burst's tail in the last second is mostly its first echo a beat later.

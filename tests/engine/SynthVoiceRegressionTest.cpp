@@ -1,4 +1,4 @@
-#include "engine/HarmonicWavetableBank.h"
+#include "support/SharedFixtures.h"
 #include "support/SpectrumProbe.h"
 #include "support/VoiceRig.h"
 
@@ -21,21 +21,6 @@ namespace
     constexpr int spectrumStart = 8 * window, spectrumLength = 8 * window;
     // Rounding differences and the fast shaping functions stay near 1e-6; a changed computation does not.
     constexpr double relativeTolerance = 2.0e-5, absoluteTolerance = 1.0e-7;
-
-    HarmonicWavetableBank& sixtyFourHarmonics()
-    {
-        static HarmonicWavetableBank bank;
-        static const bool built = []
-        {
-            std::vector<float> amplitudes (64);
-            for (size_t k = 0; k < amplitudes.size(); ++k)
-                amplitudes[k] = 1.0f / (float) (k + 1);
-            bank.rebuild (amplitudes.data(), (int) amplitudes.size());
-            return true;
-        }();
-        juce::ignoreUnused (built);
-        return bank;
-    }
 
     struct RegressionCase
     {
@@ -194,7 +179,7 @@ namespace
                 0.0208606087, 0.0225675106, 0.0200367849, 0.0136041259, 0.0169890411, 0.0150964614, 0.0108034285, 0.0116238119,
                 0.00354192595, 0.00398502785, 0.00237949975,
             } },
-            { "Resynth64", [] (SynthVoiceSettings& s) { s.oscWaveform = OscWaveform::Resynth; s.harmonicBank = &sixtyFourHarmonics(); }, 62, 0.8f, 2, {
+            { "Resynth64", [] (SynthVoiceSettings& s) { s.oscWaveform = OscWaveform::Resynth; s.harmonicBank = &shared_fixtures::sixtyFourHarmonics(); }, 62, 0.8f, 2, {
                 0.0660800636, 0.130868673, 0.129271016, 0.114764854, 0.121681981, 0.10700167, 0.107410334, 0.103910431,
                 0.0935356319, 0.0985264182, 0.0886183158, 0.0946649462, 0.0930788517, 0.0894486532, 0.0973477364, 0.0882091671,
                 0.0929336548, 0.083313942, 0.0768947527, 0.0767529756, 0.0648575574, 0.0659888163, 0.0569397025, 0.0529639088,
