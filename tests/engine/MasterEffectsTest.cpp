@@ -73,7 +73,7 @@ TEST (MasterEffectsTest, ShelvesMoveTheirPlateauByTwiceTheSetting)
         MasterEffectsRig rig;
         rig.set (c.id, c.setting);
         constexpr float amplitude = 0.04f;
-        auto audio = makeSine (2, 44100, c.hz, sampleRate, amplitude);
+        auto audio = makeSine (c.hz, sampleRate, 44100, amplitude, 2);
         rig.process (audio);
         const auto measured = amplitudeAt (audio.getReadPointer (0) + 22050, 22050, c.hz, sampleRate);
         EXPECT_NEAR (toDecibels (measured / amplitude), c.expectedDb, 0.6) << c.id << " " << c.setting << " at " << c.hz;
@@ -137,7 +137,7 @@ TEST (MasterEffectsTest, WidthKeepsTheBassMono)
             MasterEffectsRig rig;
             rig.set ("STEREO_WIDTH", width);
             constexpr float amplitude = 0.1f;
-            auto audio = makeSine (2, 44100, hz, sampleRate, amplitude);
+            auto audio = makeSine (hz, sampleRate, 44100, amplitude, 2);
             audio.applyGain (1, 0, audio.getNumSamples(), -1.0f);
             rig.process (audio);
 

@@ -150,7 +150,7 @@ TEST (ShimmerReverbTest, ShimmerAddsTheOctaveAbove)
         reverb.prepare (sampleRate);
         reverb.setSize (0.7f, 0.45f);
         reverb.setShimmerAmount (0.4f * (float) shimmer);
-        auto tone = makeSine (2, 3 * (int) sampleRate, 220.0, sampleRate, 0.3f);
+        auto tone = makeSine (220.0, sampleRate, 3 * (int) sampleRate, 0.3f, 2);
         for (int start = 0; start < tone.getNumSamples(); start += 512)
             reverb.process (tone.getWritePointer (0, start), tone.getWritePointer (1, start),
                             std::min (512, tone.getNumSamples() - start), 1.0f, 1.0f);

@@ -14,19 +14,6 @@ namespace testing_support
         folder.deleteRecursively();
     }
 
-    juce::AudioBuffer<float> makeSine (double frequency, double sampleRate, int numSamples, float amplitude,
-                                       int numChannels)
-    {
-        juce::AudioBuffer<float> audio (numChannels, numSamples);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto value = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate);
-            for (int channel = 0; channel < numChannels; ++channel)
-                audio.setSample (channel, i, value);
-        }
-        return audio;
-    }
-
     juce::AudioBuffer<float> makeRamp (int numSamples)
     {
         juce::AudioBuffer<float> audio (1, numSamples);

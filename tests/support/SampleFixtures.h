@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Signals.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace testing_support
@@ -14,8 +16,6 @@ namespace testing_support
         juce::File folder;
     };
 
-    juce::AudioBuffer<float> makeSine (double frequency, double sampleRate, int numSamples, float amplitude = 1.0f,
-                                       int numChannels = 1);
     // A ramp from 0 up to (length - 1) / length: each frame's value tells its position.
     juce::AudioBuffer<float> makeRamp (int numSamples);
 

@@ -4,7 +4,7 @@
 
 namespace testing_support
 {
-    juce::AudioBuffer<float> makeSine (int numChannels, int numSamples, double hz, double sampleRate, float amplitude)
+    juce::AudioBuffer<float> makeSine (double hz, double sampleRate, int numSamples, float amplitude, int numChannels)
     {
         juce::AudioBuffer<float> buffer (numChannels, numSamples);
         for (int t = 0; t < numSamples; ++t)
