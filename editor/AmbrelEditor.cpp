@@ -1,7 +1,7 @@
 #include "editor/AmbrelEditor.h"
 #include "editor/EmbeddedResources.h"
 #include "editor/PresetMenu.h"
-#include "engine/AmbrelProcessor.h"
+#include "engine/processor/AmbrelProcessor.h"
 
 namespace
 {

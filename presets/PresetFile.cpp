@@ -1,5 +1,5 @@
 #include "presets/PresetFile.h"
-#include "engine/UntrustedXml.h"
+#include "engine/processor/UntrustedXml.h"
 
 std::unique_ptr<juce::XmlElement> PresetFile::read (const juce::File& file)
 {

@@ -1,5 +1,5 @@
 #include "presets/PresetInfo.h"
-#include "engine/EngineTypes.h"
+#include "engine/common/EngineTypes.h"
 #include "presets/PresetMetadata.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "presets/PresetManager.h"
-#include "engine/HarmonicsXml.h"
-#include "engine/ZoneXml.h"
+#include "engine/processor/HarmonicsXml.h"
+#include "engine/processor/ZoneXml.h"
 #include "platform/AppDataFolder.h"
 #include "presets/ParameterStateSanitiser.h"
 #include "presets/PresetFile.h"

@@ -1,5 +1,5 @@
 #include "editor/AmbrelEditor.h"
-#include "engine/AmbrelProcessor.h"
+#include "engine/processor/AmbrelProcessor.h"
 #include "support/MessagePump.h"
 #include "support/SampleFixtures.h"
 

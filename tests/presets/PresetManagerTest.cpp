@@ -1,4 +1,4 @@
-#include "engine/AmbrelProcessor.h"
+#include "engine/processor/AmbrelProcessor.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetTestProcessor.h"
 

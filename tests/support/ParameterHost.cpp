@@ -1,6 +1,6 @@
 #include "support/ParameterHost.h"
 
-#include "engine/ParameterLayout.h"
+#include "engine/common/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 

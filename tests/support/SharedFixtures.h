@@ -3,7 +3,7 @@
 // Fixtures that the tests and the benchmarks both use, so that a benchmark measures exactly what a
 // regression test holds steady.
 
-#include "engine/HarmonicWavetableBank.h"
+#include "engine/synth/HarmonicWavetableBank.h"
 
 #include <utility>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/SynthSound.h"
-#include "engine/SynthVoice.h"
+#include "engine/synth/SynthSound.h"
+#include "engine/synth/SynthVoice.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,0 +1,89 @@
+#include "content/ContentFiles.h"
+
+#include "platform/FileKind.h"
+
+#include <cmath>
+
+namespace ContentFiles
+{
+    namespace
+    {
+        constexpr const char* audioExtensions[] = { ".wav", ".aif", ".aiff", ".flac", ".ogg", ".mp3" };
+
+        void collect (const juce::File& folder, const juce::String& wildcard, bool recursive, juce::Array<juce::File>& found)
+        {
+            if (! Platform::isPlainFolder (folder))
+                return;
+
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            {
+                const auto file = entry.getFile();
+                if (Platform::isPlainFolder (file))
+                {
+                    if (recursive)
+                        collect (file, wildcard, recursive, found);
+                }
+                else if (Platform::isRegularFile (file) && file.getFileName().matchesWildcard (wildcard, true))
+                {
+                    found.add (file);
+                }
+            }
+        }
+
+        void sortByPath (juce::Array<juce::File>& files)
+        {
+            std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+                       { return a.getFullPathName() < b.getFullPathName(); });
+        }
+    }
+
+    bool hasAudioExtension (const juce::File& file)
+    {
+        const auto extension = file.getFileExtension();
+        for (const auto* candidate : audioExtensions)
+            if (extension.equalsIgnoreCase (candidate))
+                return true;
+        return false;
+    }
+
+    juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String& wildcard, bool recursive)
+    {
+        juce::Array<juce::File> found;
+        collect (folder, wildcard, recursive, found);
+        sortByPath (found);
+        return found;
+    }
+
+    juce::Array<juce::File> findAudioFiles (const juce::File& folder, bool recursive)
+    {
+        auto found = findFiles (folder, "*", recursive);
+        found.removeIf ([] (const juce::File& file) { return ! hasAudioExtension (file); });
+        return found;
+    }
+
+    bool readTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text)
+    {
+        text.clear();
+        if (! Platform::isRegularFile (file) || file.getSize() > maxBytes)
+            return false;
+
+        juce::FileInputStream stream (file);
+        if (! stream.openedOk())
+            return false;
+
+        juce::MemoryBlock bytes;
+        if (stream.readIntoMemoryBlock (bytes, maxBytes + 1) > (size_t) maxBytes)
+            return false;
+
+        text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+        return true;
+    }
+
+    void setPlainParameter (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float plainValue)
+    {
+        auto* parameter = parameters.getParameter (id);
+        if (parameter == nullptr || ! std::isfinite (plainValue))
+            return;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+}

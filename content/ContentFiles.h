@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// What every importer of instrument content shares: which files count as audio, how a folder is
+// searched, how an untrusted text file is read, and how a plain value reaches a parameter.
+namespace ContentFiles
+{
+    // The audio formats the importers take, compared case-insensitively ("KICK.WAV" counts).
+    bool hasAudioExtension (const juce::File& file);
+
+    // Regular audio files in the folder (and below it when recursive), sorted by full path so an
+    // import gives the same result on every file system. Symbolic links are neither followed nor
+    // returned.
+    juce::Array<juce::File> findAudioFiles (const juce::File& folder, bool recursive);
+
+    // Every regular file below the folder whose name matches the wildcard (case-insensitive),
+    // sorted by full path, without following symbolic links.
+    juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String& wildcard, bool recursive);
+
+    // Reads a regular file of at most maxBytes as text. A FIFO, device, link, folder, missing file or
+    // a file over the cap gives false and leaves text empty.
+    bool readTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text);
+
+    // Sets a parameter from a plain value in its own units (a choice by index): through the range,
+    // which snaps and clamps, with host notification. Unknown IDs and non-finite values are skipped.
+    void setPlainParameter (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float plainValue);
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "engine/common/EngineTypes.h"
+#include "engine/synth/HarmonicWavetableBank.h"
+#include "engine/common/HostTiming.h"
+#include "engine/effects/MasterEffects.h"
+#include "engine/midi/MidiPerformance.h"
+#include "engine/common/ParameterLayout.h"
+#include "engine/processor/ParameterPush.h"
+#include "engine/processor/PresetGainProbe.h"
+#include "engine/sampler/SampleLoader.h"
+#include "engine/sampler/SampleZone.h"
+#include "engine/sampler/VeskSampler.h"
+#include "engine/synth/VeskSynthesiser.h"
+#include "presets/PresetManager.h"
+
+#include <array>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+class AmbrelProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int numSynthVoices = 8;
+    static constexpr int numSamplerVoices = 48;
+    static constexpr int maxOversampledChannels = 8;
+
+    AmbrelProcessor();
+    ~AmbrelProcessor() override;
+
+    const juce::String getName() const override { return "Ambrel"; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Notes inside at least one zone's key range; empty while the synth engine plays.
+    juce::BigInteger getMappedNotes() const;
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+
+    EngineMode getCurrentEngine() const noexcept { return currentEngine.load(); }
+    // Tempo of the last block, for threads other than the audio thread.
+    double getHostBpm() const noexcept { return hostBpm.load(); }
+
+    // Writes the current parameters into the synthesiser's voices; the tempo comes from the last block,
+    // never from the play head, so this also serves synthesisers rendered off the audio thread.
+    void pushSynthParameters (VeskSynthesiser& target);
+
+    // The zone list, edited on the message thread only; every change rebuilds the sampler.
+    int addZoneFromFile (const juce::String& path, int loKey, int hiKey, int rootNote);
+    void removeZone (int index);
+    void updateZone (int index, const SampleZone& zone);
+    std::vector<int> getZonesForNote (int note) const;
+    void setNoteGain (int note, float gain);
+    float getNoteGain (int note) const;
+    void clearZones();
+    void rebuildSampler();
+    const SampleLoader& getSampleLoader() const noexcept { return sampleLoader; }
+
+    // The extras that states and presets carry besides the parameters.
+    void writeZonesToXml (juce::XmlElement& root) const;
+    void writeHarmonicsToXml (juce::XmlElement& root) const;
+    void loadZonesFromXml (const juce::XmlElement* samplerZones);
+    void readHarmonicsFromXml (const juce::XmlElement* root);
+    void setHarmonics (const std::vector<float>& values);
+    void applyPresetExtras (const juce::XmlElement* root);
+
+    // Fixes every random number the instrument draws (voices, loudness probe, arpeggiator), so that
+    // renders repeat exactly; tests and offline comparisons use it.
+    void setRandomSeeds (juce::int64 seed);
+
+    // The GAIN (0.05..0.62) that makes the current synth patch about as loud as every other preset.
+    float measurePresetGain();
+    std::vector<float> getHarmonics() const;
+
+    // Instrument content (content/): what turns files into zones, kits and presets.
+    // Puts envelope, filter, modulation and effect parameters to neutral values before a sample-based
+    // preset or kit is built; MODE is left to the caller.
+    void applySampleModeDefaults();
+
+    juce::AudioProcessorValueTreeState parameters;
+    PresetManager presetManager;
+
+    std::atomic<bool> hasZones { false };
+    // Edited on the message thread; a host may save and restore the state on a thread of its own, so
+    // every reader and writer of the zone list and the harmonics holds this lock.
+    juce::CriticalSection zoneListLock;
+    std::vector<SampleZone> zones;
+    juce::String sfzError;
+    juce::MidiKeyboardState keyboardState;
+    juce::AudioFormatManager formatManager;
+
+    std::atomic<bool> resetRequested { false };
+    std::atomic<int> pendingModWheel { -1 };
+    std::atomic<float> outputLevel { 0.0f };
+    std::atomic<int> playingGateStep { -1 };
+
+    HarmonicWavetableBank harmonicBank;
+
+    std::atomic<float> smoothedBright { 0.5f }, smoothedMotion { 0.5f }, smoothedSpace { 0.5f },
+        smoothedPresence { 0.5f };
+
+private:
+    void setupSynthVoices();
+    void setupSamplerVoices();
+    void cacheIndexedParameters();
+    void connectPresetHooks();
+    void stopSampleLoader();
+
+    float rawValue (const char* parameterId) const;
+    void copyEventsOfPiece (const juce::MidiBuffer& midi, int numSamples, int start, int length);
+    void processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing);
+    void selectEngine (EngineMode engine);
+    void honourResetRequest();
+    void updateFlagsAndMacros();
+    void pushSamplerParameters();
+    void renderSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing);
+    void retriggerQuietVoicesOnGateStep (const HostTiming& timing);
+    void renderSynthOversampled (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
+    void updateOutputLevel (const juce::AudioBuffer<float>& buffer);
+
+    std::atomic<EngineMode> currentEngine { EngineMode::Synth };
+    EngineMode lastRenderedEngine = EngineMode::Synth;
+    std::atomic<double> hostBpm { HostTiming::fallbackBpm };
+
+    VeskSynthesiser synth;
+    VeskSampler sampler;
+    PresetGainProbe gainProbe;
+    std::unique_ptr<juce::dsp::Oversampling<float>> synthOversampler;
+
+    std::vector<float> harmonics;
+    std::atomic<int> loaderGeneration { 0 };
+    std::thread loaderThread;
+    SampleLoader sampleLoader { formatManager, sampler, loaderGeneration };
+
+    double preparedSampleRate = 44100.0;
+    int preparedBlockSize = 512;
+    int preparedNumChannels = 0;
+    bool isPrepared = false;
+
+    MidiPerformance midiPerformance;
+    MasterEffects masterEffects;
+    juce::MidiBuffer oversampledMidi;
+    juce::MidiBuffer pieceMidi;
+    int lastGateStep = -1;
+
+    std::array<std::atomic<float>*, ParameterLayoutFamilies::numGateSteps> gateStepValues {};
+    std::array<std::atomic<float>*, ParameterLayoutFamilies::numGateSteps> gateRetrigValues {};
+    std::array<std::atomic<float>*, ParameterLayoutFamilies::numDrawbars> drawbarValues {};
+    std::array<std::atomic<float>*, ParameterLayoutFamilies::numModSlots> modSourceValues {};
+    std::array<std::atomic<float>*, ParameterLayoutFamilies::numModSlots> modDestValues {};
+    std::array<std::atomic<float>*, ParameterLayoutFamilies::numModSlots> modAmountValues {};
+
+    ParameterPush parameterPush { { parameters, modSourceValues, modDestValues, modAmountValues, drawbarValues,
+                                    smoothedBright, smoothedMotion, smoothedPresence, hostBpm, &harmonicBank } };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmbrelProcessor)
+};

@@ -1,0 +1,94 @@
+#include "engine/processor/UntrustedXml.h"
+
+namespace
+{
+    constexpr juce::uint32 binaryMagic = 0x21324356;
+    constexpr int binaryHeaderBytes = 8;
+
+    bool startsWith (const char* position, const char* end, const char* prefix)
+    {
+        const auto length = std::strlen (prefix);
+        return (size_t) (end - position) >= length && std::memcmp (position, prefix, length) == 0;
+    }
+
+    // Where the construct starting at position ends (just past its terminator), or end.
+    const char* skipPast (const char* position, const char* end, const char* terminator)
+    {
+        const auto length = std::strlen (terminator);
+        for (; position < end; ++position)
+            if (startsWith (position, end, terminator))
+                return position + length;
+        return end;
+    }
+
+    // Reads tags the way the parser will: quoted attribute values may hold '>' and "/>", comments and
+    // CDATA sections hold anything, processing instructions (the XML declaration) nest nothing.
+    bool isSafeToParse (const char* text, const char* end)
+    {
+        int depth = 0;
+        for (auto* position = text; position < end;)
+        {
+            if (*position != '<')
+            {
+                ++position;
+                continue;
+            }
+            if (startsWith (position, end, "<!--"))
+                position = skipPast (position + 4, end, "-->");
+            else if (startsWith (position, end, "<![CDATA["))
+                position = skipPast (position + 9, end, "]]>");
+            else if (startsWith (position, end, "<!"))
+                return false;
+            else if (startsWith (position, end, "<?"))
+                position = skipPast (position + 2, end, "?>");
+            else if (startsWith (position, end, "</"))
+            {
+                depth = juce::jmax (0, depth - 1);
+                position = skipPast (position + 2, end, ">");
+            }
+            else
+            {
+                if (++depth > UntrustedXml::maxDepth)
+                    return false;
+
+                char quote = 0;
+                for (++position; position < end; ++position)
+                {
+                    if (quote != 0)
+                        quote = *position == quote ? 0 : quote;
+                    else if (*position == '"' || *position == '\'')
+                        quote = *position;
+                    else if (*position == '>')
+                    {
+                        if (position[-1] == '/')
+                            --depth;
+                        ++position;
+                        break;
+                    }
+                }
+            }
+        }
+        return true;
+    }
+}
+
+std::unique_ptr<juce::XmlElement> UntrustedXml::parse (const juce::String& text)
+{
+    const auto* utf8 = text.toRawUTF8();
+    if (! isSafeToParse (utf8, utf8 + text.getNumBytesAsUTF8()))
+        return {};
+    return juce::parseXML (text);
+}
+
+std::unique_ptr<juce::XmlElement> UntrustedXml::fromBinary (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= binaryHeaderBytes || juce::ByteOrder::littleEndianInt (data) != binaryMagic)
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
+        return {};
+
+    return parse (juce::String::fromUTF8 (static_cast<const char*> (data) + binaryHeaderBytes,
+                                          juce::jmin (sizeInBytes - binaryHeaderBytes, length)));
+}

@@ -1,0 +1,33 @@
+#include "platform/FileKind.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+    bool statWithoutFollowing (const juce::File& file, struct stat& info)
+    {
+        return file.getFullPathName().isNotEmpty()
+            && ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+    }
+}
+
+namespace Platform
+{
+    bool isRegularFile (const juce::File& file)
+    {
+        struct stat info {};
+        return statWithoutFollowing (file, info) && S_ISREG (info.st_mode);
+    }
+
+    bool isSymbolicLink (const juce::File& file)
+    {
+        struct stat info {};
+        return statWithoutFollowing (file, info) && S_ISLNK (info.st_mode);
+    }
+
+    bool isPlainFolder (const juce::File& file)
+    {
+        struct stat info {};
+        return statWithoutFollowing (file, info) && S_ISDIR (info.st_mode);
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace Platform
+{
+    // True only for a regular file reached without following a symbolic link. A FIFO or device named
+    // like a sample would block or never end a read, and a link may lead out of the folder it sits in.
+    bool isRegularFile (const juce::File& file);
+
+    // True for a symbolic link itself, whatever it points at (or when it dangles).
+    bool isSymbolicLink (const juce::File& file);
+
+    // True only for a real folder, not a link to one.
+    bool isPlainFolder (const juce::File& file);
+}

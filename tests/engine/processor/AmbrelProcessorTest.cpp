@@ -1,0 +1,261 @@
+#include "engine/processor/AmbrelProcessor.h"
+#include "support/AllocationCounter.h"
+#include "support/OfflineRender.h"
+
+#include "support/Parameters.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::AudioProcessor::BusesLayout layoutOf (juce::AudioChannelSet input, juce::AudioChannelSet output)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (input);
+        layout.outputBuses.add (output);
+        return layout;
+    }
+
+    // One held middle C from the first block on.
+    void heldNote (juce::MidiBuffer& midi, int blockStart, int)
+    {
+        if (blockStart == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    }
+}
+
+TEST (AmbrelProcessorTest, AnswersTheHostAsAnInstrument)
+{
+    AmbrelProcessor processor;
+    EXPECT_EQ (processor.getName(), "Ambrel");
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 0);
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+}
+
+TEST (AmbrelProcessorTest, SupportsMonoOrStereoOutputOnly)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { Set input, output; bool supported; };
+    const Case cases[] {
+        { Set::disabled(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::disabled(), Set::create5point1(), false },
+        { Set::create5point1(), Set::stereo(), false },
+    };
+    AmbrelProcessor processor;
+    for (const auto& c : cases)
+        EXPECT_EQ (processor.isBusesLayoutSupported (layoutOf (c.input, c.output)), c.supported)
+            << c.input.getDescription() << " -> " << c.output.getDescription();
+}
+
+TEST (AmbrelProcessorTest, ReportsTheOversamplerLatencyOnlyOncePrepared)
+{
+    AmbrelProcessor processor;
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+
+    processor.prepareToPlay (44100.0, 512);
+    juce::dsp::Oversampling<float> reference (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    reference.initProcessing (512);
+    EXPECT_EQ (processor.getLatencySamples(), juce::roundToInt (reference.getLatencyInSamples()));
+}
+
+TEST (AmbrelProcessorTest, RepeatedPreparationWithTheSameSettingsChangesNothing)
+{
+    auto render = [] (bool prepareAgainMidway)
+    {
+        AmbrelProcessor processor;
+        processor.setRandomSeeds (1);
+        processor.prepareToPlay (44100.0, 256);
+        return testing_support::renderOffline (processor, 2, 256 * 40, 256,
+                                               [&] (juce::MidiBuffer& midi, int start, int size)
+                                               {
+                                                   heldNote (midi, start, size);
+                                                   if (prepareAgainMidway && start == 256 * 20)
+                                                       processor.prepareToPlay (44100.0, 256);
+                                               });
+    };
+    const auto plain = render (false);
+    const auto prepared = render (true);
+    for (int i = 0; i < plain.audio.getNumSamples(); ++i)
+        ASSERT_EQ (plain.audio.getSample (0, i), prepared.audio.getSample (0, i)) << "sample " << i;
+}
+
+TEST (AmbrelProcessorTest, BlocksLongerThanPreparedRenderLikeTheirPieces)
+{
+    AmbrelProcessor whole, pieces;
+    whole.setRandomSeeds (1);
+    pieces.setRandomSeeds (1);
+    whole.prepareToPlay (44100.0, 256);
+    pieces.prepareToPlay (44100.0, 256);
+
+    const auto long1 = testing_support::renderOffline (whole, 2, 512 * 20, 512, heldNote);
+    const auto short1 = testing_support::renderOffline (pieces, 2, 512 * 20, 256, heldNote);
+    EXPECT_TRUE (long1.allFinite);
+    EXPECT_GT (testing_support::peakOf (long1.audio), 0.01f);
+    for (int i = 0; i < long1.audio.getNumSamples(); ++i)
+        ASSERT_FLOAT_EQ (long1.audio.getSample (1, i), short1.audio.getSample (1, i)) << "sample " << i;
+}
+
+TEST (AmbrelProcessorTest, SurvivesOddHostCalls)
+{
+    struct Case { double sampleRate; int preparedBlock; int block; int channels; bool prepare; };
+    const Case cases[] {
+        { 44100.0, 512, 1, 2, true },   { 44100.0, 512, 7, 2, true },   { 44100.0, 512, 4096, 2, true },
+        { 192000.0, 512, 512, 2, true }, { 48000.0, 64, 512, 0, true }, { 44100.0, 512, 333, 2, false },
+        { 44100.0, 512, 512, 1, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, block " + juce::String (c.block) + ", channels "
+                      + juce::String (c.channels));
+        AmbrelProcessor processor;
+        if (c.prepare)
+        {
+            processor.prepareToPlay (c.sampleRate, c.preparedBlock);
+            processor.prepareToPlay (c.sampleRate, c.preparedBlock);
+        }
+        const auto result = testing_support::renderOffline (processor, c.channels, c.block * 8, c.block, heldNote);
+        EXPECT_TRUE (result.allFinite);
+        EXPECT_LE (testing_support::peakOf (result.audio), 1.0f);
+    }
+}
+
+TEST (AmbrelProcessorTest, MeterFallsSmoothlyOverSilentBlocks)
+{
+    AmbrelProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    processor.outputLevel = 1.0f;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> silent (2, 64), empty (2, 0);
+
+    processor.processBlock (silent, midi);
+    EXPECT_NEAR (processor.outputLevel.load(), 0.85f, 1.0e-6f);
+    processor.processBlock (empty, midi);
+    EXPECT_NEAR (processor.outputLevel.load(), 0.7225f, 1.0e-6f);
+}
+
+TEST (AmbrelProcessorTest, ResetRequestSilencesOnceAndIsConsumed)
+{
+    AmbrelProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    testing_support::renderOffline (processor, 2, 512 * 4, 512, heldNote);
+
+    processor.resetRequested = true;
+    processor.resetRequested = true;
+    const auto afterReset = testing_support::renderOffline (processor, 2, 512 * 4, 512);
+    EXPECT_FALSE (processor.resetRequested.load());
+    EXPECT_LT (testing_support::peakOf (afterReset.audio, 512), 1.0e-4f);
+}
+
+TEST (AmbrelProcessorTest, ModWheelWaitsForTheSynthEngine)
+{
+    AmbrelProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    testing_support::setRawParameter (processor.parameters, "MODE", (float) EngineMode::Sampler);
+    processor.pendingModWheel = 0;
+    testing_support::renderOffline (processor, 2, 512, 512);
+    EXPECT_EQ (processor.pendingModWheel.load(), 0);
+
+    testing_support::setRawParameter (processor.parameters, "MODE", (float) EngineMode::Synth);
+    testing_support::renderOffline (processor, 2, 512, 512);
+    EXPECT_EQ (processor.pendingModWheel.load(), -1);
+}
+
+TEST (AmbrelProcessorTest, SynthHearsNotesAtTheirPositionsThroughTheOversampler)
+{
+    constexpr int notePosition = 400;
+    AmbrelProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    const auto latency = processor.getLatencySamples();
+    const auto result = testing_support::renderOffline (processor, 1, 2048, 512, [] (juce::MidiBuffer& midi, int start, int)
+    {
+        if (start == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127), notePosition);
+    });
+
+    int onset = -1;
+    for (int i = 0; i < result.audio.getNumSamples() && onset < 0; ++i)
+        if (std::abs (result.audio.getSample (0, i)) > 1.0e-5f)
+            onset = i;
+    EXPECT_NEAR (onset, notePosition + latency, 12);
+}
+
+TEST (AmbrelProcessorTest, ChangingModeReleasesTheEngineThatIsLeft)
+{
+    AmbrelProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    testing_support::renderOffline (processor, 2, 512 * 4, 512, heldNote);
+
+    testing_support::setRawParameter (processor.parameters, "MODE", (float) EngineMode::Sampler);
+    testing_support::renderOffline (processor, 2, 512 * 4, 512);
+    testing_support::setRawParameter (processor.parameters, "MODE", (float) EngineMode::Synth);
+    const auto back = testing_support::renderOffline (processor, 2, 44100, 512);
+    EXPECT_LT (testing_support::peakOf (back.audio, 44100 - 512), 1.0e-4f);
+}
+
+TEST (AmbrelProcessorTest, MapsNotesOfZonesOutsideTheSynthMode)
+{
+    AmbrelProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    SampleZone zone;
+    zone.loKey = 36;
+    zone.hiKey = 38;
+    processor.zones.push_back (zone);
+
+    EXPECT_TRUE (processor.getMappedNotes().isZero());
+
+    testing_support::setRawParameter (processor.parameters, "MODE", (float) EngineMode::Sampler);
+    testing_support::renderOffline (processor, 2, 512, 512);
+    const auto notes = processor.getMappedNotes();
+    EXPECT_EQ (notes.countNumberOfSetBits(), 3);
+    EXPECT_TRUE (notes[36] && notes[37] && notes[38]);
+}
+
+TEST (AmbrelProcessorTest, RendersWithoutAllocatingOncePrepared)
+{
+    {
+        testing_support::ScopedAllocationCounter counterWorks;
+        auto probe = std::make_unique<int> (1);
+        ASSERT_EQ (counterWorks.count(), 1u);
+    }
+
+    struct Case { EngineMode mode; int blockSize; };
+    for (const auto c : { Case { EngineMode::Synth, 512 }, Case { EngineMode::Synth, 2048 }, Case { EngineMode::Sampler, 512 },
+                          Case { EngineMode::Drum, 64 } })
+    {
+        SCOPED_TRACE ((int) c.mode);
+        AmbrelProcessor processor;
+        testing_support::setRawParameter (processor.parameters, "MODE", (float) c.mode);
+        processor.prepareToPlay (44100.0, 512);
+        juce::AudioBuffer<float> buffer (2, c.blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        processor.processBlock (buffer, midi);
+
+        testing_support::ScopedAllocationCounter allocations;
+        for (int block = 0; block < 64; ++block)
+        {
+            midi.clear();
+            if (block % 8 == 0)
+                for (int note : { 48, 52, 55, 59 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note + block / 8, (juce::uint8) 100), block % 5);
+            if (block % 8 == 6)
+                for (int note : { 48, 52, 55, 59 })
+                    midi.addEvent (juce::MidiMessage::noteOff (1, note + block / 8), 3);
+            if (block == 20)
+                processor.getKeyboardState().noteOn (1, 72, 0.8f);
+            processor.processBlock (buffer, midi);
+        }
+        EXPECT_EQ (allocations.count(), 0u);
+    }
+}

@@ -1,0 +1,61 @@
+#include "engine/processor/UntrustedXml.h"
+#include "presets/PresetFile.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+    juce::String nested (int depth, const juce::String& openTag = "<a>", const juce::String& closeTag = "</a>")
+    {
+        return juce::String::repeatedString (openTag, depth) + juce::String::repeatedString (closeTag, depth);
+    }
+}
+
+TEST (UntrustedXmlTest, RefusesDeepNestingAndDocumentTypesBeforeParsing)
+{
+    const auto limit = UntrustedXml::maxDepth;
+    const struct { const char* what; juce::String text; bool parses; } cases[] {
+        { "a state", "<?xml version=\"1.0\"?><Parameters a=\"1\"><PARAM id=\"x\" value=\"1\"/><SAMPLER_ZONES><ZONE/></SAMPLER_ZONES></Parameters>", true },
+        { "at the limit", nested (limit), true },
+        { "one deeper", nested (limit + 1), false },
+        { "siblings do not add up", "<r>" + juce::String::repeatedString ("<a><b/></a>", 1000) + "</r>", true },
+        { "quoted tag ends do not hide depth", nested (limit + 1, "<a x=\"/>\" y='>'>"), false },
+        { "comments and CDATA hold anything", "<r><!-- </r></r><a --><![CDATA[</r></r>]]>" + nested (limit - 1) + "</r>", true },
+        { "tags inside a comment do not count", "<r><!--" + juce::String::repeatedString ("<a>", 100) + "-->" + "</r>", true },
+        { "document type", "<!DOCTYPE r [<!ENTITY e \"x\">]><r a=\"&e;\"/>", false },
+        { "unterminated deep text", juce::String::repeatedString ("<a>", 100000), false },
+        { "not XML", "plain words", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (UntrustedXml::parse (c.text) != nullptr, c.parses) << c.what;
+}
+
+TEST (UntrustedXmlTest, UnwrapsTheBinaryFormLikeTheFramework)
+{
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("Parameters"), blob);
+    ASSERT_NE (UntrustedXml::fromBinary (blob.getData(), (int) blob.getSize()), nullptr);
+    EXPECT_EQ (UntrustedXml::fromBinary (blob.getData(), 8), nullptr);
+    EXPECT_EQ (UntrustedXml::fromBinary (nullptr, 100), nullptr);
+
+    // A length beyond the data is cut to the bytes that are there.
+    auto lying = blob;
+    const auto huge = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x7fffffff);
+    lying.copyFrom (&huge, 4, 4);
+    EXPECT_NE (UntrustedXml::fromBinary (lying.getData(), (int) lying.getSize()), nullptr);
+
+    juce::MemoryBlock deep;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (nested (UntrustedXml::maxDepth + 1)), deep);
+    EXPECT_EQ (UntrustedXml::fromBinary (deep.getData(), (int) deep.getSize()), nullptr);
+}
+
+TEST (UntrustedXmlTest, PresetFilesAreReadThroughIt)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("deep", ".xml");
+    ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("<Parameters>", 50000)));
+    EXPECT_EQ (PresetFile::read (file), nullptr);
+    ASSERT_TRUE (file.replaceWithText ("<Parameters><PARAM id=\"GAIN\" value=\"0.5\"/></Parameters>"));
+    EXPECT_NE (PresetFile::read (file), nullptr);
+    file.deleteFile();
+}

@@ -1,0 +1,232 @@
+#include "engine/sampler/SampleLoader.h"
+#include "platform/PhysicalMemory.h"
+#include "support/SampleFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace testing_support;
+using Outcome = SampleLoader::Outcome;
+
+namespace
+{
+    const juce::File drumkits ("/usr/share/hydrogen/data/drumkits");
+
+    SampleZone zoneFor (const juce::File& file, int key)
+    {
+        SampleZone zone;
+        zone.filePath = file.getFullPathName();
+        zone.name = file.getFileNameWithoutExtension();
+        zone.loKey = zone.hiKey = zone.rootNote = key;
+        return zone;
+    }
+
+    SampleZone layer (int loKey, int hiKey, int loVel, int hiVel, bool release = false)
+    {
+        SampleZone zone;
+        zone.loKey = loKey;
+        zone.hiKey = hiKey;
+        zone.loVel = loVel;
+        zone.hiVel = hiVel;
+        zone.release = release;
+        return zone;
+    }
+
+    // Writes a WAV header by hand, with whatever it claims, followed by the given number of data bytes.
+    void writeWavHeader (const juce::File& file, int channels, int sampleRate, juce::uint32 claimedDataBytes,
+                         int actualDataBytes)
+    {
+        juce::MemoryOutputStream out;
+        const auto blockAlign = channels * 2;
+        out.write ("RIFF", 4);
+        out.writeInt ((int) (36 + claimedDataBytes));
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort ((short) channels);
+        out.writeInt (sampleRate);
+        out.writeInt (sampleRate * blockAlign);
+        out.writeShort ((short) blockAlign);
+        out.writeShort (16);
+        out.write ("data", 4);
+        out.writeInt ((int) claimedDataBytes);
+        out.writeRepeatedByte (0x11, (size_t) actualDataBytes);
+        file.replaceWithData (out.getData(), out.getDataSize());
+    }
+
+    class SampleLoaderTest : public ::testing::Test
+    {
+    protected:
+        SampleLoaderTest()
+        {
+            formats.registerBasicFormats();
+            sampler.addVoice (new VeskSamplerVoice());
+            Platform::setPhysicalMemoryReaderForTests ([] { return std::uint64_t (2) << 30; });
+        }
+
+        ~SampleLoaderTest() override { Platform::setPhysicalMemoryReaderForTests ({}); }
+
+        std::vector<Outcome> load (const std::vector<SampleZone>& zones)
+        {
+            loader.run (SampleLoader::planTask (zones, generation.load()));
+            return loader.getOutcomes();
+        }
+
+        juce::StringArray loadedNames()
+        {
+            juce::StringArray names;
+            for (int i = 0; i < sampler.getNumSounds(); ++i)
+                names.add (dynamic_cast<VeskSamplerSound*> (sampler.getSound (i).get())->name);
+            return names;
+        }
+
+        juce::AudioFormatManager formats;
+        VeskSampler sampler;
+        std::atomic<int> generation { 1 };
+        SampleLoader loader { formats, sampler, generation };
+        TemporaryFolder folder;
+    };
+}
+
+TEST (SampleLoaderBudgetTest, TheBudgetFollowsPhysicalMemory)
+{
+    struct Case { std::uint64_t gib; int expectedMiB; };
+    const Case cases[] { { 0, 2457 }, { 2, 2457 }, { 4, 2458 }, { 8, 4915 }, { 16, 9831 }, { 64, 16000 }, { 1024, 16000 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (SampleLoader::memoryBudgetMiB (c.gib << 30), c.expectedMiB) << c.gib << " GiB";
+}
+
+TEST (SampleLoaderPlanTest, EachKeyRangePrimesTheLayerNearestAMediumTouchAndReleasesComeLast)
+{
+    const std::vector<SampleZone> zones {
+        layer (36, 36, 1, 64),           // middle 32
+        layer (36, 36, 65, 127, true),   // a release trigger is never primed
+        layer (36, 36, 65, 127),         // middle 96: primed for 36..36
+        layer (38, 40, 1, 127),          // middle 64: primed for 38..40
+        layer (38, 40, 96, 127),         // middle 111, further from 80
+        layer (38, 40, 33, 127),         // middle 80: strictly closer, replaces the choice for 38..40
+    };
+    const auto task = SampleLoader::planTask (zones, 7);
+    EXPECT_EQ (task.generation, 7);
+    EXPECT_EQ (task.primed, (std::vector<bool> { false, false, true, false, false, true }));
+    EXPECT_EQ (task.order, (std::vector<int> { 2, 5, 0, 3, 4, 1 }));
+}
+
+TEST (SampleLoaderPlanTest, ALaterZoneEquallyCloseDoesNotReplaceThePrimedOne)
+{
+    const auto task = SampleLoader::planTask ({ layer (0, 127, 70, 90), layer (0, 127, 70, 90) }, 1);
+    EXPECT_EQ (task.primed, (std::vector<bool> { true, false }));
+}
+
+TEST_F (SampleLoaderTest, LoadsRealKitsInWavAndFlac)
+{
+    std::vector<SampleZone> zones;
+    int key = 0;
+    for (const auto& kit : { "GMRockKit", "TR808EmulationKit" })
+        for (const auto& file : drumkits.getChildFile (kit).findChildFiles (juce::File::findFiles, false, "*.wav;*.flac"))
+            zones.push_back (zoneFor (file, key++ % 128));
+    ASSERT_GT (zones.size(), 20u) << "hydrogen-data is installed by the setup script";
+
+    const auto outcomes = load (zones);
+    EXPECT_EQ (std::count (outcomes.begin(), outcomes.end(), Outcome::loaded), (long) zones.size());
+    EXPECT_EQ (sampler.getNumSounds(), (int) zones.size());
+    EXPECT_TRUE (loader.hasFinished (generation.load()));
+
+    for (int i = 0; i < sampler.getNumSounds(); ++i)
+    {
+        const auto* sound = dynamic_cast<VeskSamplerSound*> (sampler.getSound (i).get());
+        ASSERT_NE (sound, nullptr);
+        EXPECT_GT (sound->length, 0) << sound->name;
+        EXPECT_GT (sound->audio.getMagnitude (0, sound->length), 0.0f) << sound->name;
+    }
+}
+
+TEST_F (SampleLoaderTest, DamagedFilesAreSkippedAndTheOtherZonesLoad)
+{
+    const auto good = folder.file ("good.wav");
+    writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
+
+    const auto truncated = folder.file ("truncated.wav");
+    writeWav (truncated, makeSine (441.0, 48000.0, 48000, 0.5f), 48000.0);
+    juce::MemoryBlock bytes;
+    truncated.loadFileAsData (bytes);
+    truncated.replaceWithData (bytes.getData(), bytes.getSize() / 2);
+
+    const auto corrupt = folder.file ("corrupt.wav");
+    juce::MemoryBlock noise (4096);
+    juce::Random (3).fillBitsRandomly (noise.getData(), noise.getSize());
+    corrupt.replaceWithData (noise.getData(), noise.getSize());
+
+    // A header claiming 64 channels at 768 kHz: 30 seconds of that would exceed the whole budget.
+    const auto huge = folder.file ("huge.wav");
+    writeWavHeader (huge, 64, 768000, 0x7ffffff0u, 1024);
+
+    const auto notAudio = folder.file ("notes.txt");
+    notAudio.replaceWithText ("hello");
+
+    const auto outcomes = load ({ zoneFor (truncated, 36), zoneFor (corrupt, 37), zoneFor (huge, 38),
+                                  zoneFor (folder.file ("missing.wav"), 39), zoneFor (notAudio, 40),
+                                  zoneFor (good, 41), zoneFor (good, 42) });
+    EXPECT_EQ (outcomes, (std::vector<Outcome> { Outcome::truncated, Outcome::unreadable, Outcome::tooLarge,
+                                                 Outcome::unreadable, Outcome::unreadable, Outcome::loaded,
+                                                 Outcome::loaded }));
+    EXPECT_EQ (loadedNames(), juce::StringArray ({ "good", "good" }));
+}
+
+TEST_F (SampleLoaderTest, ZonesBeyondTheBudgetWaitButPrimedZonesAlwaysLoad)
+{
+    // Two primed zones whose headers claim 30 seconds of 16 channels at 768 kHz (1406 MiB each) take
+    // their share of the 2457 MiB budget of a 2 GiB machine before their reads fail.
+    const auto claiming = folder.file ("claiming.wav");
+    writeWavHeader (claiming, 16, 768000, 16u * 2u * 768000u * 30u, 64);
+    const auto good = folder.file ("good.wav");
+    writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
+
+    std::vector<SampleZone> zones { zoneFor (claiming, 36), zoneFor (claiming, 37), zoneFor (good, 38),
+                                    zoneFor (good, 38) };
+    zones[3].loVel = 1;
+    zones[3].hiVel = 10; // far from a medium touch: not primed for 38..38
+    EXPECT_EQ (load (zones), (std::vector<Outcome> { Outcome::truncated, Outcome::truncated, Outcome::loaded,
+                                                     Outcome::overBudget }));
+}
+
+TEST_F (SampleLoaderTest, ANewerGenerationStopsTheRun)
+{
+    const auto good = folder.file ("good.wav");
+    writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
+    const auto task = SampleLoader::planTask ({ zoneFor (good, 60), zoneFor (good, 61) }, generation.load());
+
+    ++generation;
+    loader.run (task);
+    EXPECT_EQ (sampler.getNumSounds(), 0);
+    EXPECT_FALSE (loader.hasFinished (task.generation));
+    EXPECT_EQ (loader.getOutcomes(), (std::vector<Outcome> { Outcome::pending, Outcome::pending }));
+}
+
+TEST_F (SampleLoaderTest, RunningOutOfMemoryReportsTheZoneAndGoesOn)
+{
+    // 30 seconds of 64 channels at 192 kHz: 1.4 GiB, within the budget of a large machine, but more than
+    // the address space the test leaves the process.
+    Platform::setPhysicalMemoryReaderForTests ([] { return std::uint64_t (64) << 30; });
+    const auto big = folder.file ("big.wav");
+    constexpr auto dataBytes = 64u * 2u * 192000u * 30u;
+    writeWavHeader (big, 64, 192000, dataBytes, 4096);
+    ASSERT_EQ (truncate (big.getFullPathName().toRawUTF8(), 44 + dataBytes), 0); // sparse: takes no disk space
+    const auto good = folder.file ("good.wav");
+    writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
+
+    rlimit original {};
+    ASSERT_EQ (getrlimit (RLIMIT_AS, &original), 0);
+    rlimit limited = original;
+    const auto plenty = (rlim_t) 1 << 30;
+    juce::String status = juce::File ("/proc/self/status").loadFileAsString();
+    const auto vmSizeKiB = status.fromFirstOccurrenceOf ("VmSize:", false, false).trim().getLargeIntValue();
+    limited.rlim_cur = (rlim_t) vmSizeKiB * 1024 + plenty / 2;
+    ASSERT_EQ (setrlimit (RLIMIT_AS, &limited), 0);
+    const auto outcomes = load ({ zoneFor (big, 60), zoneFor (good, 61) });
+    setrlimit (RLIMIT_AS, &original);
+
+    EXPECT_EQ (outcomes, (std::vector<Outcome> { Outcome::outOfMemory, Outcome::loaded }));
+}
