@@ -17,6 +17,7 @@
 #include "engine/sampler/VeskSampler.h"
 #include "engine/synth/VeskSynthesiser.h"
 #include "presets/PresetManager.h"
+#include "content/PackDownloadWorker.h"
 
 #include <array>
 #include <atomic>
@@ -102,6 +103,14 @@ public:
     // preset or kit is built; MODE is left to the caller.
     void applySampleModeDefaults();
 
+    // Instrument packs: the folder they unpack into (next to the presets folder, not created here),
+    // whether one is installed, and the blocking download a worker thread runs. They touch files only.
+    static juce::File getInstrumentsFolder();
+    static bool isPackInstalled (const juce::String& folderName);
+    static juce::String downloadPack (const juce::String& address, const juce::String& folderName, bool drumKit,
+                                      const std::atomic<bool>* stopRequested = nullptr);
+    PackDownloadWorker& getDownloadWorker() noexcept { return downloadWorker; }
+
     juce::AudioProcessorValueTreeState parameters;
     PresetManager presetManager;
 
@@ -161,6 +170,9 @@ private:
     int preparedBlockSize = 512;
     int preparedNumChannels = 0;
     bool isPrepared = false;
+
+    // Declared late so it goes first: its destructor stops and joins running downloads.
+    PackDownloadWorker downloadWorker;
 
     MidiPerformance midiPerformance;
     MasterEffects masterEffects;
