@@ -111,6 +111,10 @@ public:
                                       const std::atomic<bool>* stopRequested = nullptr);
     PackDownloadWorker& getDownloadWorker() noexcept { return downloadWorker; }
 
+    // Writes a protected Sampler preset for every SFZ instrument found that has none yet, leaving
+    // the parameters, zones and current preset as they were.
+    void buildInstrumentLibrary();
+
     juce::AudioProcessorValueTreeState parameters;
     PresetManager presetManager;
 
