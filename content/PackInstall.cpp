@@ -2,11 +2,6 @@
 
 #include "content/PackDownload.h"
 
-juce::File AmbrelProcessor::getInstrumentsFolder()
-{
-    return PresetManager::getPresetsFolder().getParentDirectory().getChildFile ("Instruments");
-}
-
 bool AmbrelProcessor::isPackInstalled (const juce::String& folderName)
 {
     return PackDownload::isPackInstalled (getInstrumentsFolder(), folderName);

@@ -103,9 +103,25 @@ public:
     // preset or kit is built; MODE is left to the caller.
     void applySampleModeDefaults();
 
-    // Instrument packs: the folder they unpack into (next to the presets folder, not created here),
-    // whether one is installed, and the blocking download a worker thread runs. They touch files only.
+    // Drum kits. The Instruments folder holds the downloaded packs, one folder per pack; not created here.
     static juce::File getInstrumentsFolder();
+    // The General MIDI drum note of a sample file, from its folders, its name, then its sound; -1 unknown.
+    int classifyDrumSample (const juce::String& path);
+    // One zone per note from the files, sorted by path; the first file of a note wins.
+    std::vector<SampleZone> buildDrumKitFromFiles (const juce::Array<juce::File>& files, int& mapped, int& skipped);
+    // Makes a folder the current kit in Drum mode: its DrumGizmo kit, else (also when that kit maps
+    // nothing) its loose samples.
+    void loadDrumKit (const juce::String& folderPath, int& mapped, int& skipped);
+    // Saves the DrumGizmo kit of a downloaded pack as the protected preset "Drums - " + name, leaving the
+    // user's parameters, zones and current preset as they were. An error text, or empty on success
+    // (also when that preset exists already and is left untouched).
+    juce::String importDrumGizmoKit (const juce::String& packFolder, const juce::String& name, bool distributable,
+                                     const juce::String& source);
+    // Turns a folder tree of one-shots into Drum presets, one kit around every kick of each kit group.
+    void importDrumLibrary (const juce::String& folderPath, int& presetsSaved, int& zonesSaved);
+
+    // Instrument packs: whether one is installed, and the blocking download a worker thread runs.
+    // They touch files only.
     static bool isPackInstalled (const juce::String& folderName);
     static juce::String downloadPack (const juce::String& address, const juce::String& folderName, bool drumKit,
                                       const std::atomic<bool>* stopRequested = nullptr);
