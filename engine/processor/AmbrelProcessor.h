@@ -131,6 +131,20 @@ public:
     // the parameters, zones and current preset as they were.
     void buildInstrumentLibrary();
 
+    // SFZ instruments. parseSfz fills zonesOut (or leaves the reason in sfzError) and touches nothing
+    // else; loadSfzIntoSampler makes the parsed zones the zone list and switches to Sampler mode, and
+    // returns the number of zones, or -1 with nothing changed. An SFZ inside a pack folder under the
+    // Instruments folder reaches only samples inside that pack; one picked by hand reaches any file.
+    bool parseSfz (const juce::File& sfzFile, std::vector<SampleZone>& zonesOut);
+    int loadSfzIntoSampler (const juce::File& sfzFile);
+
+    // Folders of samples without a mapping file: each file goes to its root note, from its name or
+    // else from its pitch. The folder import appends one-key zones; the library import saves one
+    // Sampler preset per folder that holds audio.
+    void importSampleFolder (const juce::File& folder, int& added, int& skipped);
+    void importSampleLibrary (const juce::File& folder, int& presetsSaved, int& samplesMapped);
+    std::vector<SampleZone> buildAutoMappedZones (const juce::Array<juce::File>& files, int& mapped);
+
     juce::AudioProcessorValueTreeState parameters;
     PresetManager presetManager;
 
