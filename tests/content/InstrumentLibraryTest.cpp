@@ -37,8 +37,8 @@ namespace
             { "/p/Section/Violin_Solo-Sustain.sfz", { "Strings - Violin Solo" } },
             { "/p/Guitars/SteelGuitar.sfz", { "Guitars - Steel" } },
             { "/p/Guitars/ElectricGuitar.sfz", { "Guitars - Electric" } },
-            { "/p/Guitars/Twelve.sfz", { "Sampled - Twelve" } },
-            { "/p/Guitars/guitar_twelve.sfz", { "Guitars - guitar_twelve" } },
+            { "/p/Guitars/Twelve.sfz", { "Guitars - Twelve" } },
+            { "/p/Strum/Twelve.sfz", { "Sampled - Twelve" } },
             { "/p/Keys/harpsichord.sfz", { "Pianos - Harpsichord" } },
             { "/p/Harps/harp.sfz", { "Strings - Harp" } },
             { "/p/Bass/FingerBass.sfz", { "Basses - Electric Bass" } },
@@ -129,7 +129,7 @@ namespace
         EXPECT_EQ (processor.presetManager.getPresetInfo ("Pianos - Rhodes").source, "https://example.org/rhodes");
         EXPECT_EQ (processor.presetManager.getPresetMode ("Pianos - Rhodes"), 1);
         EXPECT_TRUE (presets.getChildFile (InstrumentLibrary::markerFileName).existsAsFile());
-        EXPECT_TRUE (fileText (presets.getChildFile ("Pianos - Rhodes.xml")).contains ("Rhodes_stereo_sustain"));
+        EXPECT_TRUE (fileText (presets.getChildFile ("Pianos - Rhodes.xml")).contains ("RhodesPack/c4.wav"));
 
         // The user's sound is what it was, and an existing preset is never rewritten.
         processor.parameters.getParameter ("FILTER_CUTOFF")->setValueNotifyingHost (0.25f);
