@@ -128,11 +128,16 @@ TEST (DrumClassification, FamiliesAndZones)
 TEST (DrumClassification, SampleFilesArePathThenNameThenSound)
 {
     AmbrelProcessor processor;
-    TempFolder folder;
-    testing_support::writeWav (folder.child ("take 1.wav"), makeHit (60.0, 0.15, 0.5, 0), rate);
-    testing_support::writeWav (folder.child ("take 2.wav"), makeHit (0.0, 0.1, 0.5, 1), rate);
-    folder.child ("Kick broken.wav").replaceWithText ("RIFF but not a wave");
-    folder.child ("take broken.wav").replaceWithText ("RIFF but not a wave");
+    TempFolder temp;
+    // Two folders of fixed, neutral names: the path test reads the two folders above a sample, and the
+    // temporary folder's random letters must not take part.
+    const auto takes = temp.child ("plain/takes");
+    takes.createDirectory();
+    const auto path = [&takes] (const char* name) { return takes.getChildFile (name).getFullPathName(); };
+    testing_support::writeWav (takes.getChildFile ("take 1.wav"), makeHit (60.0, 0.15, 0.5, 0), rate);
+    testing_support::writeWav (takes.getChildFile ("take 2.wav"), makeHit (0.0, 0.1, 0.5, 1), rate);
+    takes.getChildFile ("Kick broken.wav").replaceWithText ("RIFF but not a wave");
+    takes.getChildFile ("take broken.wav").replaceWithText ("RIFF but not a wave");
     const auto silence = juce::File ("/usr/share/hydrogen/data/emptySample.wav");
 
     const Case cases[] = {
@@ -144,10 +149,10 @@ TEST (DrumClassification, SampleFilesArePathThenNameThenSound)
     for (const auto& c : cases)
         EXPECT_EQ (processor.classifyDrumSample (hydrogenKits.getChildFile (c.text).getFullPathName()), c.note) << c.text;
 
-    EXPECT_EQ (processor.classifyDrumSample (folder.child ("take 1.wav").getFullPathName()), 36);
-    EXPECT_EQ (processor.classifyDrumSample (folder.child ("take 2.wav").getFullPathName()), 42);
-    EXPECT_EQ (processor.classifyDrumSample (folder.child ("Kick broken.wav").getFullPathName()), 36);
-    EXPECT_EQ (processor.classifyDrumSample (folder.child ("take broken.wav").getFullPathName()), -1);
-    EXPECT_EQ (processor.classifyDrumSample (folder.child ("take missing.wav").getFullPathName()), -1);
+    EXPECT_EQ (processor.classifyDrumSample (path ("take 1.wav")), 36);
+    EXPECT_EQ (processor.classifyDrumSample (path ("take 2.wav")), 42);
+    EXPECT_EQ (processor.classifyDrumSample (path ("Kick broken.wav")), 36); // the name decides before the file is read
+    EXPECT_EQ (processor.classifyDrumSample (path ("take broken.wav")), -1);
+    EXPECT_EQ (processor.classifyDrumSample (path ("take missing.wav")), -1);
     EXPECT_EQ (processor.classifyDrumSample (silence.getFullPathName()), -1);
 }

@@ -250,4 +250,8 @@ TEST_F (DrumGizmoKitTest, UnreadableKitFilesGiveNoZones)
     kitFile().deleteFile();
     ::mkfifo (kitFile().getFullPathName().toRawUTF8(), 0600);
     check ("a FIFO");
+    kitFile().deleteFile();
+    kitFile().replaceWithText ("<drumkit><instruments><instrument name=\"Kick\" file=\"k.xml\"/></instruments></drumkit>");
+    ASSERT_EQ (::truncate (kitFile().getFullPathName().toRawUTF8(), 50 * 1024 * 1024), 0);
+    check ("50 MB");
 }

@@ -1,4 +1,5 @@
 #include "content/DrumGizmoFixture.h"
+#include "content/DrumGizmoKit.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "presets/PresetFolder.h"
 #include "support/OfflineRender.h"
@@ -130,6 +131,24 @@ TEST_F (DrumKitLoaderTest, AKitFileBeatsLooseSamplesUnlessItMapsNothing)
     ::mkfifo (fifo.getChildFile ("drumkit.xml").getFullPathName().toRawUTF8(), 0600);
     copyRockKitSample ("Kick-Hard.wav", fifo.getChildFile ("Kick.wav"));
     EXPECT_EQ (fileNamesByNote (load (fifo)), (std::map<int, juce::String> { { 36, "Kick.wav" } }));
+}
+
+TEST_F (DrumKitLoaderTest, AKitFileMayReachAnywhereInsideTheChosenFolder)
+{
+    // Packs often keep the kit file in a folder of its own beside the instruments.
+    const auto folder = temp.child ("folders/pack");
+    copyRockKitSample ("Kick-Hard.wav", folder.getChildFile ("pieces/samples/Thing.wav"));
+    auto kick = simpleInstrument ("Thing", "../pieces");
+    kick.name = "Kick";
+    writeKit (folder.getChildFile ("kits/drumkit.xml"), { kick });
+
+    int kitMapped = 0, kitSkipped = 0;
+    EXPECT_TRUE (parseDrumGizmoKit (folder.getChildFile ("kits/drumkit.xml"), kitMapped, kitSkipped).empty());
+    const auto zones = load (folder);
+    ASSERT_EQ (zones.size(), 1u);
+    EXPECT_EQ (zones[0].name, "Kick"); // the kit's instrument, not the loose file "Thing"
+    EXPECT_EQ (zones[0].rootNote, 36);
+    EXPECT_EQ (mapped, 1);
 }
 
 TEST_F (DrumKitLoaderTest, FoldersWithoutAKitGiveAnEmptyKitAndMissingFoldersNothing)
