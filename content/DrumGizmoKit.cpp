@@ -69,8 +69,6 @@ namespace
             return {};
 
         auto zone = makeDrumZone (audio->getFullPathName(), note);
-        zone.normalize = true;
-        zone.release = false;
         const auto fileChannel = audioFile->getIntAttribute ("filechannel", 1);
         zone.sourceChannel = fileChannel >= 2 ? fileChannel - 1 : 0;
         return zone;

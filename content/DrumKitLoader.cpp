@@ -12,7 +12,7 @@ namespace
     constexpr float drumMode = 2.0f;
     constexpr const char* drumPresetGroup = "Drums - ";
 
-    // Also refused: a name that leaves the folder, such as ".." or one ending in a separator.
+    // A pack is a folder directly inside the Instruments folder; "", ".." or "a/.." would name another.
     std::optional<juce::File> packFolderOf (const juce::File& instruments, const juce::String& folderName)
     {
         const auto pack = instruments.getChildFile (folderName);

@@ -96,9 +96,8 @@ DrumLibraryImport::Kit DrumLibraryImport::buildKit (Group& group, const juce::Fi
     for (const auto& pad : pads)
         addKitPiece (group, pad.note, pad.fallbackFamily, pad.reuse, tokens, zones);
 
-    const auto groupName = group.name.isEmpty() ? libraryName : group.name;
     const auto kitName = "Kit " + juce::String (number).paddedLeft ('0', 2);
-    return { uniqueName (groupName + " - " + kitName), std::move (zones) };
+    return { uniqueName (group.name + " - " + kitName), std::move (zones) };
 }
 
 void DrumLibraryImport::addKitPiece (Group& group, int note, int fallbackFamily, bool reuse, juce::StringArray& tokens,

@@ -13,6 +13,9 @@ namespace
 
 int AmbrelProcessor::classifyDrumSample (const juce::String& path)
 {
+    if (! juce::File::isAbsolutePath (path))
+        return -1;
+
     if (const auto note = drumNoteFromPath (path); note >= 0)
         return note;
 
@@ -20,7 +23,7 @@ int AmbrelProcessor::classifyDrumSample (const juce::String& path)
     if (const auto note = drumNoteFromName (file.getFileNameWithoutExtension()); note >= 0)
         return note;
 
-    if (! juce::File::isAbsolutePath (path) || ! Platform::isRegularFile (file))
+    if (! Platform::isRegularFile (file))
         return -1;
 
     SampleFileReader sample (formatManager, file);
