@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// An HTTP server on 127.0.0.1 that plays a remote service for one test: it listens on a port of
+// its own (chosen by the system), takes one connection at a time, records every request and
+// answers with the reply it was given. Stalls end as soon as the server is destroyed.
+class LocalHttpServer
+{
+public:
+    struct Reply
+    {
+        int status = 200;
+        std::string body;
+        std::vector<std::string> extraHeaders = {}; // whole lines without the line end
+        int stallMs = 0;                       // wait after the request before answering
+        bool neverAnswer = false;              // keep the connection open without a word
+    };
+
+    struct Request
+    {
+        std::string method, target;
+        std::vector<std::pair<std::string, std::string>> headers; // as received, names lower-cased
+        std::string body;
+
+        int countHeader (const std::string& lowerCaseName) const;
+        std::string header (const std::string& lowerCaseName) const;
+    };
+
+    LocalHttpServer();
+    ~LocalHttpServer();
+
+    LocalHttpServer (const LocalHttpServer&) = delete;
+    LocalHttpServer& operator= (const LocalHttpServer&) = delete;
+
+    void setReply (Reply reply);
+    std::vector<Request> requests() const;
+    juce::String baseUrl() const;
+
+private:
+    void serve();
+    void handle (int connection);
+    bool readRequest (int connection, Request& request);
+    bool waitWhileRunning (int descriptor, int timeoutMs);
+
+    int listener = -1;
+    int port = 0;
+    std::atomic<bool> stopping { false };
+    mutable std::mutex mutex;
+    Reply reply;
+    std::vector<Request> received;
+    std::thread thread;
+};
+
+// A port on 127.0.0.1 that is held but not listened on: connecting to it is refused at once, and
+// no other process can start listening there while the object lives.
+class RefusingPort
+{
+public:
+    RefusingPort();
+    ~RefusingPort();
+
+    RefusingPort (const RefusingPort&) = delete;
+    RefusingPort& operator= (const RefusingPort&) = delete;
+
+    juce::String baseUrl() const;
+
+private:
+    int socketHandle = -1;
+    int port = 0;
+};
