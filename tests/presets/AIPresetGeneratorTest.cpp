@@ -1,11 +1,11 @@
-#include "engine/common/ParameterLayout.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "presets/AIMessagesRequest.h"
 #include "presets/AIPresetGenerator.h"
 #include "presets/ApiKeyFile.h"
 #include "support/LocalHttpServer.h"
+#include "support/MessagesServiceReply.h"
 #include "support/MessagePump.h"
-#include "support/Parameters.h"
+#include "support/ParameterHost.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -16,16 +16,11 @@
 #include <optional>
 
 using testing_support::ScopedEnvironment;
+using testing_support::messagesServiceReply;
 
 namespace
 {
     constexpr const char* testKey = "sk-test-0123";
-
-    class TreeProcessor : public testing_support::BareProcessor
-    {
-    public:
-        juce::AudioProcessorValueTreeState parameters { *this, nullptr, "Parameters", createParameterLayout() };
-    };
 
     struct Result
     {
@@ -43,14 +38,6 @@ namespace
             result->success = success;
             result->message = message;
         };
-    }
-
-    // The service's answer around a model's text.
-    std::string serviceReply (const juce::String& modelText)
-    {
-        return ("{\"id\":\"msg_1\",\"content\":[{\"type\":\"text\",\"text\":" + juce::JSON::toString (modelText)
-                + "}],\"stop_reason\":\"end_turn\"}")
-            .toStdString();
     }
 
     std::string nested (int depth, const std::string& inner)
@@ -78,7 +65,7 @@ namespace
         ScopedEnvironment dataHomeVariable { "XDG_DATA_HOME", dataHome.get().getFullPathName().toRawUTF8() };
         LocalHttpServer server;
         ScopedEnvironment endpointVariable { "AMBREL_AI_ENDPOINT", server.baseUrl().toRawUTF8() };
-        TreeProcessor processor;
+        testing_support::ParameterHost processor;
 
         void SetUp() override { ASSERT_TRUE (ApiKeyFile::saveApiKey (testKey)); }
 
@@ -97,7 +84,7 @@ namespace
 
 TEST_F (AIPresetGeneratorTest, TheServiceSeesThePathTheThreeHeadersAndTheBodyInOrder)
 {
-    server.setReply ({ 200, serviceReply ("{}") });
+    server.setReply ({ 200, messagesServiceReply ("{}") });
     AIPresetGenerator generator (processor.parameters);
     const auto description = juce::String ("warm \"pad\"") + juce::String::charToString (7) + " with\ta\nslow attack";
     generateAndWait (generator, description);
@@ -187,7 +174,7 @@ TEST_F (AIPresetGeneratorTest, EveryOutcome)
     RefusingPort refusingPort;
     const auto prose = juce::String ("Here is your patch:\n```json\n{\"FILTER_CUTOFF\": 500, \"DETUNE\": 0.25}\n```\n"
                                      "It should sound warm.");
-    const std::string cappedButOtherwiseValid = serviceReply ("{\"FILTER_CUTOFF\": 500}").insert (1, "\"padding\":\"" + std::string (2 << 20, 'x') + "\",");
+    const std::string cappedButOtherwiseValid = messagesServiceReply ("{\"FILTER_CUTOFF\": 500}").insert (1, "\"padding\":\"" + std::string (2 << 20, 'x') + "\",");
 
     struct Case
     {
@@ -202,7 +189,7 @@ TEST_F (AIPresetGeneratorTest, EveryOutcome)
         size_t requestsSeen = 1;
     };
     const Case cases[] = {
-        { "no key", { 200, serviceReply ("{}") }, false, "NO_KEY", {}, false, false, {}, 0 },
+        { "no key", { 200, messagesServiceReply ("{}") }, false, "NO_KEY", {}, false, false, {}, 0 },
         { "nothing listening", {}, false, "Connection failed - check your internet", {}, true, true, {}, 0 },
         { "401", { 401, "{\"type\":\"error\"}" }, false, "Invalid API key" },
         { "500", { 500, "{\"type\":\"error\"}" }, false, "API error (HTTP 500)" },
@@ -210,27 +197,27 @@ TEST_F (AIPresetGeneratorTest, EveryOutcome)
         { "content not an array", { 200, "{\"content\":{\"text\":\"{}\"}}" }, false, "Unexpected API response format" },
         { "first element without text", { 200, "{\"content\":[{\"type\":\"text\"}]}" }, false,
           "Could not parse AI response" },
-        { "prose around a fenced object", { 200, serviceReply (prose) }, true, "Preset generated!",
+        { "prose around a fenced object", { 200, messagesServiceReply (prose) }, true, "Preset generated!",
           { { "FILTER_CUTOFF", 500.0f }, { "DETUNE", 0.25f } } },
         // A stall after the request, longer than the connect time-out, is no failure; the whole
         // request has its own, much longer limit. (Stands in for a model that takes 40 s, with
         // both limits scaled down so the suite does not wait.)
-        { "slow reply", { 200, serviceReply ("{\"DETUNE\": 0.5}"), {}, 1500 }, true, "Preset generated!",
+        { "slow reply", { 200, messagesServiceReply ("{\"DETUNE\": 0.5}"), {}, 1500 }, true, "Preset generated!",
           { { "DETUNE", 0.5f } }, true, false, { 300, 30000 } },
-        { "stall beyond the whole-request limit", { 200, serviceReply ("{\"DETUNE\": 0.5}"), {}, 3000 }, false,
+        { "stall beyond the whole-request limit", { 200, messagesServiceReply ("{\"DETUNE\": 0.5}"), {}, 3000 }, false,
           "Connection failed - check your internet", {}, true, false, { 300, 1000 } },
         { "redirect", { 301, "", { "Location: /v1/elsewhere" } }, false, "API error (HTTP 301)" },
         { "reply over 1 MB", { 200, cappedButOtherwiseValid }, false, "Unexpected API response format" },
         { "deeply nested reply", { 200, "{\"content\":[{\"text\":\"{}\"}],\"x\":" + nested (100000, "") + "}" },
           false, "Unexpected API response format" },
-        { "deeply nested model text", { 200, serviceReply ("{\"x\":" + nested (100000, "") + "}") }, false,
+        { "deeply nested model text", { 200, messagesServiceReply ("{\"x\":" + nested (100000, "") + "}") }, false,
           "Could not parse AI response" },
-        { "non-finite values", { 200, serviceReply ("{\"FILTER_CUTOFF\": 1e999, \"GAIN\": -1e999, "
+        { "non-finite values", { 200, messagesServiceReply ("{\"FILTER_CUTOFF\": 1e999, \"GAIN\": -1e999, "
                                                     "\"FILTER_RESONANCE\": \"nan\", \"DRIVE\": \"inf\", \"DETUNE\": 0.25}") },
           true, "Preset generated!", { { "DETUNE", 0.25f } } },
-        { "a choice by name", { 200, serviceReply ("{\"LFO2_DEST\": \"Pitch\", \"FILTER_TYPE\": \"3\"}") }, true,
+        { "a choice by name", { 200, messagesServiceReply ("{\"LFO2_DEST\": \"Pitch\", \"FILTER_TYPE\": \"3\"}") }, true,
           "Preset generated!", { { "LFO2_DEST", 0.0f }, { "FILTER_TYPE", 3.0f } } },
-        { "null values", { 200, serviceReply ("{\"FILTER_CUTOFF\": null, \"DETUNE\": 0.25}") }, true,
+        { "null values", { 200, messagesServiceReply ("{\"FILTER_CUTOFF\": null, \"DETUNE\": 0.25}") }, true,
           "Preset generated!", { { "DETUNE", 0.25f } } },
     };
 
@@ -371,7 +358,7 @@ TEST_F (AIPresetGeneratorTest, DestroyingTheProcessorEndsAWaitingRequestAtOnce)
 // A success posted just before the processor goes finds it gone and touches nothing.
 TEST_F (AIPresetGeneratorTest, AReplyThatArrivesAfterTheGeneratorWentDoesNothing)
 {
-    server.setReply ({ 200, serviceReply ("{\"DETUNE\": 0.5}") });
+    server.setReply ({ 200, messagesServiceReply ("{\"DETUNE\": 0.5}") });
     auto result = std::make_shared<Result>();
     {
         AIPresetGenerator generator (processor.parameters);

@@ -101,6 +101,8 @@ void LocalHttpServer::setReply (Reply newReply)
     reply = std::move (newReply);
 }
 
+void LocalHttpServer::release() { released = true; }
+
 std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const
 {
     const std::lock_guard<std::mutex> guard (mutex);
@@ -195,6 +197,9 @@ void LocalHttpServer::handle (int connection)
         while (waitWhileRunning (connection, -1) && ::recv (connection, ignored, sizeof (ignored), 0) > 0) {}
         return;
     }
+    while (answer.heldUntilReleased && ! released && ! stopping)
+        waitWhileRunning (-1, pollStepMs);
+
     // A client that hangs up during the stall (its time-out passed) gets no answer.
     if (answer.stallMs > 0 && waitWhileRunning (connection, answer.stallMs))
         return;

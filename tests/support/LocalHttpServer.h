@@ -22,6 +22,7 @@ public:
         std::vector<std::string> extraHeaders = {}; // whole lines without the line end
         int stallMs = 0;                       // wait after the request before answering
         bool neverAnswer = false;              // keep the connection open without a word
+        bool heldUntilReleased = false;        // answer only once release() is called
     };
 
     struct Request
@@ -41,6 +42,8 @@ public:
     LocalHttpServer& operator= (const LocalHttpServer&) = delete;
 
     void setReply (Reply reply);
+    // Lets held replies go out.
+    void release();
     std::vector<Request> requests() const;
     juce::String baseUrl() const;
 
@@ -48,11 +51,15 @@ private:
     void serve();
     void handle (int connection);
     bool readRequest (int connection, Request& request);
+    // True once the descriptor is readable; false when the time (-1: none) runs out or the server
+    // stops first. A descriptor of -1 is never readable, which makes this a pause that ends early
+    // when the server stops.
     bool waitWhileRunning (int descriptor, int timeoutMs);
 
     int listener = -1;
     int port = 0;
     std::atomic<bool> stopping { false };
+    std::atomic<bool> released { false };
     mutable std::mutex mutex;
     Reply reply;
     std::vector<Request> received;
