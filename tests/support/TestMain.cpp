@@ -1,4 +1,4 @@
-#include "support/WindowManagerAtoms.h"
+#include "support/XErrorTolerance.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -24,7 +24,7 @@ namespace
 int main (int argc, char** argv)
 {
     redirectUserFolders();
-    tolerateMissingWindowManagerAtoms();
+    tolerateXErrors();
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
