@@ -135,7 +135,7 @@ TEST_F (AIPresetGeneratorTest, TheServiceSeesThePathTheThreeHeadersAndTheBodyInO
 }
 
 // The prompt names exactly the parameters a reply may set (the drawbars as one range).
-TEST (AISystemPromptTest, NamesTheParametersThatARepliesMaySet)
+TEST (AISystemPromptTest, NamesTheParametersThatAReplyMaySet)
 {
     const auto prompt = AIMessagesRequest::systemPrompt();
     EXPECT_GT (prompt.getNumBytesAsUTF8(), 6000u);
@@ -184,13 +184,15 @@ TEST_F (AIPresetGeneratorTest, EveryOutcome)
         juce::String message;
         std::map<juce::String, float> expected = {}; // values after a success; absent ones are at their defaults
         bool withKey = true;
-        bool nothingListening = false;
+        juce::String endpoint = {}; // instead of the test's server
         AIHttpTimeouts timeouts {};
         size_t requestsSeen = 1;
     };
     const Case cases[] = {
-        { "no key", { 200, messagesServiceReply ("{}") }, false, "NO_KEY", {}, false, false, {}, 0 },
-        { "nothing listening", {}, false, "Connection failed - check your internet", {}, true, true, {}, 0 },
+        { "no key", { 200, messagesServiceReply ("{}") }, false, "NO_KEY", {}, false, {}, {}, 0 },
+        { "nothing listening", {}, false, "Connection failed - check your internet", {}, true, refusingPort.baseUrl(), {}, 0 },
+        { "plain http off loopback", {}, false, "AI endpoint refused: use https, or http on a loopback address", {}, true,
+          "http://gateway.example.com", {}, 0 },
         { "401", { 401, "{\"type\":\"error\"}" }, false, "Invalid API key" },
         { "500", { 500, "{\"type\":\"error\"}" }, false, "API error (HTTP 500)" },
         { "empty content", { 200, "{\"content\":[]}" }, false, "Unexpected API response format" },
@@ -203,9 +205,9 @@ TEST_F (AIPresetGeneratorTest, EveryOutcome)
         // request has its own, much longer limit. (Stands in for a model that takes 40 s, with
         // both limits scaled down so the suite does not wait.)
         { "slow reply", { 200, messagesServiceReply ("{\"DETUNE\": 0.5}"), {}, 1500 }, true, "Preset generated!",
-          { { "DETUNE", 0.5f } }, true, false, { 300, 30000 } },
+          { { "DETUNE", 0.5f } }, true, {}, { 300, 30000 } },
         { "stall beyond the whole-request limit", { 200, messagesServiceReply ("{\"DETUNE\": 0.5}"), {}, 3000 }, false,
-          "Connection failed - check your internet", {}, true, false, { 300, 1000 } },
+          "Connection failed - check your internet", {}, true, {}, { 300, 1000 } },
         { "redirect", { 301, "", { "Location: /v1/elsewhere" } }, false, "API error (HTTP 301)" },
         { "reply over 1 MB", { 200, cappedButOtherwiseValid }, false, "Unexpected API response format" },
         { "deeply nested reply", { 200, "{\"content\":[{\"text\":\"{}\"}],\"x\":" + nested (100000, "") + "}" },
@@ -229,8 +231,8 @@ TEST_F (AIPresetGeneratorTest, EveryOutcome)
         server.setReply (c.reply);
         const auto requestsBefore = server.requests().size();
         std::optional<ScopedEnvironment> elsewhere;
-        if (c.nothingListening)
-            elsewhere.emplace ("AMBREL_AI_ENDPOINT", refusingPort.baseUrl().toRawUTF8());
+        if (c.endpoint.isNotEmpty())
+            elsewhere.emplace ("AMBREL_AI_ENDPOINT", c.endpoint.toRawUTF8());
         if (! c.withKey)
         {
             ASSERT_TRUE (ApiKeyFile::getApiKeyFile().deleteFile());
