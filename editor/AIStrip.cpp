@@ -39,6 +39,7 @@ AIStrip::AIStrip (juce::Component& ownerComponent, AIPresetGenerator& generatorT
     promptEditor.setFont (juce::Font (promptFontHeight));
     promptEditor.onReturnKey = [this] { triggerAIGenerate(); };
 
+    aiGenerateButton.setButtonText (generateCaption);
     aiGenerateButton.setColour (juce::TextButton::buttonColourId, juce::Colour (buttonColour));
     aiGenerateButton.onClick = [this] { triggerAIGenerate(); };
 

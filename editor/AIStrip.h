@@ -38,7 +38,7 @@ public:
     std::function<void()> onPresetGenerated;
 
     juce::TextEditor promptEditor;
-    juce::TextButton aiGenerateButton { "AI Generate" };
+    juce::TextButton aiGenerateButton;
     juce::Label statusLabel;
 
 private:
