@@ -1,4 +1,5 @@
 #include "editor/AmbrelEditor.h"
+#include "editor/EditorProbe.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "support/MessagePump.h"
 #include "support/SampleFixtures.h"
@@ -10,30 +11,10 @@
 #include <map>
 #include <set>
 
+using namespace editor_probe;
+
 namespace
 {
-    template <typename ComponentType>
-    std::vector<ComponentType*> findAll (juce::Component& parent)
-    {
-        std::vector<ComponentType*> found;
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* match = dynamic_cast<ComponentType*> (child))
-                found.push_back (match);
-            for (auto* nested : findAll<ComponentType> (*child))
-                found.push_back (nested);
-        }
-        return found;
-    }
-
-    juce::TextButton* findButton (juce::Component& parent, const juce::String& text)
-    {
-        for (auto* button : findAll<juce::TextButton> (parent))
-            if (button->getButtonText() == text)
-                return button;
-        return nullptr;
-    }
-
     juce::File testFolder()
     {
         return juce::File (juce::SystemStats::getEnvironmentVariable ("AMBREL_TEST_TMP", "/tmp"));
@@ -63,15 +44,6 @@ namespace
     protected:
         AmbrelProcessor processor;
     };
-
-    template <typename ComponentType>
-    ComponentType* findAt (juce::Component& editor, juce::Rectangle<int> bounds)
-    {
-        for (auto* candidate : findAll<ComponentType> (editor))
-            if (candidate->getBounds() == bounds)
-                return candidate;
-        return nullptr;
-    }
 
     juce::StringArray itemTexts (const juce::ComboBox& combo)
     {
