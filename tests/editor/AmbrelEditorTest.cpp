@@ -481,3 +481,33 @@ TEST_F (AmbrelEditorPresetTest, SnapshotShowsBackgroundAndLookAndFeel)
 
     EXPECT_GT (snapshot.getPixelAt (98, 875).getBrightness(), 0.8f); // a white key
 }
+
+// From a current preset that is not in the mode's list, ">" starts at the first entry and "<" at the
+// second to last, or at the only entry of a one-preset list.
+TEST_F (AmbrelEditorPresetTest, PreviousAndNextFromAPresetOutsideTheList)
+{
+    struct Case
+    {
+        juce::StringArray synthPresets;
+        const char* button;
+        const char* expected;
+    };
+    const Case cases[] { { { "A", "B", "C" }, ">", "A" },
+                         { { "A", "B", "C" }, "<", "B" },
+                         { { "Solo" }, "<", "Solo" },
+                         { { "Solo" }, ">", "Solo" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.button) + " over " + c.synthPresets.joinIntoString (","));
+        for (const auto& name : processor.presetManager.getPresetNames())
+            processor.presetManager.deletePreset (name);
+        for (const auto& name : c.synthPresets)
+            save (name, 0.3f);
+        processor.presetManager.currentPresetName = "Gone";
+
+        AmbrelEditor editor (processor);
+        findButton (editor, c.button)->onClick();
+        EXPECT_EQ (processor.presetManager.currentPresetName, c.expected);
+        EXPECT_EQ (presetCombo (editor).getText(), c.expected);
+    }
+}
