@@ -1,5 +1,7 @@
 #include "editor/ControlLayout.h"
 
+#include <array>
+
 namespace
 {
     using Style = ControlStyle;
