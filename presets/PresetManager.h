@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "presets/CurrentPresetName.h"
+#include "presets/GeneratorOptions.h"
 #include "presets/PresetFolder.h"
 #include "presets/PresetInfo.h"
 
@@ -56,6 +57,16 @@ public:
     // The loudness gain of the current synth settings; callers ask only when onMeasureGain is set.
     float measureGain();
 
+    bool presetFileExists (const juce::String& name) const;
+
+    // Makes and saves a set of generated presets on the live tree, which ends at the last one; that
+    // preset becomes the current one. Unless adding to the existing presets, the generated presets of
+    // the same kind (drum kits or the others) are removed first.
+    void generatePresets (const GeneratorOptions& options);
+
+    // Deletes the generated, non-favourite Synth-mode presets of one kind: the "Drums - " kits or the others.
+    void removeGeneratedPresets (bool drumKits);
+
     std::function<float()> onMeasureGain;
     std::function<void (const std::vector<float>&)> onSetHarmonics;
     std::function<void (juce::XmlElement&)> onWriteExtras;
@@ -67,6 +78,8 @@ public:
 
 private:
     juce::StringArray namesOfCurrentMode (const juce::StringArray& allNames);
+    // Every preset file directly in the folder, in the order the file system gives.
+    juce::Array<juce::File> presetFiles() const;
     int loadNeighbour (int direction);
 
     juce::AudioProcessorValueTreeState* parameterTree;

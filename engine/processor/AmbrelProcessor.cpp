@@ -548,7 +548,7 @@ void AmbrelProcessor::setRandomSeeds (juce::int64 seed)
     };
     seedVoices (synth);
     seedVoices (sampler);
-    seedVoices (gainProbe.getSynth());
+    gainProbe.setRandomSeed (++seed);
     midiPerformance.setRandomSeed (++seed);
 }
 
