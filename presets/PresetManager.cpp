@@ -7,6 +7,8 @@
 #include "presets/PresetFile.h"
 #include "presets/PresetGenerator.h"
 #include "presets/PresetMetadata.h"
+#include "presets/PresetMigrations.h"
+#include "presets/ReplacedPresets.h"
 
 namespace
 {
@@ -25,6 +27,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree)
     : parameterTree (&tree), folder (getPresetsFolder())
 {
     ensurePresetsFolder();
+    runGateFixMigration();
 }
 
 juce::File PresetManager::getPresetsFolder()
@@ -231,6 +234,47 @@ juce::Array<juce::File> PresetManager::presetFiles() const
     auto files = folder.getFolder().findChildFiles (juce::File::findFiles, false, "*");
     files.removeIf ([] (const juce::File& file) { return ! PresetFolder::isPresetFile (file); });
     return files;
+}
+
+void PresetManager::runGateFixMigration()
+{
+    PresetMigrations::runOnce (folder.getFolder(), PresetMigrations::gateFixMarker, PresetMigrations::gateFixMarkerText, [this]
+    {
+        for (const auto& file : presetFiles())
+        {
+            const auto name = PresetFolder::nameOf (file);
+            if (getPresetMode (name) == (int) EngineMode::Synth)
+                continue;
+
+            const auto root = PresetFile::read (file);
+            if (root != nullptr && PresetMigrations::switchGateOff (*root))
+            {
+                PresetFile::write (*root, file);
+                infoCache.erase (name);
+            }
+        }
+    });
+}
+
+void PresetManager::installFactoryPresets()
+{
+    PresetMigrations::runOnce (folder.getFolder(), PresetMigrations::factoryMarker, PresetMigrations::factoryMarkerText, [this]
+    {
+        removeUnfavouredSynthPresets();
+        PresetMigrations::deleteOldFactoryMarkers (folder.getFolder());
+        generatePresets (PresetMigrations::factoryOptions());
+    });
+}
+
+void PresetManager::removeUnfavouredSynthPresets()
+{
+    for (const auto& file : presetFiles())
+    {
+        const auto info = getPresetInfo (PresetFolder::nameOf (file));
+        if (info.mode == (int) EngineMode::Synth && ! info.favourite)
+            ReplacedPresets::moveAside (file);
+    }
+    infoCache.clear();
 }
 
 void PresetManager::removeGeneratedPresets (bool drumKits)

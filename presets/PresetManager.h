@@ -64,6 +64,14 @@ public:
     // the same kind (drum kits or the others) are removed first.
     void generatePresets (const GeneratorOptions& options);
 
+    // Switches the step gate off in every Sampler and Drum preset, once per presets folder.
+    void runGateFixMigration();
+    // Replaces the synth presets that are not favourites by the factory set, whenever the folder lacks
+    // the current factory set's marker. Runs after the hooks are set: it measures and saves through them.
+    void installFactoryPresets();
+    // Moves every Synth preset that is not a favourite (and every preset file that does not parse) into
+    // the Replaced folder.
+    void removeUnfavouredSynthPresets();
     // Deletes the generated, non-favourite Synth-mode presets of one kind: the "Drums - " kits or the others.
     void removeGeneratedPresets (bool drumKits);
 

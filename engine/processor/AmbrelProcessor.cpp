@@ -42,6 +42,9 @@ AmbrelProcessor::AmbrelProcessor()
     connectPresetHooks();
     oversampledMidi.ensureSize (reservedMidiBytes);
     pieceMidi.ensureSize (reservedMidiBytes);
+
+    // Measures and saves through the hooks, and the measurement reads the cached parameter pointers.
+    presetManager.installFactoryPresets();
 }
 
 AmbrelProcessor::~AmbrelProcessor()
