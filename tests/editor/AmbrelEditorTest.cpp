@@ -5,6 +5,7 @@
 #include "support/SampleFixtures.h"
 
 #include "support/Parameters.h"
+#include "support/PresetFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -60,10 +61,8 @@ namespace
     protected:
         static juce::File emptyPresetsFolder()
         {
-            auto folder = PresetManager::getPresetsFolder();
-            EXPECT_TRUE (folder.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)));
-            folder.deleteRecursively();
-            return folder;
+            EXPECT_TRUE (PresetManager::getPresetsFolder().isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)));
+            return testing_support::emptyPresetsFolder();
         }
 
         void setRaw (const juce::String& id, float value) { testing_support::setRawParameter (processor.parameters, id, value); }
