@@ -459,18 +459,38 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSam
 
 void SynthVoice::renderChunk (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    applyEnvelopeSettings();
-    const HarmonicWavetableBank::Reader bank (settings.harmonicBank);
-    resynthTables = bank.get();
+    const auto ladderPart = startChunk (numSamples);
+    if (ladderPart.ladder != nullptr)
+        VoiceLadderPass::process (&ladderPart, 1, numSamples);
+    finishChunk (output, startSample, numSamples);
+}
 
-    const auto modulation = runModulation (numSamples);
-    // The oscillators write the first two channels whole; any further channel carries silence.
-    for (int channel = 2; channel < scratch.getNumChannels(); ++channel)
-        scratch.clear (channel, 0, numSamples);
-    const auto block = makeBlockValues (modulation);
-    renderOscillators (numSamples, block);
-    renderFilterAndAmplitude (numSamples, modulation, block);
-    resynthTables = nullptr;
+VoiceLadderPass::Voice SynthVoice::startChunk (int numSamples)
+{
+    applyEnvelopeSettings();
+    VoiceModulation modulation;
+    {
+        const HarmonicWavetableBank::Reader bank (settings.harmonicBank);
+        resynthTables = bank.get();
+        modulation = runModulation (numSamples);
+        // The oscillators write the first two channels whole; any further channel carries silence.
+        for (int channel = 2; channel < scratch.getNumChannels(); ++channel)
+            scratch.clear (channel, 0, numSamples);
+        const auto block = makeBlockValues (modulation);
+        renderOscillators (numSamples, block);
+        resynthTables = nullptr;
+
+        const auto mix = startMix (block);
+        for (int i = 0; i < numSamples; ++i)
+            mixSample (mix, i);
+    }
+    return startFilter (numSamples, modulation);
+}
+
+void SynthVoice::finishChunk (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+        amplitudeSample (pendingAmplitude, i);
 
     const auto channels = juce::jmin (output.getNumChannels(), scratch.getNumChannels());
     for (int channel = 0; channel < channels; ++channel)
@@ -923,7 +943,7 @@ forcedinline void SynthVoice::mixSample (const MixBlock& m, int i) noexcept
         m.right[i] = r;
 }
 
-void SynthVoice::renderFilterAndAmplitude (int numSamples, const VoiceModulation& modulation, const BlockValues& block)
+VoiceLadderPass::Voice SynthVoice::startFilter (int numSamples, const VoiceModulation& modulation)
 {
     auto envelope = filterEnvLevel;
     for (int i = 0; i < numSamples; ++i)
@@ -941,12 +961,14 @@ void SynthVoice::renderFilterAndAmplitude (int numSamples, const VoiceModulation
                                                       + settings.filterResonance + modulation.resonanceOffset);
     const auto drive = 1.0f + 10.0f * (settings.filterDrive + velocity * juce::jlimit (0.0f, 1.0f, settings.velocityToDrive));
 
-    // The mix of the oscillators goes into the filter and the amplitude stage takes its output, sample by sample.
-    const auto mix = startMix (block);
-    auto amplitude = startAmplitude (modulation);
-    filter.process (scratch, numSamples, settings.filterType, settings.filterModel, cutoff, resonance, drive,
-                    [this, &mix] (int i) { mixSample (mix, i); },
-                    [this, &amplitude] (int i) { amplitudeSample (amplitude, i); });
+    pendingAmplitude = startAmplitude (modulation);
+    if (VoiceFilter::usesLadder (settings.filterType, settings.filterModel))
+    {
+        filter.setUpLadder (settings.filterType, cutoff, resonance, drive);
+        return { &filter.getLadder(), scratch.getArrayOfWritePointers(), scratch.getNumChannels() };
+    }
+    filter.process (scratch, numSamples, settings.filterType, settings.filterModel, cutoff, resonance, drive);
+    return { nullptr, nullptr, 0 };
 }
 
 SynthVoice::AmplitudeBlock SynthVoice::startAmplitude (const VoiceModulation& modulation) noexcept

@@ -373,9 +373,22 @@ namespace
         return midi;
     }
 
-    std::vector<double> measureChord (const ChordCase& c)
+    // The engine's synthesiser, but with every voice rendering its whole block in turn, as a framework
+    // synthesiser renders its voices.
+    class VoiceByVoiceSynthesiser : public VeskSynthesiser
     {
-        VeskSynthesiser synth;
+    protected:
+        using VeskSynthesiser::renderVoices;
+        void renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples) override
+        {
+            juce::Synthesiser::renderVoices (output, startSample, numSamples);
+        }
+    };
+
+    template <typename Synthesiser>
+    juce::AudioBuffer<float> renderChord (const ChordCase& c)
+    {
+        Synthesiser synth;
         synth.legatoMode = c.legato;
         std::vector<SynthVoice*> voices;
         for (int i = 0; i < chordVoices; ++i)
@@ -399,7 +412,12 @@ namespace
                 voice->settings = settings;
             synth.renderNextBlock (audio, eventsOfBlock (c, block), block * window, window);
         }
+        return audio;
+    }
 
+    std::vector<double> measureChord (const ChordCase& c)
+    {
+        const auto audio = renderChord<VeskSynthesiser> (c);
         std::vector<double> figures;
         for (int ch = 0; ch < c.channels; ++ch)
             for (int start = 0; start < audio.getNumSamples(); start += window)
@@ -480,3 +498,15 @@ TEST_P (SynthChordRegression, RendersAsBefore)
 
 INSTANTIATE_TEST_SUITE_P (Chords, SynthChordRegression, ::testing::Range ((size_t) 0, chordCases().size()),
                           [] (const ::testing::TestParamInfo<size_t>& param) { return std::string (chordCases()[param.param].name); });
+
+// Voices that start, stop, glide and change filter inside the synthesiser's blocks sound exactly the same
+// when all are filtered in one pass as when each renders alone.
+TEST_P (SynthChordRegression, OnePassForAllVoicesRendersAsVoiceByVoice)
+{
+    const auto& c = chordCases()[GetParam()];
+    const auto together = renderChord<VeskSynthesiser> (c);
+    const auto alone = renderChord<VoiceByVoiceSynthesiser> (c);
+    for (int ch = 0; ch < c.channels; ++ch)
+        for (int i = 0; i < together.getNumSamples(); ++i)
+            ASSERT_EQ (together.getSample (ch, i), alone.getSample (ch, i)) << c.name << ", channel " << ch << ", sample " << i;
+}
