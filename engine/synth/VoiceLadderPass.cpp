@@ -1,6 +1,8 @@
 #include "engine/synth/VoiceLadderPass.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 // The arithmetic below is the framework's LadderFilter::processSample and SmoothedValue::getNextValue
 // written once for a register of lanes: the same operations on the same float values in the same order,
@@ -40,7 +42,7 @@ namespace
     struct Lanes
     {
         Vec state[numStates], outputMix[numStates];
-        Vec comp, drive, drive2, gain, gain2;
+        Vec comp, drive2, gain2;
         Vec cutoff, cutoffTarget, cutoffStep, cutoffCountdown;
         Vec resonance, resonanceTarget, resonanceStep, resonanceCountdown;
     };
@@ -51,6 +53,8 @@ namespace
         size_t channel;
         float* samples;
         bool lastOfVoice;
+        // False for the spare lanes that fill a register: they repeat a lane's work and keep nothing.
+        bool written;
     };
 
     Vec clampToTable (Vec x) noexcept
@@ -68,96 +72,116 @@ namespace
         return current;
     }
 
-    template <int registers>
-    void runRound (Lanes* lanes, const LaneSource* sources, int numLanes, int numSamples) noexcept
+    // LookupTableTransform::processSample of the framework's saturation, for one value.
+    float saturate (float x) noexcept
     {
-        constexpr auto used = (size_t) (registers * width), count = (size_t) registers;
-        alignas (16) float input[used] {}, output[used] {};
-        alignas (16) float inputIndex[used], feedbackIndex[used];
-        alignas (16) float input0[used], input1[used], feedback0[used], feedback1[used];
+        const auto index = saturation.scaler * juce::jlimit (SaturationTable::minInput, SaturationTable::maxInput, x)
+                         + saturation.offset;
+        const auto i = (int) index;
+        const auto f = index - (float) i;
+        return juce::jmap (f, saturation.data[(size_t) i], saturation.data[(size_t) i + 1]);
+    }
+
+    // A register of one value per lane, assembled in registers rather than through memory: a load that
+    // gathers several earlier stores would wait for them on the feedback's critical path.
+    template <typename Read, size_t... lane>
+    Vec laneByLane (Read&& read, std::index_sequence<lane...>) noexcept
+    {
+        const Vec::vSIMDType values { read (lane)... };
+        return Vec::fromNative (values);
+    }
+
+    template <typename Read>
+    Vec laneByLane (Read&& read) noexcept
+    {
+        return laneByLane (read, std::make_index_sequence<(size_t) width>());
+    }
+
+    // Each step is taken for every register before the next step, so the registers' independent chains
+    // stand side by side in the instruction stream and the processor overlaps them.
+    template <int registers>
+    void runRound (Lanes* lanes, const LaneSource* sources, int numSamples) noexcept
+    {
+        constexpr auto count = (size_t) registers, lanesUsed = count * (size_t) width;
+        alignas (16) float output[lanesUsed];
+        alignas (16) float feedbackIndex[lanesUsed];
         const auto& table = saturation.data;
         const auto scaler = Vec::expand (saturation.scaler), offset = Vec::expand (saturation.offset);
 
         for (int n = 0; n < numSamples; ++n)
         {
-            for (int k = 0; k < numLanes; ++k)
-                input[k] = sources[k].samples[n];
-
-            Vec a1[count], resonance[count], inputPosition[count], feedbackPosition[count];
-            for (int r = 0; r < registers; ++r)
+            Vec a1[count], resonance[count], position[count], truncated[count];
+            for (size_t r = 0; r < count; ++r)
             {
                 auto& l = lanes[r];
-                const auto offsetOf = (size_t) (r * width);
                 a1[r] = nextSmoothed (l.cutoff, l.cutoffTarget, l.cutoffStep, l.cutoffCountdown);
                 resonance[r] = nextSmoothed (l.resonance, l.resonanceTarget, l.resonanceStep, l.resonanceCountdown);
-                inputPosition[r] = scaler * clampToTable (l.drive * Vec::fromRawArray (input + offsetOf)) + offset;
-                feedbackPosition[r] = scaler * clampToTable (l.drive2 * l.state[4]) + offset;
-                Vec::truncate (inputPosition[r]).copyToRawArray (inputIndex + offsetOf);
-                Vec::truncate (feedbackPosition[r]).copyToRawArray (feedbackIndex + offsetOf);
+                position[r] = scaler * clampToTable (l.drive2 * l.state[4]) + offset;
+                truncated[r] = Vec::truncate (position[r]);
+                truncated[r].copyToRawArray (feedbackIndex + r * (size_t) width);
             }
 
-            // The table is read lane by lane; everything else works on whole registers.
-            for (size_t k = 0; k < used; ++k)
+            Vec a[count];
+            for (size_t r = 0; r < count; ++r)
             {
-                const auto i = (size_t) inputIndex[k], j = (size_t) feedbackIndex[k];
-                input0[k] = table[i];
-                input1[k] = table[i + 1];
-                feedback0[k] = table[j];
-                feedback1[k] = table[j + 1];
+                const auto& l = lanes[r];
+                const auto* index = feedbackIndex + r * (size_t) width;
+                const auto* source = sources + r * (size_t) width;
+                const auto y0 = laneByLane ([&] (size_t k) { return table[(size_t) (int) index[k]]; });
+                const auto y1 = laneByLane ([&] (size_t k) { return table[(size_t) (int) index[k] + 1]; });
+                const auto feedbackSaturated = y0 + (position[r] - truncated[r]) * (y1 - y0);
+                // The input's saturation was taken before the sample loop.
+                const auto dx = laneByLane ([&] (size_t k) { return source[k].samples[n]; });
+                a[r] = dx + resonance[r] * -4.0f * (l.gain2 * feedbackSaturated - dx * l.comp);
             }
 
-            for (int r = 0; r < registers; ++r)
+            Vec b0[count], b1[count];
+            for (size_t r = 0; r < count; ++r)
+            {
+                const auto g = a1[r] * -1.0f + 1.0f;
+                b0[r] = g * (float) 0.76923076923;
+                b1[r] = g * (float) 0.23076923076;
+            }
+
+            // Each stage of the ladder feeds the next: b from a, c from b, and so on.
+            Vec stage[numStates][count];
+            for (size_t r = 0; r < count; ++r)
+                stage[0][r] = a[r];
+            for (size_t k = 1; k < numStates; ++k)
+                for (size_t r = 0; r < count; ++r)
+                {
+                    const auto* s = lanes[r].state;
+                    stage[k][r] = b1[r] * s[k - 1] + a1[r] * s[k] + b0[r] * stage[k - 1][r];
+                }
+
+            for (size_t r = 0; r < count; ++r)
             {
                 auto& l = lanes[r];
-                auto* s = l.state;
-                const auto offsetOf = (size_t) (r * width);
-
-                const auto x0 = Vec::fromRawArray (input0 + offsetOf), x1 = Vec::fromRawArray (input1 + offsetOf);
-                const auto inputFraction = inputPosition[r] - Vec::fromRawArray (inputIndex + offsetOf);
-                const auto inputSaturated = x0 + inputFraction * (x1 - x0);
-                const auto y0 = Vec::fromRawArray (feedback0 + offsetOf), y1 = Vec::fromRawArray (feedback1 + offsetOf);
-                const auto feedbackFraction = feedbackPosition[r] - Vec::fromRawArray (feedbackIndex + offsetOf);
-                const auto feedbackSaturated = y0 + feedbackFraction * (y1 - y0);
-
-                const auto g = a1[r] * -1.0f + 1.0f;
-                const auto b0 = g * (float) 0.76923076923;
-                const auto b1 = g * (float) 0.23076923076;
-
-                const auto dx = l.gain * inputSaturated;
-                const auto a = dx + resonance[r] * -4.0f * (l.gain2 * feedbackSaturated - dx * l.comp);
-
-                const auto b = b1 * s[0] + a1[r] * s[1] + b0 * a;
-                const auto c = b1 * s[1] + a1[r] * s[2] + b0 * b;
-                const auto d = b1 * s[2] + a1[r] * s[3] + b0 * c;
-                const auto e = b1 * s[3] + a1[r] * s[4] + b0 * d;
-
-                s[0] = a;
-                s[1] = b;
-                s[2] = c;
-                s[3] = d;
-                s[4] = e;
-
+                for (size_t k = 0; k < numStates; ++k)
+                    l.state[k] = stage[k][r];
                 const auto* A = l.outputMix;
-                (a * A[0] + b * A[1] + c * A[2] + d * A[3] + e * A[4]).copyToRawArray (output + offsetOf);
+                (stage[0][r] * A[0] + stage[1][r] * A[1] + stage[2][r] * A[2] + stage[3][r] * A[3] + stage[4][r] * A[4])
+                    .copyToRawArray (output + r * (size_t) width);
             }
 
-            for (int k = 0; k < numLanes; ++k)
-                sources[k].samples[n] = output[k];
+            for (size_t k = 0; k < lanesUsed; ++k)
+                if (sources[k].written)
+                    sources[k].samples[n] = output[k];
         }
     }
 
     template <int registers>
-    void runRoundWith (int needed, Lanes* lanes, const LaneSource* sources, int numLanes, int numSamples) noexcept
+    void runRoundWith (int needed, Lanes* lanes, const LaneSource* sources, int numSamples) noexcept
     {
         if constexpr (registers < maxRegisters)
         {
             if (needed > registers)
             {
-                runRoundWith<registers + 1> (needed, lanes, sources, numLanes, numSamples);
+                runRoundWith<registers + 1> (needed, lanes, sources, numSamples);
                 return;
             }
         }
-        runRound<registers> (lanes, sources, numLanes, numSamples);
+        runRound<registers> (lanes, sources, numSamples);
     }
 
     void set (Vec& v, size_t lane, float value) noexcept { v.set (lane, value); }
@@ -175,9 +199,7 @@ struct VoiceLadderPassRound
             set (l.outputMix[k], e, ladder.outputMix[k]);
         }
         set (l.comp, e, ladder.comp);
-        set (l.drive, e, ladder.drive);
         set (l.drive2, e, ladder.drive2);
-        set (l.gain, e, ladder.gain);
         set (l.gain2, e, ladder.gain2);
         set (l.cutoff, e, ladder.cutoffTransform.current);
         set (l.cutoffTarget, e, ladder.cutoffTransform.target);
@@ -187,6 +209,31 @@ struct VoiceLadderPassRound
         set (l.resonanceTarget, e, ladder.scaledResonance.target);
         set (l.resonanceStep, e, ladder.scaledResonance.step);
         set (l.resonanceCountdown, e, (float) ladder.scaledResonance.countdown);
+    }
+
+    // The first half of the ladder's input stage: dx = gain x saturation (drive x input), in place, a
+    // register of samples at a time.
+    static void saturateInput (const LaneSource& source, int numSamples) noexcept
+    {
+        const auto& ladder = *source.ladder;
+        auto* samples = source.samples;
+        const auto& table = saturation.data;
+        const auto scaler = Vec::expand (saturation.scaler), offset = Vec::expand (saturation.offset);
+        alignas (16) float chunk[(size_t) width], index[(size_t) width];
+        int n = 0;
+        for (; n + width <= numSamples; n += width)
+        {
+            std::memcpy (chunk, samples + n, sizeof (chunk));
+            const auto position = scaler * clampToTable (Vec::fromRawArray (chunk) * ladder.drive) + offset;
+            const auto truncated = Vec::truncate (position);
+            truncated.copyToRawArray (index);
+            const auto x0 = laneByLane ([&] (size_t k) { return table[(size_t) (int) index[k]]; });
+            const auto x1 = laneByLane ([&] (size_t k) { return table[(size_t) (int) index[k] + 1]; });
+            ((x0 + (position - truncated) * (x1 - x0)) * ladder.gain).copyToRawArray (chunk);
+            std::memcpy (samples + n, chunk, sizeof (chunk));
+        }
+        for (; n < numSamples; ++n)
+            samples[n] = ladder.gain * saturate (ladder.drive * samples[n]);
     }
 
     // Every lane of a voice smooths alike; its last channel's lane hands the smoothing back, so a voice
@@ -217,12 +264,17 @@ void VoiceLadderPass::process (const Voice* voices, int numVoices, int numSample
     {
         if (numLanes == 0)
             return;
+        const auto registers = (numLanes + width - 1) / width;
+        for (int k = numLanes; k < registers * width; ++k)
+            sources[k] = { sources[0].ladder, sources[0].channel, sources[0].samples, false, false };
+
         Lanes lanes[maxRegisters];
-        for (auto& l : lanes)
-            l = Lanes {};
-        for (int k = 0; k < numLanes; ++k)
+        for (int k = 0; k < registers * width; ++k)
             VoiceLadderPassRound::load (lanes[k / width], (size_t) (k % width), sources[k]);
-        runRoundWith<1> ((numLanes + width - 1) / width, lanes, sources, numLanes, numSamples);
+        // The input's saturation does not wait on the feedback: it is taken for the whole block first.
+        for (int k = 0; k < numLanes; ++k)
+            VoiceLadderPassRound::saturateInput (sources[k], numSamples);
+        runRoundWith<1> (registers, lanes, sources, numSamples);
         for (int k = 0; k < numLanes; ++k)
             VoiceLadderPassRound::store (lanes[k / width], (size_t) (k % width), sources[k]);
         numLanes = 0;
@@ -236,7 +288,7 @@ void VoiceLadderPass::process (const Voice* voices, int numVoices, int numSample
         {
             if (numLanes == lanesPerRound)
                 runPending();
-            sources[numLanes++] = { voice.ladder, (size_t) channel, voice.channels[channel], channel == channels - 1 };
+            sources[numLanes++] = { voice.ladder, (size_t) channel, voice.channels[channel], channel == channels - 1, true };
         }
     }
     runPending();
