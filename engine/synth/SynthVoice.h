@@ -116,6 +116,8 @@ private:
         // One unison voice: phases where its oscillators are read, their phase steps, what they read.
         float *phase1 = nullptr, *phase2 = nullptr, *phaseRight = nullptr, *increment1 = nullptr, *increment2 = nullptr,
               *incrementRight = nullptr, *osc2Out = nullptr, *oscOut = nullptr;
+        // The sub-oscillator; the amplitude stage's gain, hammer partials and mechanical noises.
+        float *sub = nullptr, *amplitudeScale = nullptr, *hammerTone = nullptr, *mechanicalNoise = nullptr;
         int biteSamples = 0;
 
     private:
@@ -166,9 +168,9 @@ private:
     void renderMetal (int numSamples);
     VoiceLadderPass::Voice startFilter (int numSamples, const VoiceModulation& modulation);
     MixBlock startMix (const BlockValues& block) noexcept;
-    void mixSample (const MixBlock& mix, int i) noexcept;
+    void renderMix (const MixBlock& mix, int numSamples) noexcept;
     AmplitudeBlock startAmplitude (const VoiceModulation& modulation) noexcept;
-    void amplitudeSample (AmplitudeBlock& block, int i) noexcept;
+    void renderAmplitude (AmplitudeBlock& block, int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     int numOutputChannels = 2, blockCapacity = 1;
