@@ -103,8 +103,8 @@ namespace
     void runRound (Lanes* lanes, const LaneSource* sources, int numSamples) noexcept
     {
         constexpr auto count = (size_t) registers, lanesUsed = count * (size_t) width;
-        alignas (16) float output[lanesUsed];
-        alignas (16) float feedbackIndex[lanesUsed];
+        alignas (sizeof (Vec)) float output[lanesUsed];
+        alignas (sizeof (Vec)) float feedbackIndex[lanesUsed];
         const auto& table = saturation.data;
         const auto scaler = Vec::expand (saturation.scaler), offset = Vec::expand (saturation.offset);
 
@@ -183,8 +183,6 @@ namespace
         }
         runRound<registers> (lanes, sources, numSamples);
     }
-
-    void set (Vec& v, size_t lane, float value) noexcept { v.set (lane, value); }
 }
 
 // Friend of VoiceLadder: moves a round's voices into lanes and back.
@@ -195,20 +193,20 @@ struct VoiceLadderPassRound
         const auto& ladder = *source.ladder;
         for (size_t k = 0; k < numStates; ++k)
         {
-            set (l.state[k], e, ladder.state[source.channel][k]);
-            set (l.outputMix[k], e, ladder.outputMix[k]);
+            l.state[k].set (e, ladder.state[source.channel][k]);
+            l.outputMix[k].set (e, ladder.outputMix[k]);
         }
-        set (l.comp, e, ladder.comp);
-        set (l.drive2, e, ladder.drive2);
-        set (l.gain2, e, ladder.gain2);
-        set (l.cutoff, e, ladder.cutoffTransform.current);
-        set (l.cutoffTarget, e, ladder.cutoffTransform.target);
-        set (l.cutoffStep, e, ladder.cutoffTransform.step);
-        set (l.cutoffCountdown, e, (float) ladder.cutoffTransform.countdown);
-        set (l.resonance, e, ladder.scaledResonance.current);
-        set (l.resonanceTarget, e, ladder.scaledResonance.target);
-        set (l.resonanceStep, e, ladder.scaledResonance.step);
-        set (l.resonanceCountdown, e, (float) ladder.scaledResonance.countdown);
+        l.comp.set (e, ladder.comp);
+        l.drive2.set (e, ladder.drive2);
+        l.gain2.set (e, ladder.gain2);
+        l.cutoff.set (e, ladder.cutoffTransform.current);
+        l.cutoffTarget.set (e, ladder.cutoffTransform.target);
+        l.cutoffStep.set (e, ladder.cutoffTransform.step);
+        l.cutoffCountdown.set (e, (float) ladder.cutoffTransform.countdown);
+        l.resonance.set (e, ladder.scaledResonance.current);
+        l.resonanceTarget.set (e, ladder.scaledResonance.target);
+        l.resonanceStep.set (e, ladder.scaledResonance.step);
+        l.resonanceCountdown.set (e, (float) ladder.scaledResonance.countdown);
     }
 
     // The first half of the ladder's input stage: dx = gain x saturation (drive x input), in place, a
@@ -219,7 +217,7 @@ struct VoiceLadderPassRound
         auto* samples = source.samples;
         const auto& table = saturation.data;
         const auto scaler = Vec::expand (saturation.scaler), offset = Vec::expand (saturation.offset);
-        alignas (16) float chunk[(size_t) width], index[(size_t) width];
+        alignas (sizeof (Vec)) float chunk[(size_t) width], index[(size_t) width];
         int n = 0;
         for (; n + width <= numSamples; n += width)
         {
