@@ -14,6 +14,8 @@ namespace
     constexpr float compressorThreshold = 0.01f;
     constexpr float chorusCentreDelayMs = 7.0f;
     constexpr float chorusFeedback = -0.2f;
+    // How long the chorus's dry/wet mix takes to reach a new setting.
+    constexpr double chorusMixRampSeconds = 0.05;
     constexpr float reverbDamping = 0.45f;
     constexpr float shimmerScale = 0.4f;
     constexpr float reverbWidth = 1.0f;
@@ -77,6 +79,8 @@ void MasterEffects::prepare (double newSampleRate, int maximumBlockSize, int num
     // Set before preparing, so that a fresh chain starts at the current mix instead of gliding to it.
     configureChorus (readMacros().motion);
     chorus.prepare (spec);
+    chorusQuietSamples = 0;
+    chorusPaused = false;
     delayLine.prepare (spec);
     delayLine.reset();
     reverb.prepare (sampleRate);
@@ -96,6 +100,8 @@ void MasterEffects::reset()
     if (driveOversampler != nullptr)
         driveOversampler->reset();
     chorus.reset();
+    chorusQuietSamples = 0;
+    chorusPaused = false;
     delayLine.reset();
     reverb.reset();
     body.reset();
@@ -246,6 +252,26 @@ void MasterEffects::configureChorus (float motion)
 
 void MasterEffects::processChorus (float* const* channels, int numChannels, int numSamples, float motion)
 {
+    // Once its mix has ramped down to 0 the chorus gives back its input exactly (the wet signal times 0 plus
+    // the dry signal times 1), so it is not run. It comes back cleared, with its mix rising from 0, so
+    // nothing left in its delay from before the pause is heard.
+    if (value (parameterValues.chorusMix) <= 0.0f)
+    {
+        if (chorusQuietSamples >= (int) std::floor (chorusMixRampSeconds * sampleRate))
+        {
+            chorusPaused = true;
+            return;
+        }
+        chorusQuietSamples += numSamples;
+    }
+    else
+    {
+        chorusQuietSamples = 0;
+        if (chorusPaused)
+            chorus.reset();
+        chorusPaused = false;
+    }
+
     configureChorus (motion);
 
     juce::dsp::AudioBlock<float> block (channels, (size_t) numChannels, (size_t) numSamples);

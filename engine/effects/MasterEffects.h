@@ -113,6 +113,9 @@ private:
     SympatheticStrings sympatheticStrings;
     LeslieRotor leslie;
     juce::dsp::Chorus<float> chorus;
+    // Samples the chorus has run with its mix at 0, and whether it is paused (not run) for that reason.
+    int chorusQuietSamples = 0;
+    bool chorusPaused = false;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delayLine { maxDelaySamples };
     ShelfEqualiser equaliser;
     ShimmerReverb reverb;

@@ -324,7 +324,9 @@ void AmbrelProcessor::renderSynthOversampled (juce::AudioBuffer<float>& buffer, 
     const auto numChannels = (size_t) juce::jmin (buffer.getNumChannels(), juce::jmax (preparedNumChannels, 1));
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), numChannels, (size_t) numSamples);
 
-    auto upsampled = synthOversampler->processSamplesUp (block);
+    // The synth renders into a cleared buffer, so an upsampled copy of the input would never be heard:
+    // the oversampler is asked for its buffer alone (an upsampling of no samples), not to filter the input.
+    auto upsampled = synthOversampler->processSamplesUp (block.getSubBlock (0, 0));
     const auto upChannels = (int) juce::jmin (upsampled.getNumChannels(), (size_t) maxOversampledChannels);
     std::array<float*, maxOversampledChannels> channelPointers {};
     for (int channel = 0; channel < upChannels; ++channel)

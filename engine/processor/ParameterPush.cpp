@@ -50,16 +50,110 @@ namespace
     }
 }
 
-ParameterPush::ParameterPush (const ParameterPushSources& pushSources) : sources (pushSources) {}
-
-float ParameterPush::raw (const char* parameterId) const
+ParameterPush::ParameterPush (const ParameterPushSources& pushSources)
+    : sources (pushSources), values (pushSources.parameters)
 {
-    return sources.parameters.getRawParameterValue (parameterId)->load (std::memory_order_relaxed);
 }
 
-bool ParameterPush::isOn (const char* parameterId) const
+namespace
 {
-    return raw (parameterId) >= 0.5f;
+    const std::atomic<float>* rawValue (const juce::AudioProcessorValueTreeState& parameters, const char* parameterId)
+    {
+        const auto* value = parameters.getRawParameterValue (parameterId);
+        jassert (value != nullptr);
+        return value;
+    }
+}
+
+ParameterPush::ParameterValues::ParameterValues (const juce::AudioProcessorValueTreeState& parameters)
+    : drumkit (rawValue (parameters, "DRUMKIT")),
+      oscWaveform (rawValue (parameters, "OSC_WAVEFORM")),
+      osc2Waveform (rawValue (parameters, "OSC2_WAVEFORM")),
+      osc2Pitch (rawValue (parameters, "OSC2_PITCH")),
+      osc2Fine (rawValue (parameters, "OSC2_FINE")),
+      oscMix (rawValue (parameters, "OSC_MIX")),
+      fmAmount (rawValue (parameters, "FM_AMOUNT")),
+      octaveLevel (rawValue (parameters, "OCTAVE_LEVEL")),
+      pulseWidth (rawValue (parameters, "PULSE_WIDTH")),
+      wtPosition (rawValue (parameters, "WT_POSITION")),
+      syncAmount (rawValue (parameters, "SYNC_AMOUNT")),
+      detune (rawValue (parameters, "DETUNE")),
+      subLevel (rawValue (parameters, "SUB_LEVEL")),
+      subDrive (rawValue (parameters, "SUB_DRIVE")),
+      noiseLevel (rawValue (parameters, "NOISE_LEVEL")),
+      attackNoise (rawValue (parameters, "ATTACK_NOISE")),
+      attackNoiseDecay (rawValue (parameters, "ATTACK_NOISE_DECAY")),
+      attackNoiseTone (rawValue (parameters, "ATTACK_NOISE_TONE")),
+      releaseNoise (rawValue (parameters, "RELEASE_NOISE")),
+      fretNoise (rawValue (parameters, "FRET_NOISE")),
+      stringDispersion (rawValue (parameters, "STRING_DISPERSION")),
+      filterType (rawValue (parameters, "FILTER_TYPE")),
+      filterModel (rawValue (parameters, "FILTER_MODEL")),
+      filterCutoff (rawValue (parameters, "FILTER_CUTOFF")),
+      filterResonance (rawValue (parameters, "FILTER_RESONANCE")),
+      filterDrive (rawValue (parameters, "FILTER_DRIVE")),
+      filterKeytrack (rawValue (parameters, "FILTER_KEYTRACK")),
+      filterEnvAmt (rawValue (parameters, "FILTER_ENV_AMT")),
+      attack (rawValue (parameters, "ATTACK")),
+      decay (rawValue (parameters, "DECAY")),
+      sustain (rawValue (parameters, "SUSTAIN")),
+      release (rawValue (parameters, "RELEASE")),
+      filtAttack (rawValue (parameters, "FILT_ATTACK")),
+      filtDecay (rawValue (parameters, "FILT_DECAY")),
+      filtSustain (rawValue (parameters, "FILT_SUSTAIN")),
+      filtRelease (rawValue (parameters, "FILT_RELEASE")),
+      tremoloOn (rawValue (parameters, "TREMOLO_ON")),
+      tremoloRate (rawValue (parameters, "TREMOLO_RATE")),
+      tremoloVolRand (rawValue (parameters, "TREMOLO_VOL_RAND")),
+      tremoloTimeRand (rawValue (parameters, "TREMOLO_TIME_RAND")),
+      velocityToAttack (rawValue (parameters, "VELOCITY_TO_ATTACK")),
+      velocityToDrive (rawValue (parameters, "VELOCITY_TO_DRIVE")),
+      lfo1Wave (rawValue (parameters, "LFO1_WAVE")),
+      lfo1Dest (rawValue (parameters, "LFO1_DEST")),
+      lfo2Wave (rawValue (parameters, "LFO2_WAVE")),
+      lfo2Dest (rawValue (parameters, "LFO2_DEST")),
+      lfo1Depth (rawValue (parameters, "LFO1_DEPTH")),
+      lfo2Depth (rawValue (parameters, "LFO2_DEPTH")),
+      vibratoRate (rawValue (parameters, "VIBRATO_RATE")),
+      vibratoDepth (rawValue (parameters, "VIBRATO_DEPTH")),
+      glideMode (rawValue (parameters, "GLIDE_MODE")),
+      glideTime (rawValue (parameters, "GLIDE_TIME")),
+      velocityDepth (rawValue (parameters, "VELOCITY_DEPTH")),
+      velocityToFilter (rawValue (parameters, "VELOCITY_TO_FILTER")),
+      unisonVoices (rawValue (parameters, "UNISON_VOICES")),
+      unisonSpread (rawValue (parameters, "UNISON_SPREAD")),
+      pitchEnvAmt (rawValue (parameters, "PITCH_ENV_AMT")),
+      pitchEnvDecay (rawValue (parameters, "PITCH_ENV_DECAY")),
+      masterTune (rawValue (parameters, "MASTER_TUNE")),
+      gain (rawValue (parameters, "GAIN")),
+      drumkitVar (rawValue (parameters, "DRUMKIT_VAR")),
+      macroMotion (rawValue (parameters, "MACRO_MOTION")),
+      sampleStart (rawValue (parameters, "SAMPLE_START")),
+      sampleEnd (rawValue (parameters, "SAMPLE_END")),
+      sampleLoopStart (rawValue (parameters, "SAMPLE_LOOP_START")),
+      sampleLoopEnd (rawValue (parameters, "SAMPLE_LOOP_END")),
+      sampleTune (rawValue (parameters, "SAMPLE_TUNE")),
+      samplePan (rawValue (parameters, "SAMPLE_PAN")),
+      sampleLevel (rawValue (parameters, "SAMPLE_LEVEL")),
+      sampleReverse (rawValue (parameters, "SAMPLE_REVERSE")),
+      sampleOneshot (rawValue (parameters, "SAMPLE_ONESHOT")),
+      lfo1Sync (rawValue (parameters, "LFO1_SYNC")),
+      lfo1Div (rawValue (parameters, "LFO1_DIV")),
+      lfo1Rate (rawValue (parameters, "LFO1_RATE")),
+      lfo2Sync (rawValue (parameters, "LFO2_SYNC")),
+      lfo2Div (rawValue (parameters, "LFO2_DIV")),
+      lfo2Rate (rawValue (parameters, "LFO2_RATE"))
+{
+}
+
+float ParameterPush::value (const std::atomic<float>* parameter)
+{
+    return parameter->load (std::memory_order_relaxed);
+}
+
+bool ParameterPush::isOn (const std::atomic<float>* parameter)
+{
+    return value (parameter) >= 0.5f;
 }
 
 double ParameterPush::beatsPerSecond() const
@@ -70,16 +164,17 @@ double ParameterPush::beatsPerSecond() const
     return bpm / 60.0;
 }
 
-float ParameterPush::lfoRate (const char* syncId, const char* divisionId, const char* rateId) const
+float ParameterPush::lfoRate (const std::atomic<float>* sync, const std::atomic<float>* division,
+                              const std::atomic<float>* rate) const
 {
-    if (! isOn (syncId))
-        return raw (rateId);
-    return (float) (beatsPerSecond() / juce::jmax (raw (divisionId), minimumLfoDivision));
+    if (! isOn (sync))
+        return value (rate);
+    return (float) (beatsPerSecond() / juce::jmax (value (division), minimumLfoDivision));
 }
 
 void ParameterPush::pushSynth (VeskSynthesiser& synth) const
 {
-    if (const auto kit = (int) raw ("DRUMKIT"); kit >= 1)
+    if (const auto kit = (int) value (values.drumkit); kit >= 1)
     {
         pushDrumKit (synth, static_cast<DrumKitStyle> (juce::jmin (kit, (int) DrumKitStyle::Metal)));
         return;
@@ -101,76 +196,76 @@ SynthVoiceSettings ParameterPush::readSynthSettings() const
     s.drumKit = DrumKitStyle::Off;
     readModulationAndDrawbars (s);
 
-    s.oscWaveform = choice<OscWaveform> (raw ("OSC_WAVEFORM"));
-    s.osc2Waveform = choice<OscWaveform> (raw ("OSC2_WAVEFORM"));
-    s.osc2Pitch = raw ("OSC2_PITCH");
-    s.osc2Fine = raw ("OSC2_FINE");
-    s.oscMix = raw ("OSC_MIX");
-    s.fmAmount = raw ("FM_AMOUNT");
-    s.octaveLevel = raw ("OCTAVE_LEVEL");
-    s.pulseWidth = raw ("PULSE_WIDTH");
-    s.wtPosition = raw ("WT_POSITION");
-    s.syncAmount = raw ("SYNC_AMOUNT");
-    s.detune = raw ("DETUNE");
-    s.subLevel = raw ("SUB_LEVEL");
-    s.subDrive = clamp01 (raw ("SUB_DRIVE"));
-    s.noiseLevel = raw ("NOISE_LEVEL");
-    s.attackNoise = raw ("ATTACK_NOISE");
-    s.attackNoiseDecay = juce::jmax (raw ("ATTACK_NOISE_DECAY"), 0.001f);
-    s.attackNoiseTone = clamp01 (raw ("ATTACK_NOISE_TONE"));
-    s.releaseNoise = raw ("RELEASE_NOISE");
-    s.fretNoise = raw ("FRET_NOISE");
-    s.stringDispersion = raw ("STRING_DISPERSION");
+    s.oscWaveform = choice<OscWaveform> (value (values.oscWaveform));
+    s.osc2Waveform = choice<OscWaveform> (value (values.osc2Waveform));
+    s.osc2Pitch = value (values.osc2Pitch);
+    s.osc2Fine = value (values.osc2Fine);
+    s.oscMix = value (values.oscMix);
+    s.fmAmount = value (values.fmAmount);
+    s.octaveLevel = value (values.octaveLevel);
+    s.pulseWidth = value (values.pulseWidth);
+    s.wtPosition = value (values.wtPosition);
+    s.syncAmount = value (values.syncAmount);
+    s.detune = value (values.detune);
+    s.subLevel = value (values.subLevel);
+    s.subDrive = clamp01 (value (values.subDrive));
+    s.noiseLevel = value (values.noiseLevel);
+    s.attackNoise = value (values.attackNoise);
+    s.attackNoiseDecay = juce::jmax (value (values.attackNoiseDecay), 0.001f);
+    s.attackNoiseTone = clamp01 (value (values.attackNoiseTone));
+    s.releaseNoise = value (values.releaseNoise);
+    s.fretNoise = value (values.fretNoise);
+    s.stringDispersion = value (values.stringDispersion);
 
     const auto bright = sources.smoothedBright.load (std::memory_order_relaxed);
-    s.filterType = choice<FilterType> (raw ("FILTER_TYPE"));
-    s.filterModel = choice<FilterModel> (raw ("FILTER_MODEL"));
+    s.filterType = choice<FilterType> (value (values.filterType));
+    s.filterModel = choice<FilterModel> (value (values.filterModel));
     s.filterCutoff = juce::jlimit (minimumCutoff, maximumCutoff,
-                                   std::exp2 ((bright - 0.5f) * brightnessOctaves) * raw ("FILTER_CUTOFF"));
-    s.filterResonance = raw ("FILTER_RESONANCE");
-    s.filterDrive = raw ("FILTER_DRIVE");
-    s.filterKeytrack = raw ("FILTER_KEYTRACK");
-    s.filterEnvAmount = raw ("FILTER_ENV_AMT");
+                                   std::exp2 ((bright - 0.5f) * brightnessOctaves) * value (values.filterCutoff));
+    s.filterResonance = value (values.filterResonance);
+    s.filterDrive = value (values.filterDrive);
+    s.filterKeytrack = value (values.filterKeytrack);
+    s.filterEnvAmount = value (values.filterEnvAmt);
 
     // Presence shortens the attack above its middle and lengthens it below.
     const auto presence = sources.smoothedPresence.load (std::memory_order_relaxed);
-    auto attack = juce::jlimit (minimumAttack, maximumAttack, (1.0f - (presence - 0.5f) * 0.6f) * raw ("ATTACK"));
-    s.ampEnvelope = { attack, raw ("DECAY"), raw ("SUSTAIN"), raw ("RELEASE") };
-    s.filterEnvelope = { raw ("FILT_ATTACK"), raw ("FILT_DECAY"), raw ("FILT_SUSTAIN"), raw ("FILT_RELEASE") };
+    auto attack = juce::jlimit (minimumAttack, maximumAttack, (1.0f - (presence - 0.5f) * 0.6f) * value (values.attack));
+    s.ampEnvelope = { attack, value (values.decay), value (values.sustain), value (values.release) };
+    s.filterEnvelope = { value (values.filtAttack), value (values.filtDecay), value (values.filtSustain), value (values.filtRelease) };
 
     // Tremolo picking shapes every stroke itself: the envelope only has to open fast and stay open.
     const auto motion = sources.smoothedMotion.load (std::memory_order_relaxed);
-    s.tremoloOn = isOn ("TREMOLO_ON");
+    s.tremoloOn = isOn (values.tremoloOn);
     if (s.tremoloOn)
         s.ampEnvelope = { juce::jmin (attack, tremoloPickAttack), tremoloPickDecay, 1.0f, s.ampEnvelope.release };
-    s.tremoloRate = tremoloRate (motion, raw ("TREMOLO_RATE"));
-    s.tremoloVolRand = clamp01 (raw ("TREMOLO_VOL_RAND"));
-    s.tremoloTimeRand = clamp01 (raw ("TREMOLO_TIME_RAND"));
-    s.velocityToAttack = clamp01 (raw ("VELOCITY_TO_ATTACK"));
-    s.velocityToDrive = clamp01 (raw ("VELOCITY_TO_DRIVE"));
+    s.tremoloRate = tremoloRate (motion, value (values.tremoloRate));
+    s.tremoloVolRand = clamp01 (value (values.tremoloVolRand));
+    s.tremoloTimeRand = clamp01 (value (values.tremoloTimeRand));
+    s.velocityToAttack = clamp01 (value (values.velocityToAttack));
+    s.velocityToDrive = clamp01 (value (values.velocityToDrive));
 
     const auto depthFactor = motionFactor (motion);
-    s.lfo1Wave = choice<LfoWaveform> (raw ("LFO1_WAVE"));
-    s.lfo1Dest = choice<LfoDestination> (raw ("LFO1_DEST"));
-    s.lfo2Wave = choice<LfoWaveform> (raw ("LFO2_WAVE"));
-    s.lfo2Dest = choice<LfoDestination> (raw ("LFO2_DEST"));
-    s.lfo1Rate = lfoRate ("LFO1_SYNC", "LFO1_DIV", "LFO1_RATE");
-    s.lfo2Rate = lfoRate ("LFO2_SYNC", "LFO2_DIV", "LFO2_RATE");
-    s.lfo1Depth = raw ("LFO1_DEPTH") * depthFactor;
-    s.lfo2Depth = raw ("LFO2_DEPTH") * depthFactor;
-    s.vibratoRate = raw ("VIBRATO_RATE");
-    s.vibratoDepth = raw ("VIBRATO_DEPTH") * depthFactor;
+    s.lfo1Wave = choice<LfoWaveform> (value (values.lfo1Wave));
+    s.lfo1Dest = choice<LfoDestination> (value (values.lfo1Dest));
+    s.lfo2Wave = choice<LfoWaveform> (value (values.lfo2Wave));
+    s.lfo2Dest = choice<LfoDestination> (value (values.lfo2Dest));
+    s.lfo1Rate = lfoRate (values.lfo1Sync, values.lfo1Div, values.lfo1Rate);
+    s.lfo2Rate = lfoRate (values.lfo2Sync, values.lfo2Div, values.lfo2Rate);
+    s.lfo1Depth = value (values.lfo1Depth) * depthFactor;
+    s.lfo2Depth = value (values.lfo2Depth) * depthFactor;
+    s.vibratoRate = value (values.vibratoRate);
+    s.vibratoDepth = value (values.vibratoDepth) * depthFactor;
 
-    s.glideMode = choice<GlideMode> (raw ("GLIDE_MODE"));
-    s.glideTime = raw ("GLIDE_TIME");
-    s.velocityDepth = raw ("VELOCITY_DEPTH");
-    s.velocityToFilter = raw ("VELOCITY_TO_FILTER");
-    s.unisonCount = juce::jlimit (1, maximumUnisonVoices, (int) raw ("UNISON_VOICES") + 1);
-    s.unisonSpread = raw ("UNISON_SPREAD");
-    s.pitchEnvAmount = raw ("PITCH_ENV_AMT");
-    s.pitchEnvDecay = raw ("PITCH_ENV_DECAY");
-    s.masterTune = raw ("MASTER_TUNE");
-    s.gain = raw ("GAIN");
+    s.glideMode = choice<GlideMode> (value (values.glideMode));
+    s.glideTime = value (values.glideTime);
+    s.velocityDepth = value (values.velocityDepth);
+    s.velocityToFilter = value (values.velocityToFilter);
+    s.unisonCount = juce::jlimit (1, maximumUnisonVoices, (int) value (values.unisonVoices) + 1);
+    s.unisonSpread = value (values.unisonSpread);
+    s.pitchEnvAmount = value (values.pitchEnvAmt);
+    s.pitchEnvDecay = value (values.pitchEnvDecay);
+    s.masterTune = value (values.masterTune);
+    s.gain = value (values.gain);
     s.harmonicBank = sources.harmonicBank;
     return s;
 }
@@ -189,7 +284,7 @@ void ParameterPush::readModulationAndDrawbars (SynthVoiceSettings& s) const
 // neutral values, and every other setting keeps what the last synth block sent.
 void ParameterPush::pushDrumKit (VeskSynthesiser& synth, DrumKitStyle kit) const
 {
-    const auto variation = raw ("DRUMKIT_VAR");
+    const auto variation = value (values.drumkitVar);
     forEachVoice<SynthVoice> (synth, [kit, variation] (SynthVoice& voice)
     {
         auto& s = voice.settings;
@@ -218,25 +313,25 @@ void ParameterPush::pushSampler (VeskSampler& sampler, EngineMode engine) const
     SamplerVoiceSettings fresh;
 
     // The tremolo of the sample voices belongs to Sampler mode alone; drums never get it.
-    fresh.tremoloOn = samplerMode && isOn ("TREMOLO_ON");
-    fresh.envelope = { raw ("ATTACK"), raw ("DECAY"), fresh.tremoloOn ? 1.0f : raw ("SUSTAIN"), raw ("RELEASE") };
-    fresh.level = raw ("GAIN") * (samplerMode ? samplerModeGain : drumModeSamplerGain);
+    fresh.tremoloOn = samplerMode && isOn (values.tremoloOn);
+    fresh.envelope = { value (values.attack), value (values.decay), fresh.tremoloOn ? 1.0f : value (values.sustain), value (values.release) };
+    fresh.level = value (values.gain) * (samplerMode ? samplerModeGain : drumModeSamplerGain);
     // The sampler follows the motion knob at once, not its smoothed value.
-    fresh.tremoloRate = tremoloRate (raw ("MACRO_MOTION"), raw ("TREMOLO_RATE"));
-    fresh.tremoloVolRand = clamp01 (raw ("TREMOLO_VOL_RAND"));
-    fresh.tremoloTimeRand = clamp01 (raw ("TREMOLO_TIME_RAND"));
+    fresh.tremoloRate = tremoloRate (value (values.macroMotion), value (values.tremoloRate));
+    fresh.tremoloVolRand = clamp01 (value (values.tremoloVolRand));
+    fresh.tremoloTimeRand = clamp01 (value (values.tremoloTimeRand));
 
     if (samplerMode)
     {
-        fresh.sampleStart = raw ("SAMPLE_START");
-        fresh.sampleEnd = raw ("SAMPLE_END");
-        fresh.loopStart = raw ("SAMPLE_LOOP_START");
-        fresh.loopEnd = raw ("SAMPLE_LOOP_END");
-        fresh.tune = raw ("SAMPLE_TUNE");
-        fresh.pan = raw ("SAMPLE_PAN");
-        fresh.sampleLevel = raw ("SAMPLE_LEVEL");
-        fresh.reverse = raw ("SAMPLE_REVERSE") > 0.5f;
-        fresh.oneShot = raw ("SAMPLE_ONESHOT") > 0.5f;
+        fresh.sampleStart = value (values.sampleStart);
+        fresh.sampleEnd = value (values.sampleEnd);
+        fresh.loopStart = value (values.sampleLoopStart);
+        fresh.loopEnd = value (values.sampleLoopEnd);
+        fresh.tune = value (values.sampleTune);
+        fresh.pan = value (values.samplePan);
+        fresh.sampleLevel = value (values.sampleLevel);
+        fresh.reverse = value (values.sampleReverse) > 0.5f;
+        fresh.oneShot = value (values.sampleOneshot) > 0.5f;
     }
     else
     {

@@ -43,14 +43,35 @@ public:
     void pushSampler (VeskSampler& sampler, EngineMode engine) const;
 
 private:
-    float raw (const char* parameterId) const;
-    bool isOn (const char* parameterId) const;
+    // The value of every parameter the push reads, looked up by its ID once rather than every block.
+    struct ParameterValues
+    {
+        explicit ParameterValues (const juce::AudioProcessorValueTreeState& parameters);
+
+        const std::atomic<float> *drumkit, *oscWaveform, *osc2Waveform, *osc2Pitch, *osc2Fine, *oscMix,
+                                 *fmAmount, *octaveLevel, *pulseWidth, *wtPosition, *syncAmount, *detune,
+                                 *subLevel, *subDrive, *noiseLevel, *attackNoise, *attackNoiseDecay, *attackNoiseTone,
+                                 *releaseNoise, *fretNoise, *stringDispersion, *filterType, *filterModel, *filterCutoff,
+                                 *filterResonance, *filterDrive, *filterKeytrack, *filterEnvAmt, *attack, *decay,
+                                 *sustain, *release, *filtAttack, *filtDecay, *filtSustain, *filtRelease,
+                                 *tremoloOn, *tremoloRate, *tremoloVolRand, *tremoloTimeRand, *velocityToAttack, *velocityToDrive,
+                                 *lfo1Wave, *lfo1Dest, *lfo2Wave, *lfo2Dest, *lfo1Depth, *lfo2Depth,
+                                 *vibratoRate, *vibratoDepth, *glideMode, *glideTime, *velocityDepth, *velocityToFilter,
+                                 *unisonVoices, *unisonSpread, *pitchEnvAmt, *pitchEnvDecay, *masterTune, *gain,
+                                 *drumkitVar, *macroMotion, *sampleStart, *sampleEnd, *sampleLoopStart, *sampleLoopEnd,
+                                 *sampleTune, *samplePan, *sampleLevel, *sampleReverse, *sampleOneshot, *lfo1Sync,
+                                 *lfo1Div, *lfo1Rate, *lfo2Sync, *lfo2Div, *lfo2Rate;
+    };
+
+    static float value (const std::atomic<float>* parameter);
+    static bool isOn (const std::atomic<float>* parameter);
     double beatsPerSecond() const;
-    float lfoRate (const char* syncId, const char* divisionId, const char* rateId) const;
+    float lfoRate (const std::atomic<float>* sync, const std::atomic<float>* division, const std::atomic<float>* rate) const;
 
     SynthVoiceSettings readSynthSettings() const;
     void readModulationAndDrawbars (SynthVoiceSettings& settings) const;
     void pushDrumKit (VeskSynthesiser& synth, DrumKitStyle kit) const;
 
     ParameterPushSources sources;
+    ParameterValues values;
 };

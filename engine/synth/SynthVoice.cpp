@@ -459,18 +459,35 @@ void SynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSam
 
 void SynthVoice::renderChunk (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    applyEnvelopeSettings();
-    const HarmonicWavetableBank::Reader bank (settings.harmonicBank);
-    resynthTables = bank.get();
+    const auto ladderPart = startChunk (numSamples);
+    if (ladderPart.ladder != nullptr)
+        VoiceLadderPass::process (&ladderPart, 1, numSamples);
+    finishChunk (output, startSample, numSamples);
+}
 
-    const auto modulation = runModulation (numSamples);
-    // The oscillators write the first two channels whole; any further channel carries silence.
-    for (int channel = 2; channel < scratch.getNumChannels(); ++channel)
-        scratch.clear (channel, 0, numSamples);
-    const auto block = makeBlockValues (modulation);
-    renderOscillators (numSamples, block);
-    renderFilterAndAmplitude (numSamples, modulation, block);
-    resynthTables = nullptr;
+VoiceLadderPass::Voice SynthVoice::startChunk (int numSamples)
+{
+    applyEnvelopeSettings();
+    VoiceModulation modulation;
+    {
+        const HarmonicWavetableBank::Reader bank (settings.harmonicBank);
+        resynthTables = bank.get();
+        modulation = runModulation (numSamples);
+        // The oscillators write the first two channels whole; any further channel carries silence.
+        for (int channel = 2; channel < scratch.getNumChannels(); ++channel)
+            scratch.clear (channel, 0, numSamples);
+        const auto block = makeBlockValues (modulation);
+        renderOscillators (numSamples, block);
+        resynthTables = nullptr;
+
+        renderMix (startMix (block), numSamples);
+    }
+    return startFilter (numSamples, modulation);
+}
+
+void SynthVoice::finishChunk (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    renderAmplitude (pendingAmplitude, numSamples);
 
     const auto channels = juce::jmin (output.getNumChannels(), scratch.getNumChannels());
     for (int channel = 0; channel < channels; ++channel)
@@ -549,7 +566,7 @@ void SynthVoice::BlockBuffers::allocate (int numSamples)
     const auto length = (size_t) spacedLength (numSamples);
     float** arrays[] { &pitch, &bite, &strokeGain, &noiseLeft, &noiseRight, &metal, &osc1Left, &osc1Right, &osc2Left,
                        &osc2Right, &phase1, &phase2, &phaseRight, &increment1, &increment2, &incrementRight, &osc2Out,
-                       &oscOut };
+                       &oscOut, &sub, &amplitudeScale, &hammerTone, &mechanicalNoise };
     storage.assign (std::size (arrays) * length, 0.0f);
     for (size_t k = 0; k < std::size (arrays); ++k)
         *arrays[k] = storage.data() + k * length;
@@ -887,43 +904,62 @@ SynthVoice::MixBlock SynthVoice::startMix (const BlockValues& block) noexcept
     return m;
 }
 
-forcedinline void SynthVoice::mixSample (const MixBlock& m, int i) noexcept
+void SynthVoice::renderMix (const MixBlock& m, int numSamples) noexcept
 {
-    const auto u = (size_t) i;
-    float sub = 0.0f;
+    const auto* f = buffers.pitch;
+    auto* sub = buffers.sub;
+    // The sub-oscillator's phase runs first (a chain from sample to sample); then the block is mixed
+    // in loops whose samples do not wait on each other.
     if (m.subLevel != 0.0f)
     {
-        sub = oscillator_math::sin2PiUnit (subPhase);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            sub[i] = oscillator_math::sin2PiUnit (subPhase);
+            subPhase = wrapPhase (subPhase + 0.5f * f[i] * m.invSr);
+        }
         if (m.subDriven)
-            sub = std::tanh (m.subDrive * sub) * m.subNorm;
+            for (int i = 0; i < numSamples; ++i)
+                sub[i] = std::tanh (m.subDrive * sub[i]) * m.subNorm;
     }
-    subPhase = wrapPhase (subPhase + 0.5f * buffers.pitch[u] * m.invSr);
-
-    const auto common = sub * m.subLevel + buffers.metal[u];
-    auto l = buffers.osc2Left[u] * m.norm2 * m.mix + buffers.osc1Left[u] * m.norm1 * (1.0f - m.mix) + common
-           + m.noiseLevel * buffers.noiseLeft[u];
-    auto r = buffers.osc2Right[u] * m.norm2 * m.mix + buffers.osc1Right[u] * m.norm1 * (1.0f - m.mix) + common
-           + m.noiseLevel * buffers.noiseRight[u];
-
-    if (i < buffers.biteSamples && buffers.bite[u] > 0.001f)
+    else
     {
-        const auto bite = buffers.bite[u];
+        for (int i = 0; i < numSamples; ++i)
+            subPhase = wrapPhase (subPhase + 0.5f * f[i] * m.invSr);
+        std::fill_n (sub, numSamples, 0.0f);
+    }
+
+    // A one-channel voice keeps only the left mix; the right one is taken aside.
+    auto* left = m.left;
+    auto* right = m.right != nullptr ? m.right : buffers.oscOut;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto common = sub[i] * m.subLevel + buffers.metal[i];
+        left[i] = buffers.osc2Left[i] * m.norm2 * m.mix + buffers.osc1Left[i] * m.norm1 * (1.0f - m.mix) + common
+                + m.noiseLevel * buffers.noiseLeft[i];
+        right[i] = buffers.osc2Right[i] * m.norm2 * m.mix + buffers.osc1Right[i] * m.norm1 * (1.0f - m.mix) + common
+                 + m.noiseLevel * buffers.noiseRight[i];
+    }
+
+    for (int i = 0; i < buffers.biteSamples; ++i)
+    {
+        const auto bite = buffers.bite[i];
+        if (bite <= 0.001f)
+            continue;
         const auto drive = 4.0f * bite + 1.0f;
-        l = std::tanh (drive * l) * bite + (1.0f - bite) * l;
-        r = std::tanh (drive * r) * bite + (1.0f - bite) * r;
+        left[i] = std::tanh (drive * left[i]) * bite + (1.0f - bite) * left[i];
+        right[i] = std::tanh (drive * right[i]) * bite + (1.0f - bite) * right[i];
     }
     if (settings.tremoloOn)
     {
-        l *= buffers.strokeGain[u];
-        r *= buffers.strokeGain[u];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] *= buffers.strokeGain[i];
+            right[i] *= buffers.strokeGain[i];
+        }
     }
-
-    m.left[i] = l;
-    if (m.right != nullptr)
-        m.right[i] = r;
 }
 
-void SynthVoice::renderFilterAndAmplitude (int numSamples, const VoiceModulation& modulation, const BlockValues& block)
+VoiceLadderPass::Voice SynthVoice::startFilter (int numSamples, const VoiceModulation& modulation)
 {
     auto envelope = filterEnvLevel;
     for (int i = 0; i < numSamples; ++i)
@@ -941,12 +977,14 @@ void SynthVoice::renderFilterAndAmplitude (int numSamples, const VoiceModulation
                                                       + settings.filterResonance + modulation.resonanceOffset);
     const auto drive = 1.0f + 10.0f * (settings.filterDrive + velocity * juce::jlimit (0.0f, 1.0f, settings.velocityToDrive));
 
-    // The mix of the oscillators goes into the filter and the amplitude stage takes its output, sample by sample.
-    const auto mix = startMix (block);
-    auto amplitude = startAmplitude (modulation);
-    filter.process (scratch, numSamples, settings.filterType, settings.filterModel, cutoff, resonance, drive,
-                    [this, &mix] (int i) { mixSample (mix, i); },
-                    [this, &amplitude] (int i) { amplitudeSample (amplitude, i); });
+    pendingAmplitude = startAmplitude (modulation);
+    if (VoiceFilter::usesLadder (settings.filterType, settings.filterModel))
+    {
+        filter.setUpLadder (settings.filterType, cutoff, resonance, drive);
+        return { &filter.getLadder(), scratch.getArrayOfWritePointers(), scratch.getNumChannels() };
+    }
+    filter.process (scratch, numSamples, settings.filterType, settings.filterModel, cutoff, resonance, drive);
+    return { nullptr, nullptr, 0 };
 }
 
 SynthVoice::AmplitudeBlock SynthVoice::startAmplitude (const VoiceModulation& modulation) noexcept
@@ -962,33 +1000,50 @@ SynthVoice::AmplitudeBlock SynthVoice::startAmplitude (const VoiceModulation& mo
     return block;
 }
 
-forcedinline void SynthVoice::amplitudeSample (AmplitudeBlock& block, int i) noexcept
+void SynthVoice::renderAmplitude (AmplitudeBlock& block, int numSamples) noexcept
 {
-    ampLevel = ampEnvelope.getNextSample();
-    // Through a sustain the shaped level stays the same: the power is taken again only when the level moves.
-    if (ampLevel != block.lastEnvelope)
-    {
-        block.shaped = ampLevel > 0.0f ? std::pow (ampLevel, 1.6f) : 0.0f;
-        block.lastEnvelope = ampLevel;
-    }
-    dip += (1.0f - dip) * (1.0f - dipRecovery);
+    auto* scale = buffers.amplitudeScale;
+    auto* hammerTone = buffers.hammerTone;
+    auto* noise = buffers.mechanicalNoise;
+    // A settled legato dip stays at 1 exactly: 1 + (1 - 1) x anything finite.
+    const auto dipMoves = dip != 1.0f;
 
-    float h = 0.0f;
-    if (hammer.level > 0.00001f)
+    // The envelope, the dip, the hammer and the noises step sample by sample; the channels then take
+    // them in one loop whose samples do not wait on each other.
+    for (int i = 0; i < numSamples; ++i)
     {
-        h = (0.6f * oscillator_math::sin2Pi (hammer.phase2 / oscillator_math::twoPi)
-             + oscillator_math::sin2Pi (hammer.phase1 / oscillator_math::twoPi)) * hammer.level * hammer.gain;
-        hammer.phase1 += hammer.increment1;
-        if (hammer.phase1 > oscillator_math::twoPi)
-            hammer.phase1 -= oscillator_math::twoPi;
-        hammer.phase2 += hammer.increment2;
-        if (hammer.phase2 > oscillator_math::twoPi)
-            hammer.phase2 -= oscillator_math::twoPi;
-        hammer.level *= hammer.decay;
+        ampLevel = ampEnvelope.getNextSample();
+        // Through a sustain the shaped level stays the same: the power is taken again only when the level moves.
+        if (ampLevel != block.lastEnvelope)
+        {
+            block.shaped = ampLevel > 0.0f ? std::pow (ampLevel, 1.6f) : 0.0f;
+            block.lastEnvelope = ampLevel;
+        }
+        if (dipMoves)
+            dip += (1.0f - dip) * (1.0f - dipRecovery);
+
+        float h = 0.0f;
+        if (hammer.level > 0.00001f)
+        {
+            h = (0.6f * oscillator_math::sin2Pi (hammer.phase2 / oscillator_math::twoPi)
+                 + oscillator_math::sin2Pi (hammer.phase1 / oscillator_math::twoPi)) * hammer.level * hammer.gain;
+            hammer.phase1 += hammer.increment1;
+            if (hammer.phase1 > oscillator_math::twoPi)
+                hammer.phase1 -= oscillator_math::twoPi;
+            hammer.phase2 += hammer.increment2;
+            if (hammer.phase2 > oscillator_math::twoPi)
+                hammer.phase2 -= oscillator_math::twoPi;
+            hammer.level *= hammer.decay;
+        }
+        hammerTone[i] = h;
+        noise[i] = block.noisesOn ? noises.next (settings, block.gain, block.shaped, fretFrequency, sampleRate, random) : 0.0f;
+        scale[i] = block.shaped * block.gain * dip;
     }
 
-    const auto c = block.noisesOn ? noises.next (settings, block.gain, block.shaped, fretFrequency, sampleRate, random) : 0.0f;
-    const auto scale = block.shaped * block.gain * dip;
     for (int channel = 0; channel < block.numChannels; ++channel)
-        block.channels[channel][i] = (h + block.channels[channel][i]) * scale + c;
+    {
+        auto* x = block.channels[channel];
+        for (int i = 0; i < numSamples; ++i)
+            x[i] = (hammerTone[i] + x[i]) * scale[i] + noise[i];
+    }
 }

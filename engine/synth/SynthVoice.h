@@ -43,6 +43,15 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
+    // A block in three stages, so that a synthesiser can filter all its voices in one ladder pass:
+    // startChunk renders the oscillators and their mix and sets the filter up. It returns the voice's part
+    // in the ladder pass, or a part without a ladder when the block is already filtered. After the pass,
+    // finishChunk runs the amplitude stage and adds the block to the output. Each stage does for the
+    // voice alone what renderNextBlock does, which runs all three.
+    bool canRenderInStages (int numSamples) const noexcept { return prepared && isVoiceActive() && numSamples <= blockCapacity; }
+    VoiceLadderPass::Voice startChunk (int numSamples);
+    void finishChunk (juce::AudioBuffer<float>& output, int startSample, int numSamples);
+
     // Retunes a sounding voice to another note without restarting its envelopes (legato play).
     void glideTo (int midiNoteNumber);
 
@@ -96,7 +105,7 @@ private:
     // Per-sample values of one block. The oscillators are rendered stage by stage (pitch, strokes and
     // noise, each unison voice), so every stage is a short loop the compiler can keep in registers or
     // vectorise, and a stage whose settings make it silent is skipped as a whole. The mix, the filter and
-    // the amplitude stage then run sample by sample in one loop, in the shadow of the ladder's feedback.
+    // the amplitude stage then each run over the whole block.
     struct BlockBuffers
     {
         void allocate (int numSamples);
@@ -107,6 +116,8 @@ private:
         // One unison voice: phases where its oscillators are read, their phase steps, what they read.
         float *phase1 = nullptr, *phase2 = nullptr, *phaseRight = nullptr, *increment1 = nullptr, *increment2 = nullptr,
               *incrementRight = nullptr, *osc2Out = nullptr, *oscOut = nullptr;
+        // The sub-oscillator; the amplitude stage's gain, hammer partials and mechanical noises.
+        float *sub = nullptr, *amplitudeScale = nullptr, *hammerTone = nullptr, *mechanicalNoise = nullptr;
         int biteSamples = 0;
 
     private:
@@ -155,11 +166,11 @@ private:
     void runUnisonPhases (int numSamples, const BlockValues& block, size_t unisonVoice) noexcept;
     void renderOctaves (int numSamples, const BlockValues& block);
     void renderMetal (int numSamples);
-    void renderFilterAndAmplitude (int numSamples, const VoiceModulation& modulation, const BlockValues& block);
+    VoiceLadderPass::Voice startFilter (int numSamples, const VoiceModulation& modulation);
     MixBlock startMix (const BlockValues& block) noexcept;
-    void mixSample (const MixBlock& mix, int i) noexcept;
+    void renderMix (const MixBlock& mix, int numSamples) noexcept;
     AmplitudeBlock startAmplitude (const VoiceModulation& modulation) noexcept;
-    void amplitudeSample (AmplitudeBlock& block, int i) noexcept;
+    void renderAmplitude (AmplitudeBlock& block, int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     int numOutputChannels = 2, blockCapacity = 1;
@@ -196,6 +207,8 @@ private:
     VoiceFilter filter;
     juce::AudioBuffer<float> scratch;
     BlockBuffers buffers;
+    // The amplitude stage's values, from startChunk to finishChunk.
+    AmplitudeBlock pendingAmplitude;
     juce::Random random;
     DrumPieceSource drumPieceSource = nullptr;
 

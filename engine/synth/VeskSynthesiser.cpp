@@ -1,6 +1,8 @@
 #include "engine/synth/VeskSynthesiser.h"
 #include "engine/synth/SynthVoice.h"
 
+#include <array>
+
 VeskSynthesiser::VeskSynthesiser()
 {
     // Reserved once here so that pushing and removing notes on the audio thread never allocates.
@@ -112,5 +114,35 @@ void VeskSynthesiser::stopAllVoices()
             continue;
         voice->setKeyDown (false);
         stopVoice (voice, 1.0f, true);
+    }
+}
+
+void VeskSynthesiser::renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    std::array<SynthVoice*, maxStagedVoices> staged {};
+    std::array<VoiceLadderPass::Voice, maxStagedVoices> ladderParts {};
+    int numStaged = 0, numLadderParts = 0;
+
+    for (auto* voice : voices)
+    {
+        auto* synthVoice = dynamic_cast<SynthVoice*> (voice);
+        if (synthVoice == nullptr || numStaged == maxStagedVoices || ! synthVoice->canRenderInStages (numSamples))
+            continue;
+        staged[(size_t) numStaged++] = synthVoice;
+        if (const auto part = synthVoice->startChunk (numSamples); part.ladder != nullptr)
+            ladderParts[(size_t) numLadderParts++] = part;
+    }
+
+    VoiceLadderPass::process (ladderParts.data(), numLadderParts, numSamples);
+
+    // Voices that were not staged render whole in their turn, so the output sums in voice order.
+    int next = 0;
+    for (auto* voice : voices)
+    {
+        if (next < numStaged && voice == staged[(size_t) next])
+            staged[(size_t) next++]->finishChunk (output, startSample, numSamples);
+        else
+            voice->renderNextBlock (output, startSample, numSamples);
     }
 }

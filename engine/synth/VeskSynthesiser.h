@@ -25,7 +25,16 @@ public:
     bool monoMode = false;
     bool legatoMode = false;
 
+protected:
+    // Renders the synth voices in stages: every voice's oscillators, then one ladder pass over all of them,
+    // then every voice's amplitude stage, each voice adding to the output in voice order as before.
+    void renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
+
 private:
+    // Voices beyond this many render one after another, as any voice does that cannot render in stages.
+    static constexpr int maxStagedVoices = 32;
+
     // MIDI notes are 0..127 and each is held at most once, so the stack never outgrows this.
     static constexpr int maxHeldNotes = 128;
 

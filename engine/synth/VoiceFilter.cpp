@@ -44,7 +44,7 @@ void VoiceFilter::prepare (double newSampleRate, int blockSize, int numChannels,
 {
     sampleRate = newSampleRate;
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels };
-    ladder.prepare (spec);
+    ladder.prepare (sampleRate, numChannels);
     ladder.setMode (juce::dsp::LadderFilterMode::LPF24);
     ladder.setCutoffFrequencyHz (juce::jlimit (20.0f, maximumCutoff(), cutoff));
     ladder.setResonance (juce::jlimit (0.0f, 1.0f, resonance));
@@ -126,7 +126,7 @@ void VoiceFilter::processClean (juce::AudioBuffer<float>& buffer, int numSamples
 void VoiceFilter::setUpLadder (FilterType type, float cutoff, float resonance, float drive) noexcept
 {
     ladder.setMode (ladderModeFor (type));
-    ladder.setCutoffFrequencyHz (cutoff);
+    ladder.setCutoffFrequencyHz (juce::jlimit (20.0f, maximumCutoff(), cutoff));
     ladder.setResonance (juce::jlimit (0.0f, 1.0f, resonance));
     ladder.setDrive (juce::jmax (1.0f, drive));
 }
@@ -135,7 +135,6 @@ void VoiceFilter::processLadder (juce::AudioBuffer<float>& buffer, int numSample
                                  float resonance, float drive) noexcept
 {
     setUpLadder (type, cutoff, resonance, drive);
-    juce::dsp::AudioBlock<float> block (buffer);
-    auto region = block.getSubBlock (0, (size_t) numSamples);
-    ladder.process (juce::dsp::ProcessContextReplacing<float> (region));
+    const VoiceLadderPass::Voice voice { &ladder, buffer.getArrayOfWritePointers(), buffer.getNumChannels() };
+    VoiceLadderPass::process (&voice, 1, numSamples);
 }

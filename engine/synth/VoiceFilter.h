@@ -4,6 +4,7 @@
 
 #include "engine/common/EngineTypes.h"
 #include "engine/synth/VoiceLadder.h"
+#include "engine/synth/VoiceLadderPass.h"
 
 // The voice's filter stage: the ladder model, the clean state-variable model (two stages in series
 // for the 24 dB types) and a notch per channel. Coefficients are updated in place once per block,
@@ -20,24 +21,15 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numSamples, FilterType type, FilterModel model, float cutoff,
                   float resonance, float drive) noexcept;
 
-    // The same, with before (n) writing the input at every sample n and after (n) taking the output; the
-    // ladder runs them sample by sample alongside its own work, the other models before and after the block.
-    template <typename Before, typename After>
-    void process (juce::AudioBuffer<float>& buffer, int numSamples, FilterType type, FilterModel model, float cutoff,
-                  float resonance, float drive, Before&& before, After&& after) noexcept
+    // True when the ladder filters a block of this type and model. Its blocks are filtered by a
+    // VoiceLadderPass, alone or together with other voices, after setUpLadder.
+    static bool usesLadder (FilterType type, FilterModel model) noexcept
     {
-        if (type != FilterType::Notch && model == FilterModel::Ladder)
-        {
-            setUpLadder (type, juce::jlimit (20.0f, maximumCutoff(), cutoff), resonance, drive);
-            ladder.processInPlace (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples, before, after);
-            return;
-        }
-        for (int n = 0; n < numSamples; ++n)
-            before (n);
-        process (buffer, numSamples, type, model, cutoff, resonance, drive);
-        for (int n = 0; n < numSamples; ++n)
-            after (n);
+        return type != FilterType::Notch && model == FilterModel::Ladder;
     }
+
+    void setUpLadder (FilterType type, float cutoff, float resonance, float drive) noexcept;
+    VoiceLadder& getLadder() noexcept { return ladder; }
 
     // The highest cutoff the filters accept at the prepared rate: just below Nyquist, at most 20 kHz.
     float maximumCutoff() const noexcept;
@@ -46,7 +38,6 @@ private:
     void processNotch (juce::AudioBuffer<float>& buffer, int numSamples, float cutoff, float resonance) noexcept;
     void processClean (juce::AudioBuffer<float>& buffer, int numSamples, FilterType type, float cutoff,
                        float resonance) noexcept;
-    void setUpLadder (FilterType type, float cutoff, float resonance, float drive) noexcept;
     void processLadder (juce::AudioBuffer<float>& buffer, int numSamples, FilterType type, float cutoff,
                         float resonance, float drive) noexcept;
 

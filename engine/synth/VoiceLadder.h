@@ -2,26 +2,53 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-// The framework's ladder filter, run over a voice's block together with per-sample work of the caller's.
-// The ladder's feedback passes through its saturation table at every sample: a chain of dependent
-// operations much longer than the rest of a sample's work, so work that does not feed the ladder (the
-// mix before it, the amplitude stage after it) runs in the chain's shadow instead of before or after the whole block. The filtering is the ladder's own,
-// step for step as its process() does it: smoothers once per sample, then each channel.
-class VoiceLadder : public juce::dsp::LadderFilter<float>
+#include <array>
+#include <vector>
+
+// One voice's ladder filter: the framework's dsp::LadderFilter, with the same settings, coefficients,
+// smoothing and state, but without its own sample loop. VoiceLadderPass filters the samples, for several
+// voices at once. Every setter does exactly what the framework's does (a mode change resets the filter,
+// cutoff and resonance glide to their new values over 50 ms), so a voice sounds as it did through the
+// framework's filter.
+class VoiceLadder
 {
 public:
-    // For each sample n: before (n) writes the input at n into channels[0 .. numChannels), the ladder
-    // filters it in place, after (n) takes the output.
-    template <typename Before, typename After>
-    void processInPlace (float* const* channels, int numChannels, int numSamples, Before&& before, After&& after) noexcept
+    using Mode = juce::dsp::LadderFilterMode;
+    static constexpr size_t numStates = 5;
+
+    VoiceLadder();
+
+    void prepare (double sampleRate, int numChannels);
+    void setMode (Mode newMode) noexcept;
+    void reset() noexcept;
+    void setCutoffFrequencyHz (float newCutoff) noexcept;
+    void setResonance (float newResonance) noexcept;
+    void setDrive (float newDrive) noexcept;
+
+    int getNumChannels() const noexcept { return (int) state.size(); }
+
+private:
+    friend struct VoiceLadderPassRound;
+
+    // The framework's linear SmoothedValue, with its countdown and step where the pass can load them.
+    struct Smoother
     {
-        for (int n = 0; n < numSamples; ++n)
-        {
-            before (n);
-            updateSmoothers();
-            for (int channel = 0; channel < numChannels; ++channel)
-                channels[channel][n] = processSample (channels[channel][n], (size_t) channel);
-            after (n);
-        }
-    }
+        void reset (double sampleRate, double rampLengthInSeconds) noexcept;
+        void setCurrentAndTargetValue (float newValue) noexcept;
+        void setTargetValue (float newValue) noexcept;
+
+        float current = 0.0f, target = 0.0f, step = 0.0f;
+        int countdown = 0, stepsToTarget = 0;
+    };
+
+    void setSampleRate (float newValue) noexcept;
+    void updateCutoffFreq() noexcept;
+    void updateResonance() noexcept;
+
+    float drive = 1.0f, drive2 = 1.0f, gain = 1.0f, gain2 = 1.0f, comp = 0.0f;
+    std::array<float, numStates> outputMix {};
+    std::vector<std::array<float, numStates>> state;
+    Smoother cutoffTransform, scaledResonance;
+    float cutoffFreqHz = 200.0f, resonance = 0.0f, cutoffFreqScaler = 0.0f;
+    Mode mode = Mode::LPF24;
 };

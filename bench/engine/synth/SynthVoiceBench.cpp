@@ -1,8 +1,11 @@
 // Times the synth voice offline: one voice per waveform (samples per CPU second) and the engine's
 // eight voices at 44.1 kHz host rate (88.2 kHz inside) in the heavier patches, as a real-time factor
-// (audio seconds rendered per CPU second). Figures are medians over repetitions.
+// (audio seconds rendered per CPU second), and the ladder filters of eight stereo voices alone.
+// Figures are medians over repetitions.
 #include "engine/synth/SynthSound.h"
 #include "engine/synth/SynthVoice.h"
+#include "engine/synth/VeskSynthesiser.h"
+#include "engine/synth/VoiceLadderPass.h"
 #include "support/SharedFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -21,7 +24,7 @@ namespace
 
     void renderVoices (benchmark::State& state, int voices, const Patch& patch)
     {
-        juce::Synthesiser synth;
+        VeskSynthesiser synth;
         for (int i = 0; i < voices; ++i)
         {
             auto* voice = new SynthVoice();
@@ -65,35 +68,77 @@ namespace
         };
     }
 
-    // The floor under every patch with the default filter: eight voices' worth of JUCE's ladder filter alone
-    // (LP24 at 20 kHz, stereo), with nothing else computed, as a real-time factor.
-    void BM_EightLaddersAlone (benchmark::State& state)
+    constexpr int ladderChannels = 2;
+
+    // Noise in every channel of eight stereo voices.
+    juce::AudioBuffer<float> ladderInput()
+    {
+        juce::AudioBuffer<float> buffer (numVoices * ladderChannels, innerBlock);
+        juce::Random random (1);
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < innerBlock; ++i)
+                buffer.setSample (channel, i, random.nextFloat() - 0.5f);
+        return buffer;
+    }
+
+    void reportLadderRate (benchmark::State& state)
+    {
+        const auto audioSeconds = (double) blocksPerIteration * innerBlock / innerRate;
+        state.counters["realtime_factor"] = benchmark::Counter (audioSeconds * (double) state.iterations(),
+                                                                 benchmark::Counter::kIsRate);
+    }
+
+    // The ladder filters of eight stereo voices (16 channels, LP24 at 20 kHz) with nothing else computed:
+    // first the framework's filter, one voice after another, as the voices filtered before they shared a pass.
+    void BM_SixteenLadderChannelsOneVoiceAtATime (benchmark::State& state)
     {
         std::vector<juce::dsp::LadderFilter<float>> ladders (numVoices);
         for (auto& ladder : ladders)
         {
-            ladder.prepare ({ innerRate, (juce::uint32) innerBlock, 2 });
+            ladder.prepare ({ innerRate, (juce::uint32) innerBlock, (juce::uint32) ladderChannels });
             ladder.setMode (juce::dsp::LadderFilterMode::LPF24);
             ladder.setCutoffFrequencyHz (20000.0f);
             ladder.setResonance (0.0f);
             ladder.setDrive (1.0f);
         }
-        juce::AudioBuffer<float> buffer (2, innerBlock);
-        juce::Random random (1);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < innerBlock; ++i)
-                buffer.setSample (channel, i, random.nextFloat() - 0.5f);
-        juce::dsp::AudioBlock<float> block (buffer);
+        auto buffer = ladderInput();
         for (auto _ : state)
         {
             for (int b = 0; b < blocksPerIteration; ++b)
-                for (auto& ladder : ladders)
-                    ladder.process (juce::dsp::ProcessContextReplacing<float> (block));
+                for (size_t v = 0; v < ladders.size(); ++v)
+                {
+                    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers() + v * ladderChannels,
+                                                        (size_t) ladderChannels, (size_t) innerBlock);
+                    ladders[v].process (juce::dsp::ProcessContextReplacing<float> (block));
+                }
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
-        const auto audioSeconds = (double) blocksPerIteration * innerBlock / innerRate;
-        state.counters["realtime_factor"] = benchmark::Counter (audioSeconds * (double) state.iterations(),
-                                                                 benchmark::Counter::kIsRate);
+        reportLadderRate (state);
+    }
+
+    // The same sixteen channels in one pass of the voices' shared ladder.
+    void BM_SixteenLadderChannelsInOnePass (benchmark::State& state)
+    {
+        std::vector<VoiceLadder> ladders (numVoices);
+        auto buffer = ladderInput();
+        std::vector<VoiceLadderPass::Voice> parts;
+        for (size_t v = 0; v < ladders.size(); ++v)
+        {
+            auto& ladder = ladders[v];
+            ladder.prepare (innerRate, ladderChannels);
+            ladder.setMode (juce::dsp::LadderFilterMode::LPF24);
+            ladder.setCutoffFrequencyHz (20000.0f);
+            ladder.setResonance (0.0f);
+            ladder.setDrive (1.0f);
+            parts.push_back ({ &ladder, buffer.getArrayOfWritePointers() + v * ladderChannels, ladderChannels });
+        }
+        for (auto _ : state)
+        {
+            for (int b = 0; b < blocksPerIteration; ++b)
+                VoiceLadderPass::process (parts.data(), (int) parts.size(), innerBlock);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+        reportLadderRate (state);
     }
 
     void BM_OneVoice (benchmark::State& state)
@@ -121,7 +166,8 @@ namespace
 }
 
 BENCHMARK (BM_OneVoice)->DenseRange (0, 8)->Repetitions (5)->ReportAggregatesOnly();
-BENCHMARK (BM_EightLaddersAlone)->Repetitions (5)->ReportAggregatesOnly();
+BENCHMARK (BM_SixteenLadderChannelsOneVoiceAtATime)->Repetitions (5)->ReportAggregatesOnly();
+BENCHMARK (BM_SixteenLadderChannelsInOnePass)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (BM_EightVoicesDefault)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (BM_EightVoicesSawUnison7)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (BM_EightVoicesWavetableUnison7)->Repetitions (5)->ReportAggregatesOnly();

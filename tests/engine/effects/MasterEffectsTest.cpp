@@ -308,3 +308,43 @@ TEST (MasterEffectsTest, EveryStageOnRendersAsRecorded)
         EXPECT_NEAR (audio.getSample (1, r.index), r.right, 2.0e-5f) << r.index;
     }
 }
+
+// A chorus turned down to mix 0 fades out over its mix ramp and then leaves the signal untouched; turned
+// up again it fades back in from the dry signal, without a jump.
+TEST (MasterEffectsTest, ChorusAtMixZeroFadesOutThenPassesTheSignalUntouched)
+{
+    MasterEffectsRig rig;
+    rig.set ("CHORUS_RATE", 3.0f);
+    rig.set ("CHORUS_DEPTH", 1.0f);
+    const auto blockSize = rig.blockSize;
+    const auto blocksOf = [&] (double seconds) { return (int) std::ceil (seconds * sampleRate / blockSize); };
+    const auto input = makeSine (330.0, sampleRate, blockSize, 0.5f, 2);
+
+    // The largest difference from the input over each of the next blocks at the given mix.
+    const auto run = [&] (float mix, int blocks)
+    {
+        rig.set ("CHORUS_MIX", mix);
+        std::vector<float> differences;
+        for (int b = 0; b < blocks; ++b)
+        {
+            auto audio = input;
+            rig.process (audio);
+            float largest = 0.0f;
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    largest = std::max (largest, std::abs (audio.getSample (channel, i) - input.getSample (channel, i)));
+            differences.push_back (largest);
+        }
+        return differences;
+    };
+
+    run (0.6f, blocksOf (0.3));
+    const auto off = run (0.0f, blocksOf (1.0));
+    EXPECT_GT (off.front(), 0.01f) << "the chorus fades out rather than stopping at once";
+    for (size_t b = (size_t) blocksOf (0.06); b < off.size(); ++b)
+        ASSERT_EQ (off[b], 0.0f) << "block " << b;
+
+    const auto on = run (0.6f, blocksOf (0.3));
+    EXPECT_GT (on.back(), 0.1f);
+    EXPECT_LT (on.front(), 0.5f * on.back()) << "the chorus fades back in from the dry signal";
+}
