@@ -80,6 +80,7 @@ public:
     void clearZones();
     void rebuildSampler();
     const SampleLoader& getSampleLoader() const noexcept { return sampleLoader; }
+    const VeskSampler& getSampler() const noexcept { return sampler; }
 
     // The extras that states and presets carry besides the parameters.
     void writeZonesToXml (juce::XmlElement& root) const;
