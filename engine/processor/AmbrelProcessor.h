@@ -137,6 +137,7 @@ private:
     void processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing);
     void selectEngine (EngineMode engine);
     void honourResetRequest();
+    void releaseOnScreenKeys();
     void updateFlagsAndMacros();
     void pushSamplerParameters();
     void renderSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing);
@@ -164,6 +165,8 @@ private:
     bool isPrepared = false;
 
     MidiPerformance midiPerformance;
+    // Keys the host's MIDI holds down, as opposed to those of the on-screen keyboard and the pads.
+    SoundingNotes hostHeldKeys;
     MasterEffects masterEffects;
     juce::MidiBuffer oversampledMidi;
     juce::MidiBuffer pieceMidi;
