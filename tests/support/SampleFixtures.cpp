@@ -1,13 +1,9 @@
 #include "support/SampleFixtures.h"
+#include "support/TempFolder.h"
 
 namespace testing_support
 {
-    TemporaryFolder::TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("ambrel-samples", "", false))
-    {
-        folder.createDirectory();
-    }
+    TemporaryFolder::TemporaryFolder() : folder (TempFolder::createUnique ("ambrel-samples")) {}
 
     TemporaryFolder::~TemporaryFolder()
     {
