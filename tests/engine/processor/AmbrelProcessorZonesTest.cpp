@@ -276,3 +276,36 @@ TEST_F (AmbrelProcessorZonesTest, AOneShotCymbalRingsToItsEndAcrossARebuild)
         for (int i = 0; i < length; ++i)
             ASSERT_NEAR (rebuilt.getSample (channel, i), reference.getSample (channel, i), 1.0e-6f) << i;
 }
+
+TEST_F (AmbrelProcessorZonesTest, AWavWhoseDataEndsEarlyPlaysTheFramesItHolds)
+{
+    processor.applySampleModeDefaults();
+    TemporaryFolder folder;
+    struct Case { const char* name; std::function<void (const juce::File&)> write; int framesHeld; };
+    const Case cases[] {
+        // 24-bit stereo is 6 bytes a frame.
+        { "cut 10,000 bytes short", [] (const juce::File& f) { writeWav (f, makeSine (441.0, 48000.0, 48000, 0.5f, 2), 48000.0);
+                                                               cutShort (f, 10000); }, 46333 },
+        // The header's claim would be hours of audio (30 seconds once limited).
+        { "claiming 4 GB", [] (const juce::File& f) { writeWavClaiming (f, makeSine (441.0, 48000.0, 12000, 0.5f, 2), 48000,
+                                                                        0xffffffc0u); }, 12000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.file (juce::String (c.framesHeld) + ".wav");
+        c.write (file);
+        processor.clearZones();
+        ASSERT_EQ (processor.addZoneFromFile (file.getFullPathName(), 60, 60, 60), 0);
+        // The outcomes of the previous case stay until the new load starts: wait for the sound itself.
+        ASSERT_TRUE (waitUntil ([this] { return processor.getSampler().getNumSounds() == 1; }));
+        const auto* sound = dynamic_cast<const VeskSamplerSound*> (processor.getSampler().getSound (0).get());
+        ASSERT_NE (sound, nullptr);
+        EXPECT_EQ (sound->audio.getNumSamples(), c.framesHeld + VeskSamplerSound::guardFrames);
+
+        const auto played = renderOffline (processor, 2, 72000, 480, noteAtStart (juce::MidiMessage::noteOn (1, 60, 1.0f))).audio;
+        EXPECT_NEAR (lastAudibleSample (played), c.framesHeld, 8);
+        EXPECT_GT (peakOf (played, c.framesHeld - 2400, 2000), 0.1f);
+        EXPECT_NEAR (measureFrequency (played, 0, 1000, c.framesHeld - 2000, 48000.0), 441.0, 0.5);
+    }
+}
