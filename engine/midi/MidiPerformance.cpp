@@ -91,9 +91,8 @@ void MidiPerformance::prependReleases (juce::MidiBuffer& midi)
 
 void MidiPerformance::reset()
 {
-    releases.clear();
-    arpeggiator.resetArpeggiator (releases);
-    releases.clear();
+    // The arpeggiator keeps its held keys and its step clock, so a held chord goes on stepping. Its
+    // silenced note still gets its note-off in time, which the engines take in their stride.
     strum.reset();
     engineNotes.clear();
 }

@@ -27,7 +27,8 @@ public:
 
     void prepare (double sampleRate, int maximumBlockSize);
     void process (juce::MidiBuffer& midi, int numSamples, const Settings& settings, const HostTiming& timing);
-    // For when the engines have just been silenced: everything starts over, nothing is sent.
+    // For when the engines have just been silenced: waiting strum notes are dropped and nothing is sent;
+    // the arpeggio goes on from the keys held and its place on the step grid.
     void reset();
 
     void setRandomSeed (juce::int64 seed) { arpeggiator.setRandomSeed (seed); }

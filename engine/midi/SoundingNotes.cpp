@@ -11,6 +11,13 @@ void SoundingNotes::track (const juce::MidiBuffer& midi)
     }
 }
 
+bool SoundingNotes::contains (int channel, int note) const noexcept
+{
+    return juce::isPositiveAndBelow (channel - 1, (int) notesByChannel.size())
+           && juce::isPositiveAndBelow (note, (int) notesByChannel[0].size())
+           && notesByChannel[(size_t) channel - 1].test ((size_t) note);
+}
+
 void SoundingNotes::releaseAll (juce::MidiBuffer& midi, int position)
 {
     for (size_t channel = 0; channel < notesByChannel.size(); ++channel)

@@ -202,6 +202,7 @@ void AmbrelProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::Midi
     honourResetRequest();
     updateFlagsAndMacros();
 
+    hostHeldKeys.track (midi);
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
     midiPerformance.process (midi, numSamples, MidiPerformance::readSettings (parameters), timing);
 
@@ -241,10 +242,26 @@ void AmbrelProcessor::honourResetRequest()
 
     synth.allNotesOff (0, false);
     sampler.allNotesOff (0, false);
-    keyboardState.allNotesOff (0);
+    releaseOnScreenKeys();
     midiPerformance.reset();
     if (isPrepared)
         masterEffects.reset();
+}
+
+void AmbrelProcessor::releaseOnScreenKeys()
+{
+    // The keys of the on-screen keyboard and the pads go up, and their note-offs reach the arpeggiator
+    // in this block. Keys held on the host's MIDI stay down: the player still holds them, their
+    // note-offs are still to come, and a held chord keeps its arpeggio going.
+    constexpr int allChannels = 0xffff;
+    for (int note = 0; note < 128; ++note)
+    {
+        if (! keyboardState.isNoteOnForChannels (allChannels, note))
+            continue;
+        for (int channel = 1; channel <= 16; ++channel)
+            if (keyboardState.isNoteOn (channel, note) && ! hostHeldKeys.contains (channel, note))
+                keyboardState.noteOff (channel, note, 0.0f);
+    }
 }
 
 void AmbrelProcessor::updateFlagsAndMacros()

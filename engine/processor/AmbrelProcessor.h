@@ -82,6 +82,7 @@ public:
     void clearZones();
     void rebuildSampler();
     const SampleLoader& getSampleLoader() const noexcept { return sampleLoader; }
+    const VeskSampler& getSampler() const noexcept { return sampler; }
 
     // The extras that states and presets carry besides the parameters.
     void writeZonesToXml (juce::XmlElement& root) const;
@@ -183,6 +184,7 @@ private:
     void processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing);
     void selectEngine (EngineMode engine);
     void honourResetRequest();
+    void releaseOnScreenKeys();
     void updateFlagsAndMacros();
     void pushSamplerParameters();
     void renderSynth (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing);
@@ -213,6 +215,8 @@ private:
     PackDownloadWorker downloadWorker;
 
     MidiPerformance midiPerformance;
+    // Keys the host's MIDI holds down, as opposed to those of the on-screen keyboard and the pads.
+    SoundingNotes hostHeldKeys;
     MasterEffects masterEffects;
     juce::MidiBuffer oversampledMidi;
     juce::MidiBuffer pieceMidi;

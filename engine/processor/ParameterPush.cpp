@@ -12,7 +12,7 @@ namespace
     constexpr float brightnessOctaves = 3.6f; // 2^1.8 up at full brightness, 2^-1.8 down at none
     constexpr float minimumCutoff = 20.0f, maximumCutoff = 20000.0f;
     constexpr float minimumAttack = 0.0005f, maximumAttack = 8.0f;
-    constexpr float tremoloPickAttack = 0.004f, tremoloPickDecay = 0.008f;
+    constexpr float tremoloPickDecay = 0.008f;
     constexpr float minimumTremoloRate = 2.0f, maximumTremoloRate = 32.0f;
     constexpr int maximumUnisonVoices = 7;
     constexpr float drumModeSamplerGain = 2.0f, samplerModeGain = 1.6f;
@@ -237,7 +237,7 @@ SynthVoiceSettings ParameterPush::readSynthSettings() const
     const auto motion = sources.smoothedMotion.load (std::memory_order_relaxed);
     s.tremoloOn = isOn (values.tremoloOn);
     if (s.tremoloOn)
-        s.ampEnvelope = { juce::jmin (attack, tremoloPickAttack), tremoloPickDecay, 1.0f, s.ampEnvelope.release };
+        s.ampEnvelope = { juce::jmin (attack, SynthVoiceSettings::tremoloPickMaxAttack), tremoloPickDecay, 1.0f, s.ampEnvelope.release };
     s.tremoloRate = tremoloRate (motion, value (values.tremoloRate));
     s.tremoloVolRand = clamp01 (value (values.tremoloVolRand));
     s.tremoloTimeRand = clamp01 (value (values.tremoloTimeRand));

@@ -8,7 +8,7 @@ namespace
     constexpr double maxSampleRate = 768000.0;
 }
 
-// Passes reads through to the file and remembers whether one came back short.
+// Passes reads through to the file, remembering where the first one began and whether one came back short.
 class SampleFileReader::WatchedStream : public juce::InputStream
 {
 public:
@@ -21,11 +21,20 @@ public:
 
     int read (void* destination, int maxBytes) override
     {
+        if (firstReadPosition < 0)
+            firstReadPosition = file->getPosition();
         const auto got = file->read (destination, maxBytes);
         shortRead = shortRead || got < maxBytes;
         return got;
     }
 
+    void startWatching() noexcept
+    {
+        firstReadPosition = -1;
+        shortRead = false;
+    }
+
+    juce::int64 firstReadPosition = -1;
     bool shortRead = false;
 
 private:
@@ -51,18 +60,36 @@ SampleFileReader::SampleFileReader (juce::AudioFormatManager& formats, const juc
         return;
 
     stream = watchedStream;
-    stream->shortRead = false;
     fixedFrameSize = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
                      || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;
-    const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
-    headerOverclaims = reader->lengthInSamples > file.getSize() / juce::jmax (bytesPerFrame, (juce::int64) 1);
+    if (fixedFrameSize)
+        limitLengthToTheFramesHeld (file.getSize());
+    stream->startWatching();
 }
 
 SampleFileReader::~SampleFileReader() = default;
 
+void SampleFileReader::limitLengthToTheFramesHeld (juce::int64 fileSize)
+{
+    // Frames are stored one after another from where the reader goes for the first of them, each as
+    // wide as the two readers compute it.
+    const auto bytesPerFrame = (juce::int64) (reader->numChannels * reader->bitsPerSample / 8);
+    if (bytesPerFrame <= 0 || reader->lengthInSamples <= 0)
+        return;
+
+    stream->startWatching();
+    juce::AudioBuffer<float> firstFrame ((int) reader->numChannels, 1);
+    reader->read (&firstFrame, 0, 1, 0, true, true);
+    if (stream->firstReadPosition < 0)
+        return;
+
+    const auto framesHeld = juce::jmax ((juce::int64) 0, fileSize - stream->firstReadPosition) / bytesPerFrame;
+    reader->lengthInSamples = juce::jmin (reader->lengthInSamples, framesHeld);
+}
+
 bool SampleFileReader::isTruncated() const noexcept
 {
-    return fixedFrameSize && (headerOverclaims || (stream != nullptr && stream->shortRead));
+    return fixedFrameSize && stream != nullptr && stream->shortRead;
 }
 
 bool SampleFileReader::isPlausible() const noexcept

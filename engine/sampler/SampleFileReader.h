@@ -4,31 +4,32 @@
 
 #include <memory>
 
-// Opens a sample file with the format its extension names, and tells a complete read from one that
-// ran out of data: an uncompressed file whose data ends before the frames its header promises is
-// truncated (its reader would quietly pad the missing frames with silence).
+// Opens a sample file with the format its extension names. An uncompressed file (WAV, AIFF) whose data
+// ends before the frames its header promises is taken for the frames it holds: its reader would pad
+// the rest with silence, and a header that promises gigabytes must not make anyone allocate them.
 class SampleFileReader
 {
 public:
     SampleFileReader (juce::AudioFormatManager& formats, const juce::File& file);
     ~SampleFileReader();
 
-    // Null when no format reads the file.
+    // Null when no format reads the file. Its length counts only the frames the file holds.
     juce::AudioFormatReader* get() const noexcept { return reader.get(); }
 
     // True when a reader exists and its header tells of audio that can exist: 1..64 channels, a finite
     // rate of 1 Hz..768 kHz and at least one frame. Sizes computed from a header are trusted only then.
     bool isPlausible() const noexcept;
 
-    // True when an uncompressed file's header promises more audio than the file holds, or a read since
-    // the file was opened came back short. Checked before reading (to spare the allocation) and after.
+    // True when a read of an uncompressed file came back short: the file shrank or failed while it was
+    // being read, and the reader filled the frames it missed with silence.
     bool isTruncated() const noexcept;
 
 private:
     class WatchedStream;
 
+    void limitLengthToTheFramesHeld (juce::int64 fileSize);
+
     WatchedStream* stream = nullptr; // owned by the reader
     std::unique_ptr<juce::AudioFormatReader> reader;
     bool fixedFrameSize = false;
-    bool headerOverclaims = false;
 };

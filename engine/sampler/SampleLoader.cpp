@@ -137,9 +137,6 @@ SampleLoader::Outcome SampleLoader::loadZone (const Task& task, int index, std::
         return Outcome::overBudget;
     usedBytes += cost;
 
-    if (file.isTruncated())
-        return Outcome::truncated;
-
     VeskSamplerSound::Ptr sound;
     try
     {

@@ -23,7 +23,7 @@ public:
         pending,     // not reached (yet, or the run was stopped)
         loaded,
         unreadable,  // missing file, no reader, or a header no sample can have
-        truncated,   // the file holds less audio than its header promises, or the read failed
+        truncated,   // the read failed or came back short (a file that shrank while being read)
         tooLarge,    // one sample alone would exceed the whole budget
         overBudget,  // did not fit in what was left of the budget
         outOfMemory

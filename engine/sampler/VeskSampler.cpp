@@ -154,9 +154,17 @@ void VeskSampler::startMatchingSounds (int midiChannel, int midiNoteNumber, floa
 
 void VeskSampler::stopVoicesPlaying (int midiChannel, int midiNoteNumber, const juce::SynthesiserSound* sound)
 {
+    // A sound that has left the sampler has been replaced by the one starting now: a voice still playing
+    // it would otherwise ring on beside its successor (for ever, for a drum pad that loops).
+    const auto replaces = [sound] (const juce::SynthesiserSound* playing)
+    {
+        const auto* sampleSound = dynamic_cast<const VeskSamplerSound*> (playing);
+        return playing == sound || (sampleSound != nullptr && sampleSound->isRetired());
+    };
+
     for (auto* voice : voices)
         if (voice->getCurrentlyPlayingNote() == midiNoteNumber && voice->isPlayingChannel (midiChannel)
-            && voice->getCurrentlyPlayingSound().get() == sound)
+            && replaces (voice->getCurrentlyPlayingSound().get()))
         {
             voice->setKeyDown (false);
             stopVoice (voice, 1.0f, true);

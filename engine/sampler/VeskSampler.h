@@ -27,8 +27,9 @@ public:
     // Releases every sounding voice with tail-off.
     void stopAllVoices();
 
-    // Message thread, or the host's thread during a state restore: takes every sound out of the sampler.
-    // Voices still playing one stop at their next block; the sounds are freed once no voice holds them.
+    // Message thread, or the host's thread during a state restore: takes every sound out of the sampler, so
+    // new notes find only the sounds added afterwards. Voices still playing one play on to their natural
+    // end; a sound is freed on the message thread once no voice holds it.
     void retireAllSounds();
 
     // Message thread: the gain (limited to 0..4) of every loaded sound that serves the note, heard at once.

@@ -29,7 +29,8 @@ public:
     // Copies the zone's playing rules, each limited to what this sound's length allows.
     void applyZone (const SampleZone& zone);
 
-    // Set when the sound leaves the sampler: voices still playing it stop at their next block.
+    // Set when the sound leaves the sampler. Voices still playing it finish their notes as usual; only a
+    // new note on the same key takes the place of such a voice, as it would of its own sound.
     void retire() noexcept { retired.store (true, std::memory_order_release); }
     bool isRetired() const noexcept { return retired.load (std::memory_order_acquire); }
 

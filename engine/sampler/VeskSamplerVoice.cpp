@@ -159,7 +159,7 @@ void VeskSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int st
     if (sound == nullptr)
         return;
 
-    if (sound->isRetired() || sound->length < 2)
+    if (sound->length < 2)
     {
         endNote();
         return;

@@ -10,7 +10,8 @@
 class VeskSamplerSound;
 
 // Plays one sample sound: pitch by playback rate, start and end points, loops, reverse, pan,
-// envelope and tremolo picking. A voice whose sound leaves the sampler falls silent at its next block.
+// envelope and tremolo picking. A voice whose sound leaves the sampler plays it to its natural end: it
+// holds the sound, and the sampler frees it only once no voice does.
 class VeskSamplerVoice : public juce::SynthesiserVoice
 {
 public:

@@ -111,6 +111,9 @@ juce::ADSR::Parameters SynthVoice::shapedAmpEnvelope() const noexcept
     auto parameters = settings.ampEnvelope;
     if (settings.drumKit == DrumKitStyle::Off)
         parameters.attack *= (1.0f - juce::jlimit (0.0f, 1.0f, settings.velocityToAttack) * velocity) * attackFactor;
+    // The per-note factor lengthens an attack by up to 22 %; the strokes need the envelope open in time.
+    if (settings.tremoloOn)
+        parameters.attack = juce::jmin (parameters.attack, SynthVoiceSettings::tremoloPickMaxAttack);
     return parameters;
 }
 

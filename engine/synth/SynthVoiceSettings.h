@@ -39,6 +39,8 @@ struct SynthVoiceSettings
 
     // Amplitude envelope; the attack is shaped by the presence macro and tremolo picking but not yet by
     // the note's velocity (velocityToAttack) and per-note attack factor, which the voice applies.
+    // With tremolo picking the attack the voice ends up with is at most this long.
+    static constexpr float tremoloPickMaxAttack = 0.004f;
     juce::ADSR::Parameters ampEnvelope { 0.01f, 0.1f, 0.8f, 0.3f };
     juce::ADSR::Parameters filterEnvelope { 0.001f, 0.1f, 0.5f, 0.3f };
 

@@ -20,6 +20,15 @@ namespace testing_support
     juce::AudioBuffer<float> makeRamp (int numSamples);
 
     void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample = 24);
+    void writeAiff (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample = 24);
+
+    // A 16-bit WAV written by hand, whose header claims claimedDataBytes of audio while the file holds
+    // only the given audio's frames.
+    void writeWavClaiming (const juce::File& file, const juce::AudioBuffer<float>& audio, int sampleRate,
+                           juce::uint32 claimedDataBytes);
+
+    // Cuts the file's last bytes off, as an interrupted copy would.
+    void cutShort (const juce::File& file, size_t bytes);
 
     // Frequency from the rising zero crossings of a channel (interpolated between samples).
     double measureFrequency (const juce::AudioBuffer<float>& audio, int channel, int startSample, int numSamples,

@@ -1,10 +1,16 @@
 #include "engine/processor/AmbrelProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/FakePlayHead.h"
+#include "support/SampleFixtures.h"
 #include "support/OfflineRender.h"
 
 #include "support/Parameters.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <optional>
 
 namespace
 {
@@ -258,4 +264,86 @@ TEST (AmbrelProcessorTest, RendersWithoutAllocatingOncePrepared)
         }
         EXPECT_EQ (allocations.count(), 0u);
     }
+}
+
+namespace
+{
+    // A sine arpeggio of short plucks over a chord held on the host's MIDI (and a key of the on-screen
+    // keyboard, when given), at 150 BPM, with a reset requested 444 samples into the eleventh step.
+    struct ArpeggioAcrossReset
+    {
+        static constexpr int step = 4410, steps = 20, resetAt = 87 * 512;
+
+        explicit ArpeggioAcrossReset (std::optional<int> onScreenKey = {})
+        {
+            processor.applySampleModeDefaults(); // no effects to smear the steps
+            const auto set = [this] (const char* id, float raw) { testing_support::setRawParameter (processor.parameters, id, raw); };
+            set ("MODE", (float) EngineMode::Synth);
+            set ("OSC_WAVEFORM", (float) OscWaveform::Sine);
+            set ("DECAY", 0.03f);
+            set ("SUSTAIN", 0.0f);
+            set ("RELEASE", 0.01f);
+            set ("ARP_ON", 1.0f);
+            set ("ARP_RATE", (float) ArpRate::Sixteenth);
+            set ("ARP_MODE", (float) ArpMode::Up);
+            processor.setRandomSeeds (3);
+            head.bpm = 150.0; // a sixteenth is 0.1 s
+            processor.setPlayHead (&head);
+            processor.prepareToPlay (44100.0, 512);
+
+            if (onScreenKey.has_value())
+                processor.getKeyboardState().noteOn (1, *onScreenKey, 0.8f);
+            audio = testing_support::renderOffline (processor, 2, steps * step, 512, [this] (juce::MidiBuffer& midi, int start, int)
+            {
+                if (start == 0)
+                    for (const auto note : { 60, 64, 67 })
+                        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+                if (start == resetAt)
+                    processor.resetRequested = true;
+            }).audio;
+            processor.setPlayHead (nullptr);
+        }
+
+        int onsetOf (int k) const { return k * step + processor.getLatencySamples(); }
+
+        AmbrelProcessor processor;
+        testing_support::FakePlayHead head;
+        juce::AudioBuffer<float> audio;
+    };
+}
+
+TEST (AmbrelProcessorTest, AnArpeggioFromAHeldMidiChordKeepsSteppingAtTheHostTempoAcrossAResetRequest)
+{
+    const ArpeggioAcrossReset run;
+
+    // Every step sounds where the tempo puts it, the ones after the reset included, and the note of
+    // each step has died away before the next begins.
+    const auto loudest = testing_support::peakOf (run.audio);
+    ASSERT_GT (loudest, 0.01f);
+    for (int k = 0; k < run.steps; ++k)
+    {
+        EXPECT_GT (testing_support::peakOf (run.audio, run.onsetOf (k), 441), loudest * 0.5f) << "step " << k;
+        if (k > 0)
+            EXPECT_LT (testing_support::peakOf (run.audio, run.onsetOf (k) - 400, 390), loudest * 0.05f) << "step " << k;
+    }
+}
+
+TEST (AmbrelProcessorTest, AResetLetsTheOnScreenKeysGoButNotTheKeysTheHostHolds)
+{
+    ArpeggioAcrossReset run (72);
+    EXPECT_FALSE (run.processor.getKeyboardState().isNoteOn (1, 72));
+    for (const auto note : { 60, 64, 67 })
+        EXPECT_TRUE (run.processor.getKeyboardState().isNoteOn (1, note)) << note;
+
+    // Up over four keys before the reset; the arpeggio goes on over the three the host holds, the step
+    // count carrying on: step 11 plays the third of the pattern.
+    const auto noteAt = [&run] (int k)
+    {
+        const auto hz = testing_support::measureFrequency (run.audio, 0, run.onsetOf (k) + 20, 800, 44100.0);
+        return juce::roundToInt (69.0 + 12.0 * std::log2 (hz / 440.0));
+    };
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ (noteAt (k), (std::array<int, 4> { 60, 64, 67, 72 }[(size_t) k % 4])) << "step " << k;
+    for (int k = 11; k < run.steps; ++k)
+        EXPECT_EQ (noteAt (k), (std::array<int, 3> { 60, 64, 67 }[(size_t) k % 3])) << "step " << k;
 }

@@ -1,10 +1,15 @@
 #include "engine/processor/AmbrelProcessor.h"
+#include "support/AllocationCounter.h"
+#include "support/MessagePump.h"
 #include "support/OfflineRender.h"
 #include "support/SampleFixtures.h"
 
 #include "support/Parameters.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 using namespace testing_support;
 using Outcome = SampleLoader::Outcome;
@@ -23,6 +28,24 @@ namespace
         const auto outcomes = processor.getSampleLoader().getOutcomes();
         return outcomes.size() == zoneCount
                && std::none_of (outcomes.begin(), outcomes.end(), [] (Outcome o) { return o == Outcome::pending; });
+    }
+
+    // Peak of every block of a render, with a note event at its start.
+    std::vector<float> blockPeaks (const juce::AudioBuffer<float>& audio, int blockSize)
+    {
+        std::vector<float> peaks;
+        for (int start = 0; start + blockSize <= audio.getNumSamples(); start += blockSize)
+            peaks.push_back (peakOf (audio, start, blockSize));
+        return peaks;
+    }
+
+    MidiForBlock noteAtStart (const juce::MidiMessage& message)
+    {
+        return [message] (juce::MidiBuffer& midi, int start, int)
+        {
+            if (start == 0)
+                midi.addEvent (message, 0);
+        };
     }
 
     float peakOfNote (AmbrelProcessor& processor, int note)
@@ -143,4 +166,146 @@ TEST_F (AmbrelProcessorZonesTest, RebuildingDuringALoadKeepsOnlyTheNewList)
 
     EXPECT_EQ (peakOfNote (processor, 20), 0.0f); // no stale sound of the first list
     EXPECT_GT (peakOfNote (processor, 80), 0.001f);
+}
+
+TEST_F (AmbrelProcessorZonesTest, AHeldNoteSoundsOnAcrossZoneEditsAndStillTailsOffAfterItsRelease)
+{
+    processor.applySampleModeDefaults(); // release 0.25 s, sustain 1, no effects
+    TemporaryFolder folder;
+    const auto held = folder.file ("held.wav"), other = folder.file ("other.wav");
+    writeWav (held, makeSine (441.0, 48000.0, 3 * 48000, 0.5f), 48000.0);
+    writeWav (other, makeSine (882.0, 48000.0, 4800, 0.5f), 48000.0);
+    ASSERT_EQ (processor.addZoneFromFile (held.getFullPathName(), 60, 60, 60), 0);
+    ASSERT_EQ (processor.addZoneFromFile (other.getFullPathName(), 62, 62, 62), 1);
+    ASSERT_TRUE (waitUntil ([this] { return loadFinished (processor, 2); }));
+
+    const auto start = renderOffline (processor, 2, 14400, 480, noteAtStart (juce::MidiMessage::noteOn (1, 60, 1.0f)));
+    const auto level = peakOf (start.audio, 9600);
+    ASSERT_GT (level, 0.05f);
+
+    struct Edit { const char* name; std::function<void()> apply; };
+    const Edit edits[] {
+        { "updateZone of another zone", [this] { auto zone = processor.zones[1]; zone.gain = 0.5f; processor.updateZone (1, zone); } },
+        { "removeZone of its own zone", [this] { processor.removeZone (0); } },
+        { "clearZones", [this] { processor.clearZones(); } },
+    };
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.name);
+        edit.apply();
+        ASSERT_TRUE (waitUntil ([this] { return processor.zones.empty() || loadFinished (processor, processor.zones.size()); }));
+        for (const auto peak : blockPeaks (renderOffline (processor, 2, 9600, 480).audio, 960))
+            EXPECT_NEAR (peak, level, level * 0.03f);
+    }
+    EXPECT_EQ (processor.getSampler().getNumSounds(), 0);
+    EXPECT_EQ (processor.getSampler().getNumRetiredSounds(), 1); // the held note's sound
+
+    // The release is rendered on a thread of its own, as a host's audio thread would: it lets go of the
+    // sound when the voice ends, but neither allocates nor frees.
+    std::vector<float> releasePeaks;
+    size_t allocations = 1;
+    std::thread audioThread ([this, &releasePeaks, &allocations]
+    {
+        constexpr int blockSize = 480;
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+        releasePeaks.reserve (100);
+        testing_support::ScopedAllocationCounter counter;
+        for (int i = 0; i < 50; ++i)
+        {
+            midi.clear();
+            if (i == 0)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+            processor.processBlock (block, midi);
+            releasePeaks.push_back (peakOf (block));
+        }
+        allocations = counter.count();
+    });
+    audioThread.join();
+    EXPECT_EQ (allocations, 0u);
+
+    // 0.25 s of release is 25 blocks: the level falls through them and is gone after.
+    ASSERT_EQ (releasePeaks.size(), 50u);
+    EXPECT_GT (releasePeaks[0], level * 0.9f);
+    EXPECT_NEAR (releasePeaks[12], level * 0.5f, level * 0.1f);
+    EXPECT_LT (releasePeaks[20], releasePeaks[12]);
+    EXPECT_EQ (releasePeaks[30], 0.0f);
+    EXPECT_EQ (processor.getSampler().getNumRetiredSounds(), 1);
+
+    // The sweeping timer runs on the message thread, every 250 ms while something waits.
+    for (int i = 0; i < 200 && processor.getSampler().getNumRetiredSounds() > 0; ++i)
+        pumpMessagesFor (50);
+    EXPECT_EQ (processor.getSampler().getNumRetiredSounds(), 0);
+}
+
+TEST_F (AmbrelProcessorZonesTest, AOneShotCymbalRingsToItsEndAcrossARebuild)
+{
+    const auto crash = rockKit.getChildFile ("Crash-Hard.wav"), kick = rockKit.getChildFile ("Kick-Hard.wav");
+    constexpr int length = 3 * 48000, rebuildAt = 24000;
+
+    const auto renderCymbal = [&] (bool rebuild)
+    {
+        AmbrelProcessor drums;
+        drums.applySampleModeDefaults();
+        setMode (drums, EngineMode::Drum);
+        drums.setRandomSeeds (1);
+        drums.prepareToPlay (48000.0, 480);
+        drums.addZoneFromFile (crash.getFullPathName(), 49, 49, 49);
+        drums.addZoneFromFile (kick.getFullPathName(), 36, 36, 36);
+        EXPECT_TRUE (waitUntil ([&drums] { return loadFinished (drums, 2); }));
+
+        return renderOffline (drums, 2, length, 480, [&] (juce::MidiBuffer& midi, int start, int)
+        {
+            if (start == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (10, 49, 1.0f), 0);
+            if (rebuild && start == rebuildAt)
+            {
+                auto zone = drums.zones[1];
+                zone.gain = 0.5f;
+                drums.updateZone (1, zone);
+            }
+        }).audio;
+    };
+
+    const auto reference = renderCymbal (false);
+    const auto rebuilt = renderCymbal (true);
+    // The crash sample lasts 2.25 s: it rings through the rebuild at 0.5 s to its end.
+    EXPECT_GT (lastAudibleSample (rebuilt), 100000);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < length; ++i)
+            ASSERT_NEAR (rebuilt.getSample (channel, i), reference.getSample (channel, i), 1.0e-6f) << i;
+}
+
+TEST_F (AmbrelProcessorZonesTest, AWavWhoseDataEndsEarlyPlaysTheFramesItHolds)
+{
+    processor.applySampleModeDefaults();
+    TemporaryFolder folder;
+    struct Case { const char* name; std::function<void (const juce::File&)> write; int framesHeld; };
+    const Case cases[] {
+        // 24-bit stereo is 6 bytes a frame.
+        { "cut 10,000 bytes short", [] (const juce::File& f) { writeWav (f, makeSine (441.0, 48000.0, 48000, 0.5f, 2), 48000.0);
+                                                               cutShort (f, 10000); }, 46333 },
+        // The header's claim would be hours of audio (30 seconds once limited).
+        { "claiming 4 GB", [] (const juce::File& f) { writeWavClaiming (f, makeSine (441.0, 48000.0, 12000, 0.5f, 2), 48000,
+                                                                        0xffffffc0u); }, 12000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.file (juce::String (c.framesHeld) + ".wav");
+        c.write (file);
+        processor.clearZones();
+        ASSERT_EQ (processor.addZoneFromFile (file.getFullPathName(), 60, 60, 60), 0);
+        // The outcomes of the previous case stay until the new load starts: wait for the sound itself.
+        ASSERT_TRUE (waitUntil ([this] { return processor.getSampler().getNumSounds() == 1; }));
+        const auto* sound = dynamic_cast<const VeskSamplerSound*> (processor.getSampler().getSound (0).get());
+        ASSERT_NE (sound, nullptr);
+        EXPECT_EQ (sound->audio.getNumSamples(), c.framesHeld + VeskSamplerSound::guardFrames);
+
+        const auto played = renderOffline (processor, 2, 72000, 480, noteAtStart (juce::MidiMessage::noteOn (1, 60, 1.0f))).audio;
+        EXPECT_NEAR (lastAudibleSample (played), c.framesHeld, 8);
+        EXPECT_GT (peakOf (played, c.framesHeld - 2400, 2000), 0.1f);
+        EXPECT_NEAR (measureFrequency (played, 0, 1000, c.framesHeld - 2000, 48000.0), 441.0, 0.5);
+    }
 }

@@ -136,6 +136,37 @@ TEST_F (ParameterPushTest, PresenceAndTremoloPickingShapeTheAmplitudeEnvelope)
     }
 }
 
+TEST_F (ParameterPushTest, WithTremoloPickingTheAttackANoteStartsWithIsAtMostTheCap)
+{
+    // The velocity and the per-note factor (0.78 to 1.22) shape the pushed attack (itself at most
+    // 0.004 s); whatever the seed, the cap holds for the attack the note ends up with.
+    set ("TREMOLO_ON", 1.0f);
+    struct Case { float attackParameter, velocityToAttack, velocity, pushed; };
+    for (const auto c : { Case { 2.0f, 0.0f, 1.0f, 0.004f }, Case { 0.004f, 0.5f, 0.2f, 0.0036f },
+                          Case { 0.002f, 0.0f, 1.0f, 0.002f } })
+    {
+        SCOPED_TRACE (c.attackParameter);
+        set ("ATTACK", c.attackParameter);
+        set ("VELOCITY_TO_ATTACK", c.velocityToAttack);
+        float shortest = 1.0f, longest = 0.0f;
+        for (int seed = 1; seed <= 300; ++seed)
+        {
+            auto& voice = dynamic_cast<SynthVoice&> (*synth.getVoice (0));
+            voice.setRandomSeed (seed);
+            push.pushSynth (synth);
+            synth.noteOn (1, 60, c.velocity);
+            ASSERT_TRUE (voice.isKeyDown());
+            const auto attack = voice.getAmpEnvelopeParameters().attack;
+            shortest = std::min (shortest, attack);
+            longest = std::max (longest, attack);
+            synth.allNotesOff (0, false);
+        }
+        EXPECT_LE (longest, SynthVoiceSettings::tremoloPickMaxAttack);
+        EXPECT_NEAR (longest, std::min (c.pushed * 1.22f, SynthVoiceSettings::tremoloPickMaxAttack), c.pushed * 0.01f);
+        EXPECT_NEAR (shortest, c.pushed * 0.78f, c.pushed * 0.01f);
+    }
+}
+
 TEST_F (ParameterPushTest, TremoloRateFollowsMotionWithinStrokeLimits)
 {
     struct Case { float motion, rate, expected; };

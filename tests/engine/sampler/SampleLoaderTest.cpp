@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -34,27 +36,49 @@ namespace
         return zone;
     }
 
-    // Writes a WAV header by hand, with whatever it claims, followed by the given number of data bytes.
-    void writeWavHeader (const juce::File& file, int channels, int sampleRate, juce::uint32 claimedDataBytes,
-                         int actualDataBytes)
+    // Frames of a constant level, for files whose content does not matter.
+    juce::AudioBuffer<float> someFrames (int channels, int count)
     {
-        juce::MemoryOutputStream out;
-        const auto blockAlign = channels * 2;
-        out.write ("RIFF", 4);
-        out.writeInt ((int) (36 + claimedDataBytes));
-        out.write ("WAVEfmt ", 8);
-        out.writeInt (16);
-        out.writeShort (1);
-        out.writeShort ((short) channels);
-        out.writeInt (sampleRate);
-        out.writeInt (sampleRate * blockAlign);
-        out.writeShort ((short) blockAlign);
-        out.writeShort (16);
-        out.write ("data", 4);
-        out.writeInt ((int) claimedDataBytes);
-        out.writeRepeatedByte (0x11, (size_t) actualDataBytes);
-        file.replaceWithData (out.getData(), out.getDataSize());
+        juce::AudioBuffer<float> audio (channels, count);
+        for (int channel = 0; channel < channels; ++channel)
+            juce::FloatVectorOperations::fill (audio.getWritePointer (channel), 0.25f, count);
+        return audio;
     }
+
+    // A 16-bit WAV whose header tells the truth about a data size of any length, most of it a hole in the
+    // file that takes no disk space.
+    void writeSparseWav (const juce::File& file, int channels, int sampleRate, juce::uint32 dataBytes)
+    {
+        writeWavClaiming (file, someFrames (channels, 8), sampleRate, dataBytes);
+        ASSERT_EQ (truncate (file.getFullPathName().toRawUTF8(), 44 + (off_t) dataBytes), 0);
+    }
+
+    // Lowers the address space the process may use to what it uses now plus the headroom, while it lives.
+    class AddressSpaceLimit
+    {
+    public:
+        explicit AddressSpaceLimit (rlim_t headroomBytes)
+        {
+            if (getrlimit (RLIMIT_AS, &original) != 0)
+                return;
+            const auto status = juce::File ("/proc/self/status").loadFileAsString();
+            const auto vmSizeKiB = status.fromFirstOccurrenceOf ("VmSize:", false, false).trim().getLargeIntValue();
+            auto limited = original;
+            limited.rlim_cur = (rlim_t) vmSizeKiB * 1024 + headroomBytes;
+            applied = setrlimit (RLIMIT_AS, &limited) == 0;
+        }
+
+        ~AddressSpaceLimit()
+        {
+            if (applied)
+                setrlimit (RLIMIT_AS, &original);
+        }
+
+        bool applied = false;
+
+    private:
+        rlimit original {};
+    };
 
     class SampleLoaderTest : public ::testing::Test
     {
@@ -148,47 +172,92 @@ TEST_F (SampleLoaderTest, DamagedFilesAreSkippedAndTheOtherZonesLoad)
     const auto good = folder.file ("good.wav");
     writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
 
-    const auto truncated = folder.file ("truncated.wav");
-    writeWav (truncated, makeSine (441.0, 48000.0, 48000, 0.5f), 48000.0);
-    juce::MemoryBlock bytes;
-    truncated.loadFileAsData (bytes);
-    truncated.replaceWithData (bytes.getData(), bytes.getSize() / 2);
-
     const auto corrupt = folder.file ("corrupt.wav");
     juce::MemoryBlock noise (4096);
     juce::Random (3).fillBitsRandomly (noise.getData(), noise.getSize());
     corrupt.replaceWithData (noise.getData(), noise.getSize());
 
-    // A header claiming 64 channels at 768 kHz: 30 seconds of that would exceed the whole budget.
+    // 30 seconds of 64 channels at 768 kHz would exceed the whole budget.
     const auto huge = folder.file ("huge.wav");
-    writeWavHeader (huge, 64, 768000, 0x7ffffff0u, 1024);
+    writeSparseWav (huge, 64, 768000, 64u * 2u * 768000u * 30u);
 
     const auto notAudio = folder.file ("notes.txt");
     notAudio.replaceWithText ("hello");
 
-    const auto outcomes = load ({ zoneFor (truncated, 36), zoneFor (corrupt, 37), zoneFor (huge, 38),
-                                  zoneFor (folder.file ("missing.wav"), 39), zoneFor (notAudio, 40),
-                                  zoneFor (good, 41), zoneFor (good, 42) });
-    EXPECT_EQ (outcomes, (std::vector<Outcome> { Outcome::truncated, Outcome::unreadable, Outcome::tooLarge,
-                                                 Outcome::unreadable, Outcome::unreadable, Outcome::loaded,
-                                                 Outcome::loaded }));
+    const auto outcomes = load ({ zoneFor (corrupt, 37), zoneFor (huge, 38), zoneFor (folder.file ("missing.wav"), 39),
+                                  zoneFor (notAudio, 40), zoneFor (good, 41), zoneFor (good, 42) });
+    EXPECT_EQ (outcomes, (std::vector<Outcome> { Outcome::unreadable, Outcome::tooLarge, Outcome::unreadable,
+                                                 Outcome::unreadable, Outcome::loaded, Outcome::loaded }));
     EXPECT_EQ (loadedNames(), juce::StringArray ({ "good", "good" }));
+}
+
+TEST_F (SampleLoaderTest, FilesWhoseDataEndsEarlyLoadTheFramesTheyHoldAndNoMore)
+{
+    const auto sine = makeSine (441.0, 48000.0, 48000, 0.5f, 2);
+    struct Case
+    {
+        const char* name;
+        const char* extension;
+        std::function<void (const juce::File&)> write;
+        int expectedFrames;
+        const juce::AudioBuffer<float>* content;
+    };
+    const auto claimed = someFrames (64, 8);
+    const Case cases[] {
+        // 24-bit stereo is 6 bytes a frame: 10,000 bytes take the last 1667 frames, one of them in part.
+        { "wav cut 10,000 bytes short", ".wav", [&] (const juce::File& f) { writeWav (f, sine, 48000.0); cutShort (f, 10000); }, 46333, &sine },
+        { "wav cut in half", ".wav", [&] (const juce::File& f) { writeWav (f, sine, 48000.0); cutShort (f, 144000); }, 24000, &sine },
+        { "aiff cut 10,000 bytes short", ".aiff", [&] (const juce::File& f) { writeAiff (f, sine, 48000.0, 16); cutShort (f, 10000); }, 45500, &sine },
+        // 30 seconds of 64 channels at 768 kHz would take 5.9 GB.
+        { "wav claiming 4 GB", ".wav", [&] (const juce::File& f) { writeWavClaiming (f, claimed, 768000, 0xffffffc0u); }, 8, &claimed },
+    };
+
+    std::vector<SampleZone> zones;
+    for (const auto& c : cases)
+    {
+        const auto file = folder.file ("case-" + juce::String (zones.size()) + c.extension);
+        c.write (file);
+        zones.push_back (zoneFor (file, 60 + (int) zones.size()));
+    }
+
+    std::vector<Outcome> outcomes;
+    {
+        const AddressSpaceLimit limit (256u << 20);
+        ASSERT_TRUE (limit.applied);
+        outcomes = load (zones);
+    }
+    ASSERT_EQ (outcomes, std::vector<Outcome> (zones.size(), Outcome::loaded));
+    ASSERT_EQ (sampler.getNumSounds(), (int) zones.size());
+
+    for (int i = 0; i < (int) zones.size(); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+        const auto* sound = dynamic_cast<VeskSamplerSound*> (sampler.getSound (i).get());
+        ASSERT_NE (sound, nullptr);
+        EXPECT_EQ (sound->length, c.expectedFrames);
+        EXPECT_EQ (sound->audio.getNumSamples(), c.expectedFrames + VeskSamplerSound::guardFrames);
+        for (int frame = 0; frame < c.expectedFrames; frame += 97)
+            ASSERT_NEAR (sound->audio.getSample (1, frame), c.content->getSample (1, frame), 1.0e-4f) << frame;
+    }
 }
 
 TEST_F (SampleLoaderTest, ZonesBeyondTheBudgetWaitButPrimedZonesAlwaysLoad)
 {
-    // Two primed zones whose headers claim 30 seconds of 16 channels at 768 kHz (1406 MiB each) take
-    // their share of the 2457 MiB budget of a 2 GiB machine before their reads fail.
-    const auto claiming = folder.file ("claiming.wav");
-    writeWavHeader (claiming, 16, 768000, 16u * 2u * 768000u * 30u, 64);
+    // Two primed zones of 30 seconds of 16 channels at 768 kHz (1406 MiB each) take their share of the
+    // 2457 MiB budget of a 2 GiB machine, though the address space left to the test makes them fail.
+    const auto big = folder.file ("big.wav");
+    writeSparseWav (big, 16, 768000, 16u * 2u * 768000u * 30u);
     const auto good = folder.file ("good.wav");
     writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
 
-    std::vector<SampleZone> zones { zoneFor (claiming, 36), zoneFor (claiming, 37), zoneFor (good, 38),
-                                    zoneFor (good, 38) };
+    std::vector<SampleZone> zones { zoneFor (big, 36), zoneFor (big, 37), zoneFor (good, 38), zoneFor (good, 38) };
     zones[3].loVel = 1;
     zones[3].hiVel = 10; // far from a medium touch: not primed for 38..38
-    EXPECT_EQ (load (zones), (std::vector<Outcome> { Outcome::truncated, Outcome::truncated, Outcome::loaded,
+
+    const AddressSpaceLimit limit (512u << 20);
+    ASSERT_TRUE (limit.applied);
+    EXPECT_EQ (load (zones), (std::vector<Outcome> { Outcome::outOfMemory, Outcome::outOfMemory, Outcome::loaded,
                                                      Outcome::overBudget }));
 }
 
@@ -211,22 +280,11 @@ TEST_F (SampleLoaderTest, RunningOutOfMemoryReportsTheZoneAndGoesOn)
     // the address space the test leaves the process.
     Platform::setPhysicalMemoryReaderForTests ([] { return std::uint64_t (64) << 30; });
     const auto big = folder.file ("big.wav");
-    constexpr auto dataBytes = 64u * 2u * 192000u * 30u;
-    writeWavHeader (big, 64, 192000, dataBytes, 4096);
-    ASSERT_EQ (truncate (big.getFullPathName().toRawUTF8(), 44 + dataBytes), 0); // sparse: takes no disk space
+    writeSparseWav (big, 64, 192000, 64u * 2u * 192000u * 30u);
     const auto good = folder.file ("good.wav");
     writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
 
-    rlimit original {};
-    ASSERT_EQ (getrlimit (RLIMIT_AS, &original), 0);
-    rlimit limited = original;
-    const auto plenty = (rlim_t) 1 << 30;
-    juce::String status = juce::File ("/proc/self/status").loadFileAsString();
-    const auto vmSizeKiB = status.fromFirstOccurrenceOf ("VmSize:", false, false).trim().getLargeIntValue();
-    limited.rlim_cur = (rlim_t) vmSizeKiB * 1024 + plenty / 2;
-    ASSERT_EQ (setrlimit (RLIMIT_AS, &limited), 0);
-    const auto outcomes = load ({ zoneFor (big, 60), zoneFor (good, 61) });
-    setrlimit (RLIMIT_AS, &original);
-
-    EXPECT_EQ (outcomes, (std::vector<Outcome> { Outcome::outOfMemory, Outcome::loaded }));
+    const AddressSpaceLimit limit (512u << 20);
+    ASSERT_TRUE (limit.applied);
+    EXPECT_EQ (load ({ zoneFor (big, 60), zoneFor (good, 61) }), (std::vector<Outcome> { Outcome::outOfMemory, Outcome::loaded }));
 }

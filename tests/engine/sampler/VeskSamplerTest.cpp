@@ -403,21 +403,76 @@ TEST_F (VeskSamplerTest, TremoloPickingRestartsTheSampleWithEachStroke)
     EXPECT_FALSE (sounding().empty());
 }
 
-TEST_F (VeskSamplerTest, AVoiceWhoseSoundIsRetiredFallsSilentAndTheSoundIsFreedOnTheMessageThread)
+TEST_F (VeskSamplerTest, ARetiredSoundPlaysToItsNaturalEndAndIsFreedOnTheMessageThreadAfterwards)
 {
-    addSound (makeSine (441.0, rate, 48000, 0.5f));
+    // Each case is rendered twice, with and without retiring the sounds at sample 4800: the voice must not
+    // hear the difference, whether it is held, already releasing or a one-shot.
+    struct Case { const char* name; bool oneShot; int noteOffAt; };
+    const Case cases[] {
+        { "held, released after the retiring", false, 9600 },
+        { "released before the retiring", false, 3600 },
+        { "one-shot", true, -1 },
+    };
+    constexpr int retireAt = 4800, length = 24000;
+    forEachVoice ([] (VeskSamplerVoice& v) { v.settings.envelope.release = 0.1f; });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        sampler.oneShot = c.oneShot;
+        forEachVoice ([&c] (VeskSamplerVoice& v) { v.settings.oneShot = c.oneShot; });
+
+        const auto renderCase = [&] (bool retire)
+        {
+            sampler.clearSounds();
+            addSound (makeSine (441.0, rate, 14400, 0.5f));
+            return render (length, [&] (juce::MidiBuffer& midi, int start, int blockLength)
+            {
+                at (0, juce::MidiMessage::noteOn (1, 60, 1.0f)) (midi, start, blockLength);
+                if (c.noteOffAt >= 0)
+                    at (c.noteOffAt, juce::MidiMessage::noteOff (1, 60)) (midi, start, blockLength);
+                if (retire && start <= retireAt && retireAt < start + blockLength)
+                    sampler.retireAllSounds();
+            });
+        };
+
+        const auto reference = renderCase (false);
+        const auto retired = renderCase (true);
+        EXPECT_EQ (sampler.getNumSounds(), 0);
+        EXPECT_GT (lastAudibleSample (retired), retireAt + 2400);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (retired.getSample (channel, i), reference.getSample (channel, i)) << i;
+
+        // The voice has ended on the rendering thread, which only let go of the sound.
+        EXPECT_TRUE (sounding().empty());
+        EXPECT_EQ (sampler.getNumRetiredSounds(), 1);
+        sampler.freeRetiredSounds();
+        EXPECT_EQ (sampler.getNumRetiredSounds(), 0);
+    }
+}
+
+TEST_F (VeskSamplerTest, NewNotesPlayOnlyTheNewSoundsAndARepeatedHitReplacesARetiredOne)
+{
+    // A drum pad whose zone loops rings until it is hit again, also across a rebuild.
+    sampler.drumMode = true;
+    const auto* old = addSound (makeSine (441.0, rate, 4800, 0.5f), [] (SampleZone& z)
+    {
+        z.loopMode = 1;
+        z.loopStart = 1000;
+        z.loopEnd = 2000;
+    });
+    play (60, 1.0f);
+    sampler.retireAllSounds();
+    render (9600);
+    ASSERT_EQ (sounding().size(), 1u);
+    EXPECT_EQ (sounding()[0].first, old);
+
+    play (62, 1.0f); // no sound for it any more
+    EXPECT_EQ (sounding().size(), 1u);
+
+    const auto* successor = addSound (makeSine (441.0, rate, 48000, 0.5f));
     play (60, 1.0f);
     ASSERT_EQ (sounding().size(), 1u);
-
-    sampler.retireAllSounds();
-    EXPECT_EQ (sampler.getNumSounds(), 0);
-    EXPECT_EQ (sampler.getNumRetiredSounds(), 1); // a voice still holds it
-
-    const auto out = render (1024);
-    EXPECT_EQ (peakOf (out), 0.0f);
-    EXPECT_TRUE (sounding().empty());
-    EXPECT_EQ (sampler.getNumRetiredSounds(), 1); // the audio thread only let go of it
-
-    sampler.freeRetiredSounds();
-    EXPECT_EQ (sampler.getNumRetiredSounds(), 0);
+    EXPECT_EQ (sounding()[0].first, successor);
 }
