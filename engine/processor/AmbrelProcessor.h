@@ -102,6 +102,10 @@ public:
     // preset or kit is built; MODE is left to the caller.
     void applySampleModeDefaults();
 
+    // Builds a Synth preset that imitates the audio file and saves it as "Match - " + its name;
+    // returns the preset's name, or "" when the file could not be read (then nothing changed).
+    juce::String matchSoundToFile (const juce::String& path);
+
     juce::AudioProcessorValueTreeState parameters;
     PresetManager presetManager;
 
