@@ -42,6 +42,8 @@ AmbrelProcessor::AmbrelProcessor()
     connectPresetHooks();
     oversampledMidi.ensureSize (reservedMidiBytes);
     pieceMidi.ensureSize (reservedMidiBytes);
+
+    buildInstrumentLibrary();
 }
 
 AmbrelProcessor::~AmbrelProcessor()

@@ -1,0 +1,24 @@
+#include "presets/ReplacedPresets.h"
+
+namespace
+{
+    // Not getChildFile: it reads a name starting with "~" as the home folder.
+    juce::File childNamed (const juce::File& folder, const juce::String& fileName)
+    {
+        return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+    }
+}
+
+bool ReplacedPresets::moveAside (const juce::File& presetFile)
+{
+    const auto replaced = childNamed (presetFile.getParentDirectory(), folderName);
+    if (! replaced.isDirectory() && ! replaced.createDirectory())
+        return false;
+
+    const auto base = presetFile.getFileNameWithoutExtension();
+    const auto extension = presetFile.getFileExtension();
+    auto target = childNamed (replaced, presetFile.getFileName());
+    for (int counter = 2; target.exists(); ++counter)
+        target = childNamed (replaced, base + " (" + juce::String (counter) + ")" + extension);
+    return presetFile.moveFileTo (target);
+}

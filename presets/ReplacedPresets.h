@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Where presets go that a bulk job replaces: the sub-folder "Replaced" of the presets folder, which the
+// library never lists (only files directly in the presets folder are presets). Nothing the user made
+// is deleted; a file keeps its name, with a counter when that name is already taken there.
+class ReplacedPresets
+{
+public:
+    static constexpr const char* folderName = "Replaced";
+
+    // Moves the file into the Replaced folder of its own folder; false when it could not be moved.
+    static bool moveAside (const juce::File& presetFile);
+};
