@@ -106,6 +106,7 @@ public:
     // Builds a Synth preset that imitates the audio file and saves it as "Match - " + its name;
     // returns the preset's name, or "" when the file could not be read (then nothing changed).
     juce::String matchSoundToFile (const juce::String& path);
+
     // Drum kits. The Instruments folder holds the downloaded packs, one folder per pack; not created here.
     static juce::File getInstrumentsFolder();
     // The General MIDI drum note of a sample file, from its folders, its name, then its sound; -1 unknown.
