@@ -81,6 +81,8 @@ public:
     void clearZones();
     void rebuildSampler();
     const SampleLoader& getSampleLoader() const noexcept { return sampleLoader; }
+    // Advances with every rebuild of the sampler and every clearing of the zones.
+    int getLoaderGeneration() const noexcept { return loaderGeneration.load(); }
 
     // The extras that states and presets carry besides the parameters.
     void writeZonesToXml (juce::XmlElement& root) const;
