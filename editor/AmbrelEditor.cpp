@@ -52,7 +52,8 @@ namespace
 AmbrelEditor::AmbrelEditor (AmbrelProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       ambrelProcessor (processorToEdit),
-      keyboard (processorToEdit.getKeyboardState(), juce::KeyboardComponentBase::horizontalKeyboard)
+      keyboard (processorToEdit.getKeyboardState(), juce::KeyboardComponentBase::horizontalKeyboard),
+      aiStrip (*this, processorToEdit.aiGenerator)
 {
     setResizable (false, false);
     setSize (editorWidth, editorHeight);
@@ -71,6 +72,7 @@ AmbrelEditor::AmbrelEditor (AmbrelProcessor& processorToEdit)
     buildOverlays();
     bindControls();
     buildModWheel();
+    buildAIStrip();
 
     resized();
     startTimer (timerIntervalMs);
@@ -423,6 +425,12 @@ void AmbrelEditor::buildModWheel()
     addAndMakeVisible (modWheel);
 }
 
+void AmbrelEditor::buildAIStrip()
+{
+    // A generated preset may have changed MODE; the layout follows the mode.
+    aiStrip.onPresetGenerated = [this] { resized(); };
+}
+
 void AmbrelEditor::startPromoShotsIfAsked()
 {
     const auto folder = juce::SystemStats::getEnvironmentVariable ("AMBREL_SHOTS", {});
@@ -472,4 +480,5 @@ void AmbrelEditor::resized()
         keyboard.setKeyWidth (keyWidth);
     keyboard.setBounds (68, 808, keyboardArea, 82);
     modWheel.setBounds (20, 810, 36, 78);
+    aiStrip.layOut();
 }

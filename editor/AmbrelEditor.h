@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "editor/AIStrip.h"
 #include "editor/AmbrelLookAndFeel.h"
 #include "editor/ChoiceComboAttachment.h"
 #include "editor/GateStepGrid.h"
@@ -60,6 +61,7 @@ private:
     void buildModWheel();
     void showOverlay (juce::Component& overlay);
     void startPromoShotsIfAsked();
+    void buildAIStrip();
 
     void buildPresetBar();
     void refreshPresetList();
@@ -186,6 +188,9 @@ private:
     std::unique_ptr<SamplerPanel> samplerPanel;
     std::unique_ptr<DrumPanel> drumPanel;
     MappedKeyboard keyboard;
+
+    // The AI prompt, its button and status line, bottom right in every mode.
+    AIStrip aiStrip;
 
     juce::Image backgroundImage;
     std::array<juce::Image, 8> panelSkins;

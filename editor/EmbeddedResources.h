@@ -2,7 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// The files compiled into the program (backgrounds, section skins, control images, drum icons).
+// The files compiled into the program (backgrounds, section skins, control images, drum icons, the
+// AI generator's system prompt).
 // Resource names are the file names made into identifiers ("knob_macro.png" is "knob_macro_png").
 
 // The bytes and byte count of the resource with that resource name; nullptr and 0 for a null or

@@ -1,41 +1,10 @@
 #include "platform/AppDataFolder.h"
 #include "platform/PhysicalMemory.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-namespace
-{
-    // Sets an environment variable for one scope and puts the old value back.
-    class ScopedEnvironment
-    {
-    public:
-        ScopedEnvironment (const char* name, const char* value) : name (name)
-        {
-            if (const auto* old = std::getenv (name))
-                previous = old;
-            hadValue = std::getenv (name) != nullptr;
-            if (value != nullptr)
-                setenv (name, value, 1);
-            else
-                unsetenv (name);
-        }
-
-        ~ScopedEnvironment()
-        {
-            if (hadValue)
-                setenv (name, previous.c_str(), 1);
-            else
-                unsetenv (name);
-        }
-
-    private:
-        const char* name;
-        std::string previous;
-        bool hadValue = false;
-    };
-}
+using testing_support::ScopedEnvironment;
 
 TEST (AppDataFolderTest, FollowsTheDataHomeElseTheHomeFolder)
 {

@@ -1,3 +1,5 @@
+#include "support/XErrorTolerance.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -22,6 +24,7 @@ namespace
 int main (int argc, char** argv)
 {
     redirectUserFolders();
+    tolerateXErrors();
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
