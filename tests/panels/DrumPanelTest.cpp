@@ -57,7 +57,7 @@ namespace
             panel.mouseDown (mouseAt (panel, centreOf (pad)));
             panel.mouseUp (mouseAt (panel, centreOf (pad)));
             FileChooserLauncher::ScopedAnswer answer ([file] (const juce::String&, int) { return file; });
-            findButton ("Load Sample").triggerClick();
+            findButton ("Load Sample").onClick();
         }
 
         juce::TextButton& findButton (const juce::String& text)
@@ -199,7 +199,7 @@ TEST_F (DrumPanelTest, ChoosersOfTheWrongKindOrCancelledChangeNothing)
     for (const auto& c : cases)
     {
         FileChooserLauncher::ScopedAnswer answer ([&c] (const juce::String&, int) { return c.answer; });
-        findButton (c.button).triggerClick();
+        findButton (c.button).onClick();
         EXPECT_TRUE (processor.zones.empty()) << c.button;
         EXPECT_EQ (panel.getStatus(), "") << c.button;
     }
@@ -217,7 +217,7 @@ TEST_F (DrumPanelTest, ImportingAHydrogenKitFillsThePads)
         askedFlags = flags;
         return rockKit;
     });
-    findButton ("Import Kit").triggerClick();
+    findButton ("Import Kit").onClick();
 
     EXPECT_EQ (askedTitle, "Choose a drum kit folder");
     EXPECT_TRUE ((askedFlags & juce::FileBrowserComponent::canSelectDirectories) != 0);
@@ -286,14 +286,14 @@ TEST_F (DrumPanelTest, ClearAsksFirstAndOnlyConfirmationEmptiesTheKit)
     loadSampleOnto (padOf (42), file);
     const auto status = panel.getStatus();
 
-    findButton ("Clear").triggerClick();
+    findButton ("Clear").onClick();
     ASSERT_NE (panel_testing::currentAlert(), nullptr);
     EXPECT_EQ (processor.zones.size(), 1u) << "nothing goes before the answer";
     ASSERT_TRUE (panel_testing::answerAlert (false));
     EXPECT_EQ (processor.zones.size(), 1u);
     EXPECT_EQ (panel.getStatus(), status);
 
-    findButton ("Clear").triggerClick();
+    findButton ("Clear").onClick();
     ASSERT_TRUE (panel_testing::answerAlert (true));
     EXPECT_TRUE (processor.zones.empty());
     EXPECT_EQ (panel.getStatus(), "Cleared kit");
@@ -311,7 +311,7 @@ TEST (DrumPanelLifetime, AConfirmationAnsweredAfterThePanelWentDoesNothing)
     panel->setBounds (0, 0, 1240, 450);
     for (auto* child : panel->getChildren())
         if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Clear")
-            button->triggerClick();
+            button->onClick();
     panel.reset();
 
     ASSERT_TRUE (panel_testing::answerAlert (true));
