@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include "presets/PresetMigrations.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,7 +12,15 @@ namespace bench_support
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ambrel-bench", ""))
     {
         folder.createDirectory();
+        markFactorySetInstalled (folder);
         setenv ("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    void markFactorySetInstalled (const juce::File& dataHome)
+    {
+        const auto presets = dataHome.getChildFile ("Ambrel").getChildFile ("Presets");
+        presets.createDirectory();
+        presets.getChildFile (PresetMigrations::factoryMarker).replaceWithText (PresetMigrations::factoryMarkerText);
     }
 
     ScratchDataHome::~ScratchDataHome()

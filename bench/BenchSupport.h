@@ -5,7 +5,8 @@
 namespace bench_support
 {
     // Points the data home at a scratch folder for as long as it lives, so that benchmarks (whose
-    // processors create and fill the presets folder) never touch the user's folders.
+    // processors create and fill the presets folder) never touch the user's folders. The folder holds
+    // the factory set's marker: processors constructed there do not install the set first.
     class ScratchDataHome
     {
     public:
@@ -15,6 +16,9 @@ namespace bench_support
     private:
         juce::File folder;
     };
+
+    // Writes the marker of an installed factory set into the presets folder of a data home.
+    void markFactorySetInstalled (const juce::File& dataHome);
 
     // Runs every registered benchmark with the command line's options.
     int runRegisteredBenchmarks (int argc, char** argv);

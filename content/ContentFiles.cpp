@@ -1,8 +1,7 @@
 #include "content/ContentFiles.h"
 
+#include "engine/common/PlainParameters.h"
 #include "platform/FileKind.h"
-
-#include <cmath>
 
 namespace ContentFiles
 {
@@ -81,9 +80,6 @@ namespace ContentFiles
 
     void setPlainParameter (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float plainValue)
     {
-        auto* parameter = parameters.getParameter (id);
-        if (parameter == nullptr || ! std::isfinite (plainValue))
-            return;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        PlainParameters::set (parameters, id, plainValue);
     }
 }

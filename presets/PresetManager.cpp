@@ -1,10 +1,14 @@
 #include "presets/PresetManager.h"
+#include "engine/common/EngineTypes.h"
 #include "engine/processor/HarmonicsXml.h"
 #include "engine/processor/ZoneXml.h"
 #include "platform/AppDataFolder.h"
 #include "presets/ParameterStateSanitiser.h"
 #include "presets/PresetFile.h"
+#include "presets/PresetGenerator.h"
 #include "presets/PresetMetadata.h"
+#include "presets/PresetMigrations.h"
+#include "presets/ReplacedPresets.h"
 
 namespace
 {
@@ -23,6 +27,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree)
     : parameterTree (&tree), folder (getPresetsFolder())
 {
     ensurePresetsFolder();
+    runGateFixMigration();
 }
 
 juce::File PresetManager::getPresetsFolder()
@@ -205,4 +210,88 @@ bool PresetManager::renamePreset (const juce::String& oldName, const juce::Strin
 float PresetManager::measureGain()
 {
     return onMeasureGain ? onMeasureGain() : unmeasuredGain;
+}
+
+bool PresetManager::presetFileExists (const juce::String& name) const
+{
+    const auto file = folder.fileFor (name);
+    return file && file->existsAsFile();
+}
+
+void PresetManager::generatePresets (const GeneratorOptions& options)
+{
+    if (! options.addToExisting)
+        removeGeneratedPresets (PresetGenerator::isDrumRun (options));
+
+    pendingGenerated = true;
+    PresetGenerator (*this, *parameterTree, options).run();
+    pendingGenerated = false;
+    infoCache.clear();
+}
+
+juce::Array<juce::File> PresetManager::presetFiles() const
+{
+    auto files = folder.getFolder().findChildFiles (juce::File::findFiles, false, "*");
+    files.removeIf ([] (const juce::File& file) { return ! PresetFolder::isPresetFile (file); });
+    return files;
+}
+
+void PresetManager::runGateFixMigration()
+{
+    PresetMigrations::runOnce (folder.getFolder(), PresetMigrations::gateFixMarker, PresetMigrations::gateFixMarkerText, [this]
+    {
+        for (const auto& file : presetFiles())
+        {
+            const auto name = PresetFolder::nameOf (file);
+            if (getPresetMode (name) == (int) EngineMode::Synth)
+                continue;
+
+            const auto root = PresetFile::read (file);
+            if (root != nullptr && PresetMigrations::switchGateOff (*root))
+            {
+                PresetFile::write (*root, file);
+                infoCache.erase (name);
+            }
+        }
+    });
+}
+
+void PresetManager::installFactoryPresets()
+{
+    PresetMigrations::runOnce (folder.getFolder(), PresetMigrations::factoryMarker, PresetMigrations::factoryMarkerText, [this]
+    {
+        removeUnfavouredSynthPresets();
+        PresetMigrations::deleteOldFactoryMarkers (folder.getFolder());
+        generatePresets (PresetMigrations::factoryOptions());
+    });
+}
+
+void PresetManager::removeUnfavouredSynthPresets()
+{
+    for (const auto& file : presetFiles())
+    {
+        const auto info = getPresetInfo (PresetFolder::nameOf (file));
+        if (info.mode == (int) EngineMode::Synth && ! info.favourite)
+            ReplacedPresets::moveAside (file);
+    }
+    infoCache.clear();
+}
+
+void PresetManager::removeGeneratedPresets (bool drumKits)
+{
+    for (const auto& file : presetFiles())
+    {
+        const auto root = PresetFile::read (file);
+        if (root == nullptr)
+            continue;
+
+        const auto name = PresetFolder::nameOf (file);
+        if (getPresetMode (name) != (int) EngineMode::Synth || name.startsWith ("Drums - ") != drumKits)
+            continue;
+        if (root->getIntAttribute (PresetMetadata::generated) != 1 || root->getIntAttribute (PresetMetadata::favourite) == 1)
+            continue;
+
+        infoCache.erase (name);
+        file.deleteFile();
+    }
 }

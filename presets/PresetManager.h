@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "presets/CurrentPresetName.h"
+#include "presets/GeneratorOptions.h"
 #include "presets/PresetFolder.h"
 #include "presets/PresetInfo.h"
 
@@ -17,6 +18,7 @@
 class PresetManager
 {
 public:
+    // Creates the presets folder when it is missing and runs the gate migration.
     explicit PresetManager (juce::AudioProcessorValueTreeState& tree);
 
     static juce::File getPresetsFolder();
@@ -56,6 +58,24 @@ public:
     // The loudness gain of the current synth settings; callers ask only when onMeasureGain is set.
     float measureGain();
 
+    bool presetFileExists (const juce::String& name) const;
+
+    // Makes and saves a set of generated presets on the live tree, which ends at the last one; that
+    // preset becomes the current one. Unless adding to the existing presets, the generated presets of
+    // the same kind (drum kits or the others) are removed first.
+    void generatePresets (const GeneratorOptions& options);
+
+    // Switches the step gate off in every Sampler and Drum preset, once per presets folder.
+    void runGateFixMigration();
+    // Replaces the synth presets that are not favourites by the factory set, whenever the folder lacks
+    // the current factory set's marker. Runs after the hooks are set: it measures and saves through them.
+    void installFactoryPresets();
+    // Moves every Synth preset that is not a favourite (and every preset file that does not parse) into
+    // the Replaced folder.
+    void removeUnfavouredSynthPresets();
+    // Deletes the generated, non-favourite Synth-mode presets of one kind: the "Drums - " kits or the others.
+    void removeGeneratedPresets (bool drumKits);
+
     std::function<float()> onMeasureGain;
     std::function<void (const std::vector<float>&)> onSetHarmonics;
     std::function<void (juce::XmlElement&)> onWriteExtras;
@@ -67,6 +87,8 @@ public:
 
 private:
     juce::StringArray namesOfCurrentMode (const juce::StringArray& allNames);
+    // Every preset file directly in the folder, in the order the file system gives.
+    juce::Array<juce::File> presetFiles() const;
     int loadNeighbour (int direction);
 
     juce::AudioProcessorValueTreeState* parameterTree;

@@ -143,11 +143,17 @@ namespace
         };
     }
 
+    juce::StringArray drumKitChoices()
+    {
+        juce::StringArray choices { "Off" };
+        choices.addArray (drumKitGenreNames());
+        return choices;
+    }
+
     std::vector<ParameterSpec> performanceAndSampleParameters()
     {
         return {
-            choiceParam ("DRUMKIT", "Drum Kit", { "Off", "Rock", "Pop", "Rap", "Trap", "Jazz", "Classical", "Funk",
-                                                 "House", "Techno", "Electronic", "Latin", "Metal" }),
+            choiceParam ("DRUMKIT", "Drum Kit", drumKitChoices()),
             floatParam ("DRUMKIT_VAR", "Drum Kit Variation", 0.0f, 1.0f, 0.001f, 0.0f),
             floatParam ("FM_AMOUNT", "FM Amount", 0.0f, 1.0f, 0.001f, 0.0f),
             floatParam ("OCTAVE_LEVEL", "Octave Layer", 0.0f, 1.0f, 0.001f, 0.0f),
@@ -256,4 +262,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     addAll (layout, performanceAndSampleParameters());
     return layout;
+}
+
+const juce::StringArray& drumKitGenreNames()
+{
+    static const juce::StringArray genres { "Rock", "Pop", "Rap", "Trap", "Jazz", "Classical", "Funk", "House",
+                                            "Techno", "Electronic", "Latin", "Metal" };
+    return genres;
 }

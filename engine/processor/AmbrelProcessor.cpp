@@ -44,6 +44,8 @@ AmbrelProcessor::AmbrelProcessor()
     oversampledMidi.ensureSize (reservedMidiBytes);
     pieceMidi.ensureSize (reservedMidiBytes);
 
+    // Measures and saves through the hooks, and the measurement reads the cached parameter pointers.
+    presetManager.installFactoryPresets();
     buildInstrumentLibrary();
 }
 
@@ -551,7 +553,7 @@ void AmbrelProcessor::setRandomSeeds (juce::int64 seed)
     };
     seedVoices (synth);
     seedVoices (sampler);
-    seedVoices (gainProbe.getSynth());
+    gainProbe.setRandomSeed (++seed);
     midiPerformance.setRandomSeed (++seed);
 }
 

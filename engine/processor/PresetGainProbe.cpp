@@ -26,12 +26,17 @@ PresetGainProbe::PresetGainProbe()
 
 float PresetGainProbe::measure (const std::function<void (VeskSynthesiser&)>& pushSettings, float compressorAmount)
 {
-    // Every measurement starts from fresh voices: a patch's gain must not depend on the one measured
-    // before it, and with fixed random numbers two measurements agree exactly.
+    // Every measurement starts from fresh voices with the same random numbers: a patch's gain depends
+    // on the patch alone, so one generator seed gives the same presets byte for byte.
     synth.allNotesOff (0, false);
     for (int i = 0; i < synth.getNumVoices(); ++i)
+    {
         if (auto* voice = dynamic_cast<SynthVoice*> (synth.getVoice (i)))
+        {
             voice->resetToPrepared();
+            voice->setRandomSeed (voiceSeed + i);
+        }
+    }
     pushSettings (synth);
 
     juce::MidiBuffer chord, none;

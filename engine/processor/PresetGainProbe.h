@@ -18,8 +18,10 @@ public:
     // COMP_AMOUNT, whose make-up gain the result compensates.
     float measure (const std::function<void (VeskSynthesiser&)>& pushSettings, float compressorAmount);
 
-    VeskSynthesiser& getSynth() noexcept { return synth; }
+    // The random numbers every measurement's voices start from.
+    void setRandomSeed (juce::int64 seed) noexcept { voiceSeed = seed; }
 
 private:
     VeskSynthesiser synth;
+    juce::int64 voiceSeed = 1;
 };

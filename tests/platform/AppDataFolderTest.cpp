@@ -2,9 +2,16 @@
 #include "platform/PhysicalMemory.h"
 #include "support/ScopedEnvironment.h"
 
+#include "support/ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
-using testing_support::ScopedEnvironment;
+#include <cstdlib>
+
+namespace
+{
+    using testing_support::ScopedEnvironment;
+}
 
 TEST (AppDataFolderTest, FollowsTheDataHomeElseTheHomeFolder)
 {

@@ -3,6 +3,7 @@
 #include "presets/PresetTestProcessor.h"
 
 #include "support/Parameters.h"
+#include "support/PresetFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,8 @@ namespace
         {
             juce::StringArray result;
             for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-                result.add (file.getFileName());
+                if (! testing_support::isFolderBookkeeping (file))
+                    result.add (file.getFileName());
             return result;
         }
 

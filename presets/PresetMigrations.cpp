@@ -1,0 +1,65 @@
+#include "presets/PresetMigrations.h"
+#include "presets/PresetFolderLock.h"
+
+namespace
+{
+    constexpr int factoryCount = 200;
+    constexpr int factorySeed = 96471831;
+
+    bool hasMarker (const juce::File& presetsFolder, const char* marker)
+    {
+        return presetsFolder.getChildFile (marker).existsAsFile();
+    }
+}
+
+void PresetMigrations::runOnce (const juce::File& presetsFolder, const char* marker, const char* markerText,
+                                const std::function<void()>& job)
+{
+    if (hasMarker (presetsFolder, marker))
+        return;
+
+    const PresetFolderLock lock (presetsFolder);
+    if (! lock.isHeld() || hasMarker (presetsFolder, marker))
+        return;
+
+    job();
+    presetsFolder.getChildFile (marker).replaceWithText (markerText, false, false, nullptr);
+}
+
+void PresetMigrations::deleteOldFactoryMarkers (const juce::File& presetsFolder)
+{
+    for (int version = 1; version <= lastOldFactoryVersion; ++version)
+    {
+        const auto old = presetsFolder.getChildFile (".factory_v" + juce::String (version));
+        if (old.existsAsFile())
+            old.deleteFile();
+    }
+}
+
+GeneratorOptions PresetMigrations::factoryOptions()
+{
+    GeneratorOptions options;
+    options.count = factoryCount;
+    options.seed = factorySeed;
+    options.brightness = options.detune = options.space = options.movement = options.character = options.width
+        = options.punch = 0.5f;
+    options.addToExisting = false;
+    options.type = "All";
+    options.genre = "Rock";
+    options.vibeWords = {};
+    return options;
+}
+
+bool PresetMigrations::switchGateOff (juce::XmlElement& presetRoot)
+{
+    auto changed = false;
+    for (auto* param : presetRoot.getChildWithTagNameIterator ("PARAM"))
+    {
+        if (param->getStringAttribute ("id") == "GATE_ON" && param->getDoubleAttribute ("value") != 0.0)
+        {
+            param->setAttribute ("value", 0.0);
+            changed = true;
+        }
+    }
+    return changed;
+}

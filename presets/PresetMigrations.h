@@ -1,0 +1,33 @@
+#pragma once
+
+#include "presets/GeneratorOptions.h"
+
+#include <functional>
+
+// The one-time jobs that bring a presets folder up to date, each guarded by a marker file in the folder
+// (markers do not end in ".xml", so they are never presets): the gate fix and the factory set.
+class PresetMigrations
+{
+public:
+    static constexpr const char* gateFixMarker = ".gatefix_v1";
+    static constexpr const char* gateFixMarkerText = "done";
+    static constexpr const char* factoryMarker = ".factory_v50";
+    static constexpr const char* factoryMarkerText = "v11";
+    // Markers of earlier factory sets: ".factory_v1" up to this version.
+    static constexpr int lastOldFactoryVersion = 49;
+
+    // Runs the job unless its marker exists as a file. Another process may be running the same job on
+    // the same folder: the job runs under the folder lock, the marker is checked again once the lock is
+    // held, and a process that does not get the lock in time leaves the job to the next start. The
+    // marker is written after the job, so an interrupted job runs again in full.
+    static void runOnce (const juce::File& presetsFolder, const char* marker, const char* markerText,
+                         const std::function<void()>& job);
+
+    static void deleteOldFactoryMarkers (const juce::File& presetsFolder);
+
+    // The factory set: 200 synth presets in the cycle of twenty types and the rock kit, from one seed.
+    static GeneratorOptions factoryOptions();
+
+    // Sets every GATE_ON that is not 0 to 0; true when something changed.
+    static bool switchGateOff (juce::XmlElement& presetRoot);
+};

@@ -1,0 +1,162 @@
+#include "engine/processor/AmbrelProcessor.h"
+#include "presets/InstrumentTree.h"
+#include "presets/PresetGenerator.h"
+#include "presets/PresetManager.h"
+#include "presets/PresetMetadata.h"
+
+#include "support/OfflineRender.h"
+#include "support/PresetFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+    using testing_support::FreshDataHome;
+
+    GeneratorOptions optionsFor (const char* type, int count, const char* genre = "Rock", int seed = 1)
+    {
+        GeneratorOptions options;
+        options.type = type;
+        options.count = count;
+        options.genre = genre;
+        options.seed = seed;
+        return options;
+    }
+
+    juce::StringArray sorted (juce::StringArray names)
+    {
+        names.sort (false);
+        return names;
+    }
+
+    // The generator on the instrument's tree without a processor's hooks: gains are estimated.
+    struct GeneratorRig
+    {
+        FreshDataHome home;
+        InstrumentTree tree;
+        PresetManager presets { tree.parameters };
+    };
+
+    std::map<juce::String, juce::MemoryBlock> folderBytes (const juce::File& folder)
+    {
+        std::map<juce::String, juce::MemoryBlock> bytes;
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.xml"))
+            file.loadFileAsData (bytes[file.getFileName()]);
+        return bytes;
+    }
+}
+
+TEST (PresetGeneratorTest, NamesFollowTheTypeCycleTheGroupCountersAndTheDrumGenre)
+{
+    const struct { GeneratorOptions options; juce::StringArray names; int drumKit; } cases[] {
+        { optionsFor ("All", 3), { "Lead - Aurora 01", "Pad - Neon 01", "Bass - Vapor 01", "Drums - Rock Kit" }, 1 },
+        { optionsFor ("Stab", 2), { "Pluck - Aurora 01", "Pluck - Neon 02" }, 0 },
+        // Only the exact text "All" adds the kit.
+        { optionsFor ("", 2), { "Lead - Aurora 01", "Pad - Neon 01" }, 0 },
+        { optionsFor ("Choir", 1), { "Choir - Aurora 01" }, 0 },
+        { optionsFor ("Drums", 3, "jazz"), { "Drums - Jazz Kit 1", "Drums - Jazz Kit 2", "Drums - Jazz Kit 3" }, 5 },
+        { optionsFor ("Drum", 1, "Polka"), { "Drums - Rock Kit 1" }, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        GeneratorRig rig;
+        rig.presets.generatePresets (c.options);
+        EXPECT_EQ (sorted (rig.presets.getPresetNames()), sorted (c.names)) << c.options.type;
+        EXPECT_EQ (rig.presets.currentPresetName.get(), c.names[c.names.size() - 1]) << c.options.type;
+        EXPECT_EQ (rig.tree.get ("DRUMKIT"), (float) c.drumKit) << c.options.type;
+        for (const auto& name : c.names)
+        {
+            const auto root = juce::parseXML (PresetManager::getPresetsFolder().getChildFile (name + ".xml"));
+            ASSERT_NE (root, nullptr) << name;
+            EXPECT_EQ (root->getIntAttribute (PresetMetadata::generated), 1) << name;
+        }
+    }
+}
+
+TEST (PresetGeneratorTest, CountsAreClampedAndSeveralKitsVaryWhileOneDoesNot)
+{
+    const struct { GeneratorOptions options; int synthPresets, drumKits; } limits[] {
+        { optionsFor ("Lead", 0), 1, 1 }, { optionsFor ("Lead", 5000), 1000, 99 }, { optionsFor ("Drums", 150), 150, 99 },
+        { optionsFor ("Lead", -7), 1, 1 },
+    };
+    for (const auto& c : limits)
+    {
+        EXPECT_EQ (PresetGenerator::synthPresetCount (c.options), c.synthPresets) << c.options.count;
+        EXPECT_EQ (PresetGenerator::drumKitCount (c.options), c.drumKits) << c.options.count;
+    }
+
+    // Runs with the smallest and the largest drum count, by the files they leave.
+    const struct { GeneratorOptions options; int presets; } runs[] { { optionsFor ("Lead", 0), 1 }, { optionsFor ("Drums", 150, "Metal"), 99 } };
+    for (const auto& c : runs)
+    {
+        GeneratorRig rig;
+        rig.presets.generatePresets (c.options);
+        EXPECT_EQ (rig.presets.getPresetNames().size(), c.presets) << c.options.count;
+    }
+
+    GeneratorRig kits;
+    for (const auto& [count, minimum, maximum] : { std::tuple { 1, 0.0f, 0.0f }, std::tuple { 2, 0.05f, 1.0f } })
+    {
+        kits.presets.generatePresets (optionsFor ("Drums", count, "Funk"));
+        EXPECT_EQ (kits.tree.get ("DRUMKIT"), 7.0f);
+        EXPECT_GE (kits.tree.get ("DRUMKIT_VAR"), minimum) << count;
+        EXPECT_LE (kits.tree.get ("DRUMKIT_VAR"), maximum) << count;
+    }
+}
+
+TEST (PresetGeneratorTest, AddingCountsNamesOnWhileReplacingRemovesEarlierGeneratedPresetsButFavourites)
+{
+    GeneratorRig rig;
+    auto adding = optionsFor ("All", 2);
+    adding.addToExisting = true;
+    rig.presets.generatePresets (adding);
+    rig.presets.generatePresets (adding);
+    EXPECT_EQ (sorted (rig.presets.getPresetNames()),
+               sorted ({ "Lead - Aurora 01", "Pad - Neon 01", "Drums - Rock Kit", "Lead - Aurora 01 (2)", "Pad - Neon 01 (2)",
+                         "Drums - Rock Kit (2)" }));
+
+    // Replacing synth presets removes the generated ones that are not favourites, and leaves the kits.
+    ASSERT_TRUE (rig.presets.setPresetFavourite ("Lead - Aurora 01", true));
+    rig.presets.generatePresets (optionsFor ("All", 2));
+    EXPECT_EQ (sorted (rig.presets.getPresetNames()),
+               sorted ({ "Lead - Aurora 01", "Lead - Aurora 01 (2)", "Pad - Neon 01", "Drums - Rock Kit", "Drums - Rock Kit (2)",
+                         "Drums - Rock Kit (3)" }));
+    EXPECT_TRUE (rig.presets.isPresetFavourite ("Lead - Aurora 01"));
+}
+
+TEST (PresetGeneratorTest, OneSeedGivesTheSameFilesWithMeasuredGainsAndTheyPlay)
+{
+    auto options = optionsFor ("All", 20, "Rock", 96471831);
+    options.vibeWords = "warm lush metallic";
+
+    std::map<juce::String, juce::MemoryBlock> first;
+    {
+        FreshDataHome home;
+        AmbrelProcessor processor;
+        processor.presetManager.generatePresets (options);
+        first = folderBytes (home.presetsFolder());
+    }
+
+    FreshDataHome home;
+    AmbrelProcessor processor;
+    processor.presetManager.generatePresets (options);
+    const auto second = folderBytes (home.presetsFolder());
+    ASSERT_EQ (first.size(), 21u);
+    EXPECT_TRUE (first == second);
+
+    processor.presetManager.loadPreset ("Lead - Aurora 01");
+    const auto gain = processor.parameters.getRawParameterValue ("GAIN")->load();
+    EXPECT_GE (gain, 0.05f);
+    EXPECT_LE (gain, 0.62f);
+
+    processor.prepareToPlay (44100.0, 512);
+    const auto render = testing_support::renderOffline (processor, 2, 44100, 512, [] (juce::MidiBuffer& midi, int start, int)
+    {
+        if (start == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    });
+    EXPECT_TRUE (render.allFinite);
+    EXPECT_GT (testing_support::rmsOf (render.audio, 0, 4410, 22050), 0.005f);
+}

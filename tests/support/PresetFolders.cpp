@@ -1,0 +1,45 @@
+#include "support/PresetFolders.h"
+
+#include "presets/PresetFolderLock.h"
+#include "presets/PresetManager.h"
+#include "presets/PresetMigrations.h"
+
+namespace testing_support
+{
+    namespace
+    {
+        void markFactorySetInstalled (const juce::File& presetsFolder)
+        {
+            presetsFolder.getChildFile (PresetMigrations::factoryMarker).replaceWithText (PresetMigrations::factoryMarkerText);
+        }
+    }
+
+    juce::File emptyPresetsFolder()
+    {
+        const auto folder = PresetManager::getPresetsFolder();
+        folder.deleteRecursively();
+        folder.createDirectory();
+        markFactorySetInstalled (folder);
+        return folder;
+    }
+
+    FreshDataHome::FreshDataHome (FactorySet factorySet)
+        : dataHome ("XDG_DATA_HOME", home.get().getFullPathName().toRawUTF8())
+    {
+        presetsFolder().createDirectory();
+        if (factorySet == FactorySet::installed)
+            markFactorySetInstalled (presetsFolder());
+    }
+
+    juce::File FreshDataHome::presetsFolder() const
+    {
+        return PresetManager::getPresetsFolder();
+    }
+
+    bool isFolderBookkeeping (const juce::File& file)
+    {
+        const auto name = file.getFileName();
+        return name == PresetMigrations::gateFixMarker || name == PresetMigrations::factoryMarker
+               || name == PresetFolderLock::lockFileName;
+    }
+}
