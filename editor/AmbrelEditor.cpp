@@ -1,13 +1,12 @@
 #include "editor/AmbrelEditor.h"
 #include "editor/EmbeddedResources.h"
+#include "editor/FileChooserLauncher.h"
 #include "editor/PresetMenu.h"
 #include "editor/SamplerStatusLine.h"
 #include "engine/processor/AmbrelProcessor.h"
 
 namespace
 {
-    const juce::StringArray sampleSliderIds { "SAMPLE_START", "SAMPLE_END", "SAMPLE_LOOP_START", "SAMPLE_LOOP_END",
-                                              "SAMPLE_TUNE", "SAMPLE_PAN", "SAMPLE_LEVEL" };
     const juce::StringArray modeItems { "Synth", "Sampler", "Drum" };
     const juce::StringArray categoryItems { "All", "Synth", "Samples", "Drums" };
 
@@ -43,13 +42,33 @@ namespace
     const juce::Rectangle<int> meterBounds { 1101, 448, 150, 56 };
     const juce::Rectangle<int> matchSampleBounds { 1148, 550, 106, 34 };
 
+    // The Synth page's text boxes under knobs and faders.
+    constexpr int knobBoxWidth = 50, knobBoxHeight = 14;
+    constexpr int faderBoxWidth = 44, faderBoxHeight = 12;
+
     // The knob look: rotary, dragged either way, an editable text box below.
     void makeKnob (juce::Slider& slider)
     {
         slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 14);
+        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, knobBoxWidth, knobBoxHeight);
         slider.setColour (juce::Slider::textBoxTextColourId, juce::Colour (textBoxTextColour));
     }
+
+    // Changes a slider's look only where it differs, so a layout pass that repeats itself costs nothing.
+    void restyleSlider (juce::Slider& slider, juce::Slider::SliderStyle style, int boxWidth, int boxHeight)
+    {
+        if (slider.getSliderStyle() != style)
+            slider.setSliderStyle (style);
+        if (slider.getTextBoxWidth() != boxWidth || slider.getTextBoxHeight() != boxHeight
+            || slider.getTextBoxPosition() != juce::Slider::TextBoxBelow || ! slider.isTextBoxEditable())
+            slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, boxWidth, boxHeight);
+    }
+
+    constexpr juce::uint32 sampleSliderTextColour = 0xffd0b880;
+    constexpr juce::uint32 sampleSliderTrackColour = 0xff8a6a30;
+    constexpr juce::uint32 sampleSliderThumbColour = 0xffd4a555;
+    constexpr juce::uint32 sampleSliderBackground = 0xff1a1410;
+    const juce::String matchPatterns ("*.wav;*.mp3;*.aif;*.aiff;*.flac;*.ogg");
 
     bool isSliderStyle (ControlStyle style)
     {
@@ -501,26 +520,58 @@ void AmbrelEditor::buildPerformanceExtras()
     matchSampleButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffd4a555));
     matchSampleButton.setTooltip ("Analyze an audio file (harmonics + envelope) and build a synth preset that "
                                   "approximates it");
+    matchSampleButton.onClick = [this] { matchSample(); };
     addAndMakeVisible (matchSampleButton);
+}
+
+void AmbrelEditor::matchSample()
+{
+    FileChooserLauncher::launch (fileChooser, "Select an audio file to match...", matchPatterns,
+                                 FileChooserLauncher::openFile, [this] (const juce::File& file) {
+                                     if (! file.existsAsFile())
+                                         return;
+                                     if (ambrelProcessor.matchSoundToFile (file.getFullPathName()).isEmpty())
+                                         return;
+                                     // The matched patch is now the current preset, in Synth mode.
+                                     refreshPresetList();
+                                     updateModeVisibility();
+                                 });
 }
 
 void AmbrelEditor::buildSamplerControls()
 {
+    const auto& sliderSpecs = SamplerPageLayout::sampleSliders();
     for (size_t i = 0; i < sampleSliders.size(); ++i)
     {
-        addAndMakeVisible (sampleSliders[i]);
-        if (ambrelProcessor.parameters.getParameter (sampleSliderIds[(int) i]) != nullptr)
-            sampleSliderAttachments[i] = std::make_unique<SliderAttachment> (
-                ambrelProcessor.parameters, sampleSliderIds[(int) i], sampleSliders[i]);
+        auto& slider = sampleSliders[i];
+        slider.setSliderStyle (juce::Slider::LinearHorizontal);
+        slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 44, 16);
+        slider.setColour (juce::Slider::textBoxTextColourId, juce::Colour (sampleSliderTextColour));
+        slider.setColour (juce::Slider::trackColourId, juce::Colour (sampleSliderTrackColour));
+        slider.setColour (juce::Slider::thumbColourId, juce::Colour (sampleSliderThumbColour));
+        slider.setColour (juce::Slider::backgroundColourId, juce::Colour (sampleSliderBackground));
+        addAndMakeVisible (slider);
+        if (ambrelProcessor.parameters.getParameter (sliderSpecs[i].parameterId) != nullptr)
+            sampleSliderAttachments[i] = std::make_unique<SliderAttachment> (ambrelProcessor.parameters,
+                                                                             sliderSpecs[i].parameterId, slider);
+
+        auto& caption = sampleSliderCaptions[i];
+        styleCaption (caption, sliderSpecs[i].caption, captionFontHeight, captionColour);
+        caption.setJustificationType (juce::Justification::centredLeft);
     }
-    for (auto [toggle, attachment, id] : { std::tuple { &sampleReverseToggle, &sampleReverseAttachment,
-                                                        "SAMPLE_REVERSE" },
-                                           std::tuple { &sampleOneShotToggle, &sampleOneShotAttachment,
-                                                        "SAMPLE_ONESHOT" } })
+
+    const auto& toggleSpecs = SamplerPageLayout::sampleToggles();
+    const std::array<std::pair<juce::ToggleButton*, ToggleAttachment*>, 2> toggles {
+        { { &sampleReverseToggle, &sampleReverseAttachment }, { &sampleOneShotToggle, &sampleOneShotAttachment } } };
+    for (size_t i = 0; i < toggles.size(); ++i)
     {
+        auto& [toggle, attachment] = toggles[i];
+        toggle->setColour (juce::ToggleButton::textColourId, juce::Colour (toggleTextColour));
+        toggle->setColour (juce::ToggleButton::tickColourId, juce::Colour (toggleTickColour));
         addAndMakeVisible (*toggle);
-        if (ambrelProcessor.parameters.getParameter (id) != nullptr)
-            *attachment = std::make_unique<ButtonAttachment> (ambrelProcessor.parameters, id, *toggle);
+        if (ambrelProcessor.parameters.getParameter (toggleSpecs[i].parameterId) != nullptr)
+            *attachment = std::make_unique<ButtonAttachment> (ambrelProcessor.parameters, toggleSpecs[i].parameterId,
+                                                              *toggle);
     }
 }
 
@@ -578,7 +629,7 @@ void AmbrelEditor::finishFaders()
         if (control->spec.style == ControlStyle::fader)
         {
             control->slider.setSliderStyle (juce::Slider::LinearVertical);
-            control->slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 44, 12);
+            control->slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, faderBoxWidth, faderBoxHeight);
         }
 }
 
@@ -619,6 +670,8 @@ void AmbrelEditor::updateModeVisibility()
     updateModeTabColours();
     for (auto& slider : sampleSliders)
         slider.setVisible (sampler);
+    for (auto& caption : sampleSliderCaptions)
+        caption.setVisible (sampler);
     sampleReverseToggle.setVisible (sampler);
     sampleOneShotToggle.setVisible (sampler);
     restyleEqKnobs (sampler);
@@ -685,18 +738,10 @@ void AmbrelEditor::updateModeVisibility()
 
 void AmbrelEditor::restyleEqKnobs (bool asFaders)
 {
-    const auto style = asFaders ? juce::Slider::LinearVertical : juce::Slider::RotaryHorizontalVerticalDrag;
-    const int boxWidth = asFaders ? 40 : 50;
-    const int boxHeight = asFaders ? 12 : 14;
     for (const auto* id : { "EQ_LOW", "EQ_HIGH" })
-    {
-        auto& slider = sliderFor (id).slider;
-        if (slider.getSliderStyle() != style)
-            slider.setSliderStyle (style);
-        if (slider.getTextBoxWidth() != boxWidth || slider.getTextBoxHeight() != boxHeight
-            || slider.getTextBoxPosition() != juce::Slider::TextBoxBelow)
-            slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, boxWidth, boxHeight);
-    }
+        restyleSlider (sliderFor (id).slider,
+                       asFaders ? juce::Slider::LinearVertical : juce::Slider::RotaryHorizontalVerticalDrag,
+                       asFaders ? 40 : knobBoxWidth, asFaders ? 12 : knobBoxHeight);
 }
 
 void AmbrelEditor::setAdvancedVisible (bool shouldBeVisible)
@@ -840,6 +885,111 @@ void AmbrelEditor::resized()
     tremoloRateLabel.setBounds ({});
     matchSampleButton.setBounds (matchSampleBounds);
     layOutLowerStrip();
+
+    if (samplerPanel != nullptr)
+        samplerPanel->setBounds (SamplerPageLayout::samplerPanelElsewhere);
+    // The drum panel is the one page that follows the editor's width.
+    if (drumPanel != nullptr)
+        drumPanel->setBounds (20, 145, getWidth() - 40, 450);
+
+    if (currentMode() == samplerMode)
+        layOutSamplerPage();
+    else
+        restoreSynthStyles();
+}
+
+juce::Component* AmbrelEditor::movedControl (const SamplerPlacement& placement, juce::Label*& caption)
+{
+    caption = nullptr;
+    for (auto& control : sliderControls)
+        if (control->spec.parameterId == placement.parameterId)
+        {
+            caption = &control->caption;
+            return &control->slider;
+        }
+    for (auto& control : comboControls)
+        if (control->spec.parameterId == placement.parameterId)
+            return &control->combo;
+    for (auto& control : toggleControls)
+        if (control->spec.parameterId == placement.parameterId)
+            return &control->button;
+    return nullptr;
+}
+
+void AmbrelEditor::layOutSamplerPage()
+{
+    if (samplerPanel != nullptr)
+    {
+        samplerPanel->setBounds (SamplerPageLayout::samplerPanel);
+        samplerPanel->setVisible (true);
+        samplerPanel->toFront (false);
+    }
+    if (waveformView != nullptr)
+        waveformView->setBounds (SamplerPageLayout::waveformView);
+
+    const auto& sliderSpecs = SamplerPageLayout::sampleSliders();
+    for (size_t i = 0; i < sampleSliders.size(); ++i)
+    {
+        sampleSliderCaptions[i].setBounds (sliderSpecs[i].captionBounds);
+        sampleSliders[i].setBounds (sliderSpecs[i].bounds);
+    }
+    sampleReverseToggle.setBounds (SamplerPageLayout::sampleToggles()[0].bounds);
+    sampleOneShotToggle.setBounds (SamplerPageLayout::sampleToggles()[1].bounds);
+
+    for (const auto& placement : SamplerPageLayout::movedControls())
+    {
+        juce::Label* caption = nullptr;
+        auto* control = movedControl (placement, caption);
+        if (control == nullptr)
+            continue;
+
+        if (auto* slider = dynamic_cast<juce::Slider*> (control))
+        {
+            switch (placement.style)
+            {
+                case SamplerControlStyle::fader26:
+                    restyleSlider (*slider, juce::Slider::LinearVertical, 26, 12);
+                    break;
+                case SamplerControlStyle::knob44:
+                    restyleSlider (*slider, juce::Slider::RotaryHorizontalVerticalDrag, 44, 12);
+                    break;
+                case SamplerControlStyle::knob48:
+                    restyleSlider (*slider, juce::Slider::RotaryHorizontalVerticalDrag, 48, 12);
+                    break;
+                case SamplerControlStyle::asPlaced:
+                    break;
+            }
+        }
+        control->setBounds (placement.bounds);
+        control->setVisible (true);
+        if (caption != nullptr && ! placement.captionBounds.isEmpty())
+        {
+            caption->setBounds (placement.captionBounds);
+            caption->setVisible (true);
+        }
+    }
+
+    vuMeter.setBounds (SamplerPageLayout::vuMeter);
+    vuMeter.setVisible (true);
+    aiStrip.statusLabel.setBounds (SamplerPageLayout::aiStatusLine);
+}
+
+void AmbrelEditor::restoreSynthStyles()
+{
+    for (const auto& placement : SamplerPageLayout::movedControls())
+    {
+        if (placement.style == SamplerControlStyle::asPlaced)
+            continue;
+        for (auto& control : sliderControls)
+            if (control->spec.parameterId == placement.parameterId)
+            {
+                if (control->spec.style == ControlStyle::fader)
+                    restyleSlider (control->slider, juce::Slider::LinearVertical, faderBoxWidth, faderBoxHeight);
+                else
+                    restyleSlider (control->slider, juce::Slider::RotaryHorizontalVerticalDrag, knobBoxWidth,
+                                   knobBoxHeight);
+            }
+    }
 }
 
 void AmbrelEditor::layOutTableControls()

@@ -9,6 +9,7 @@
 #include "editor/ControlLayout.h"
 #include "editor/GateStepGrid.h"
 #include "editor/MappedKeyboard.h"
+#include "editor/SamplerPageLayout.h"
 #include "editor/SliderControl.h"
 #include "editor/ToggleControl.h"
 #include "editor/VUMeter.h"
@@ -120,9 +121,14 @@ private:
     void updateModeTabColours();
     void updateDelayTimeLabel();
     void restyleEqKnobs (bool asFaders);
+    void matchSample();
 
     void layOutTableControls();
     void layOutLowerStrip();
+    // The Sampler page moves and restyles Synth-page controls; the Synth page takes its styles back.
+    void layOutSamplerPage();
+    void restoreSynthStyles();
+    juce::Component* movedControl (const SamplerPlacement& placement, juce::Label*& caption);
 
     SliderControl& sliderFor (const juce::String& parameterId);
     ComboControl& comboFor (const juce::String& parameterId);
@@ -162,6 +168,7 @@ private:
     juce::Label modWheelCaption;
     juce::Slider modWheel;
     std::array<juce::Slider, 7> sampleSliders;
+    std::array<juce::Label, 7> sampleSliderCaptions;
     std::array<Attachment, 7> sampleSliderAttachments;
     juce::ToggleButton sampleReverseToggle { "Reverse" }, sampleOneShotToggle { "One-Shot" };
     ToggleAttachment sampleReverseAttachment, sampleOneShotAttachment;
@@ -189,6 +196,8 @@ private:
     MappedKeyboard keyboard;
     // The AI prompt, its button and status line, bottom right in every mode.
     AIStrip aiStrip;
+    // The chooser of the last Match Sample click.
+    std::unique_ptr<juce::FileChooser> fileChooser;
 
     juce::Image backgroundImage;
     std::array<juce::Image, 8> panelSkins;

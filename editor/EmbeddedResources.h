@@ -10,6 +10,10 @@
 // empty name or one that is not compiled in.
 const char* findEmbeddedResource (const char* resourceName, int& byteCount);
 
+// The bytes and byte count of the first resource with that file name (case-sensitive); nullptr and 0
+// when no compiled-in file has that name.
+const char* findEmbeddedResourceByFileName (const juce::String& fileName, int& byteCount);
+
 // The decoded image of the first resource with that file name (case-sensitive), shared through the
 // image cache; a null image when no file has that name or its data does not decode.
 juce::Image loadEmbeddedImage (const juce::String& fileName);

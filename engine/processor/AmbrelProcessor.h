@@ -83,6 +83,8 @@ public:
     void rebuildSampler();
     const SampleLoader& getSampleLoader() const noexcept { return sampleLoader; }
     const VeskSampler& getSampler() const noexcept { return sampler; }
+    // Advances with every rebuild of the sampler and every clearing of the zones.
+    int getLoaderGeneration() const noexcept { return loaderGeneration.load(); }
 
     // The extras that states and presets carry besides the parameters.
     void writeZonesToXml (juce::XmlElement& root) const;
@@ -104,6 +106,10 @@ public:
     // Puts envelope, filter, modulation and effect parameters to neutral values before a sample-based
     // preset or kit is built; MODE is left to the caller.
     void applySampleModeDefaults();
+
+    // Builds a Synth preset that imitates the audio file and saves it as "Match - " + its name;
+    // returns the preset's name, or "" when the file could not be read (then nothing changed).
+    juce::String matchSoundToFile (const juce::String& path);
 
     // Drum kits. The Instruments folder holds the downloaded packs, one folder per pack; not created here.
     static juce::File getInstrumentsFolder();
