@@ -1,43 +1,33 @@
 #include "editor/AmbrelEditor.h"
 #include "editor/EmbeddedResources.h"
 #include "editor/PresetMenu.h"
+#include "editor/SamplerStatusLine.h"
 #include "engine/processor/AmbrelProcessor.h"
 
 namespace
 {
-    const juce::StringArray macroIds { "MACRO_BRIGHT", "MACRO_MOTION", "MACRO_SPACE", "MACRO_PRESENCE" };
     const juce::StringArray sampleSliderIds { "SAMPLE_START", "SAMPLE_END", "SAMPLE_LOOP_START", "SAMPLE_LOOP_END",
                                               "SAMPLE_TUNE", "SAMPLE_PAN", "SAMPLE_LEVEL" };
-    const juce::StringArray pickAndNoiseIds { "ATTACK_NOISE", "ATTACK_NOISE_DECAY", "ATTACK_NOISE_TONE",
-                                              "FRET_NOISE", "SUB_DRIVE", "VELOCITY_TO_ATTACK",
-                                              "VELOCITY_TO_DRIVE", "RELEASE_NOISE" };
-    const juce::StringArray ampEnvelopeIds { "ATTACK", "DECAY", "SUSTAIN", "RELEASE" };
-    const juce::StringArray filterEnvelopeIds { "FILT_ATTACK", "FILT_DECAY", "FILT_SUSTAIN", "FILT_RELEASE",
-                                                "FILTER_ENV_AMT" };
-
     const juce::StringArray modeItems { "Synth", "Sampler", "Drum" };
-    const juce::StringArray oscillatorItems { "Sine", "Saw", "Square", "Triangle", "Wavetable", "Terrain",
-                                              "Organ", "Resynth", "String" };
-    const juce::StringArray filterTypeItems { "LP24", "LP12", "HP24", "HP12", "BP24", "Notch" };
-    const juce::StringArray lfo1WaveItems { "Sine", "Tri", "Saw", "Square", "S&H" };
-    const juce::StringArray lfo1DestinationItems { "Filter", "Pitch", "Both" };
-    const juce::StringArray glideModeItems { "Off", "On", "Legato" };
-    const juce::StringArray arpModeItems { "Up", "Down", "Up/Down", "Random", "As Played" };
-    const juce::StringArray arpRateItems { "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32" };
-    const juce::StringArray strumDirectionItems { "Up", "Down", "Alt" };
-    const juce::StringArray unisonItems { "1", "2", "3", "4", "5", "6", "7" };
-    const juce::StringArray lfo2WaveItems { "Sine", "Triangle", "Saw", "Square", "S&H" };
-    const juce::StringArray lfo2DestinationItems { "Cutoff", "Pitch", "Both", "Osc Mix", "FM", "Tremolo", "PWM",
-                                                   "WT Pos", "Sync" };
-    const juce::StringArray filterModelItems { "Ladder", "Clean" };
-    const juce::StringArray leslieItems { "Off", "Slow", "Fast" };
-
     const juce::StringArray categoryItems { "All", "Synth", "Samples", "Drums" };
 
     constexpr juce::uint32 barButtonColour = 0xff2a1a10;
+    constexpr juce::uint32 tabColour = 0xff2a2018;
+    constexpr juce::uint32 tabTextColour = 0xffd0b880;
+    constexpr juce::uint32 selectedTabColour = 0xffd4a555;
+    constexpr juce::uint32 selectedTabTextColour = 0xff201810;
     constexpr juce::uint32 presetInfoColour = 0xff8a7350;
     constexpr juce::uint32 downloadOnlyInfoColour = 0xffd08a55;
     constexpr float presetInfoFontHeight = 12.0f;
+
+    constexpr juce::uint32 captionColour = 0xffc0a070;
+    constexpr juce::uint32 drawbarCaptionColour = 0xff9a8255;
+    constexpr juce::uint32 textBoxTextColour = 0xff998866;
+    constexpr juce::uint32 toggleTextColour = 0xffd0b880;
+    constexpr juce::uint32 toggleTickColour = 0xffd4a555;
+    constexpr juce::uint32 drawbarBackground = 0xff1a140e;
+    constexpr float captionFontHeight = 9.5f;
+    constexpr float smallCaptionFontHeight = 9.0f;
 
     const juce::StringArray panelSkinFiles { "panel_navy.png", "panel_teal.png", "panel_purple.png",
                                              "panel_maroon.png", "panel_bronze.png", "panel_charcoal.png",
@@ -47,6 +37,30 @@ namespace
     constexpr int preferredKeyWidth = 20;
     constexpr int fewestVisibleKeys = 7;
     constexpr int lowestVisibleKey = 24;
+
+    const juce::Rectangle<int> modMatrixBounds { 28, 632, 194, 152 };
+    const juce::Rectangle<int> gateGridBounds { 30, 556, 300, 34 };
+    const juce::Rectangle<int> meterBounds { 1101, 448, 150, 56 };
+    const juce::Rectangle<int> matchSampleBounds { 1148, 550, 106, 34 };
+    const juce::Rectangle<int> statusLineBounds { 972, 862, 288, 14 };
+
+    // The knob look: rotary, dragged either way, an editable text box below.
+    void makeKnob (juce::Slider& slider)
+    {
+        slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 14);
+        slider.setColour (juce::Slider::textBoxTextColourId, juce::Colour (textBoxTextColour));
+    }
+
+    bool isSliderStyle (ControlStyle style)
+    {
+        return style != ControlStyle::combo && style != ControlStyle::stripCombo && style != ControlStyle::toggle;
+    }
+
+    bool isComboStyle (ControlStyle style)
+    {
+        return style == ControlStyle::combo || style == ControlStyle::stripCombo;
+    }
 }
 
 AmbrelEditor::AmbrelEditor (AmbrelProcessor& processorToEdit)
@@ -69,9 +83,19 @@ AmbrelEditor::AmbrelEditor (AmbrelProcessor& processorToEdit)
     loadImages();
     buildPresetBar();
     buildOverlays();
-    bindControls();
+    buildModeTabs();
+    buildTableControls();
+    buildPerformanceExtras();
+    buildSamplerControls();
+    buildModMatrixPanel();
+    buildWidgets();
     buildModWheel();
+    buildStatusLine();
+    finishFaders();
 
+    // Only now is everything there that a page switch touches.
+    modeCombo.onChange = [this] { modeChanged(); };
+    updateModeVisibility();
     resized();
     startTimer (timerIntervalMs);
     startPromoShotsIfAsked();
@@ -122,13 +146,40 @@ void AmbrelEditor::buildPresetBar()
     categoryCombo.onChange = [this] { refreshPresetList(); };
     addAndMakeVisible (categoryCombo);
 
+    favouriteButton.setButtonText (juce::String::fromUTF8 ("\xe2\x98\x85"));
+    manageButton.setButtonText (juce::String::fromUTF8 ("Manage \xe2\x96\xbe"));
+    favouriteButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xfff0c040));
+    favouriteButton.onClick = [this] { toggleFavourite(); };
     previousPresetButton.onClick = [this] { selectPreviousPreset(); };
     nextPresetButton.onClick = [this] { selectNextPreset(); };
-    for (auto* button : { &previousPresetButton, &nextPresetButton })
+
+    savePresetButton.setTooltip ("Save the current sound as a preset");
+    editPresetButton.setTooltip ("Rename / move the selected preset");
+    deletePresetButton.setTooltip ("Delete the selected preset");
+    favouriteButton.setTooltip ("Favorite the selected preset (kept when generating)");
+    manageButton.setTooltip ("Rename / move / delete presets, manage groups, clear sample & drum-kit presets");
+    generateButton.setTooltip ("Generate synth presets (count, type, brightness, detune, effects)");
+
+    for (auto* button : { &previousPresetButton, &nextPresetButton, &savePresetButton, &editPresetButton,
+                          &deletePresetButton, &favouriteButton, &manageButton })
     {
         button->setColour (juce::TextButton::buttonColourId, juce::Colour (barButtonColour));
         addAndMakeVisible (*button);
     }
+    generateButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff2a3a18));
+    addAndMakeVisible (generateButton);
+}
+
+void AmbrelEditor::toggleFavourite()
+{
+    const int id = presetCombo.getSelectedId();
+    const auto name = (id >= 1 && id <= presetNames.size()) ? presetNames[id - 1] : juce::String();
+    if (name.isEmpty())
+        return;
+
+    auto& presets = ambrelProcessor.presetManager;
+    presets.setPresetFavourite (name, ! presets.getPresetInfo (name).favourite);
+    refreshPresetList();
 }
 
 void AmbrelEditor::refreshPresetList()
@@ -254,158 +305,250 @@ void AmbrelEditor::showOverlay (juce::Component& overlay)
     overlay.toFront (true);
 }
 
-void AmbrelEditor::bind (juce::Slider& slider, Attachment& attachment, const juce::String& parameterId)
+void AmbrelEditor::buildModeTabs()
 {
+    aboutButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xffc89a3a));
+    aboutButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff1a1208));
+    aboutButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff1a1208));
+    aboutButton.setTooltip (juce::String::fromUTF8 ("About Ambrel \xe2\x80\x94 features & contact"));
+    helpButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff223a3a));
+    helpButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff9fe6dd));
+    helpButton.setTooltip ("Open the user guide / documentation");
+
+    modeCombo.addItemList (modeItems, 1);
+    addAndMakeVisible (modeCombo);
+    modeAttachment = std::make_unique<ChoiceComboAttachment> (ambrelProcessor.parameters, "MODE", modeCombo);
+    modeLabel.setText ("Mode", juce::dontSendNotification);
+    modeLabel.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (modeLabel);
+
+    for (int i = 0; i < (int) modeTabs.size(); ++i)
+    {
+        auto& tab = modeTabs[(size_t) i];
+        tab.onClick = [this, mode = i + 1] { selectMode (mode); };
+        addAndMakeVisible (tab);
+    }
+    updateModeTabColours();
+}
+
+void AmbrelEditor::selectMode (int mode)
+{
+    // Synchronous: the attachment writes MODE and the page switches before the tabs are recoloured.
+    modeCombo.setSelectedId (mode, juce::sendNotificationSync);
+    updateModeTabColours();
+}
+
+void AmbrelEditor::modeChanged()
+{
+    updateModeVisibility();
+    resized();
+    repaint();
+}
+
+void AmbrelEditor::updateModeTabColours()
+{
+    for (int i = 0; i < (int) modeTabs.size(); ++i)
+    {
+        const bool selected = currentMode() == i + 1;
+        modeTabs[(size_t) i].setColour (juce::TextButton::buttonColourId,
+                                        juce::Colour (selected ? selectedTabColour : tabColour));
+        modeTabs[(size_t) i].setColour (juce::TextButton::textColourOffId,
+                                        juce::Colour (selected ? selectedTabTextColour : tabTextColour));
+    }
+}
+
+void AmbrelEditor::styleCaption (juce::Label& caption, const juce::String& captionText, float fontHeight,
+                                 juce::uint32 colour)
+{
+    caption.setText (captionText, juce::dontSendNotification);
+    caption.setJustificationType (juce::Justification::centred);
+    caption.setFont (juce::Font (fontHeight));
+    caption.setColour (juce::Label::textColourId, juce::Colour (colour));
+    addAndMakeVisible (caption);
+}
+
+void AmbrelEditor::setupKnob (juce::Slider& slider, juce::Label& caption, const juce::String& captionText)
+{
+    makeKnob (slider);
     addAndMakeVisible (slider);
-    if (ambrelProcessor.parameters.getParameter (parameterId) != nullptr)
-        attachment = std::make_unique<SliderAttachment> (ambrelProcessor.parameters, parameterId, slider);
+    styleCaption (caption, captionText, captionFontHeight, captionColour);
 }
 
-void AmbrelEditor::bind (juce::Button& button, ToggleAttachment& attachment, const juce::String& parameterId)
-{
-    addAndMakeVisible (button);
-    if (ambrelProcessor.parameters.getParameter (parameterId) != nullptr)
-        attachment = std::make_unique<ButtonAttachment> (ambrelProcessor.parameters, parameterId, button);
-}
-
-void AmbrelEditor::bind (juce::ComboBox& combo, ComboAttachment& attachment, const juce::String& parameterId,
-                         const juce::StringArray& items)
+void AmbrelEditor::setupCombo (juce::ComboBox& combo, juce::Label& caption, const juce::String& captionText,
+                               const juce::StringArray& items)
 {
     combo.addItemList (items, 1);
     addAndMakeVisible (combo);
-    attachment = std::make_unique<ChoiceComboAttachment> (ambrelProcessor.parameters, parameterId, combo);
+    styleCaption (caption, captionText, captionFontHeight, captionColour);
 }
 
-void AmbrelEditor::bindControls()
+void AmbrelEditor::buildTableControls()
 {
-    bindMacrosAndPerformanceRow();
-    bindAdvancedControls();
-    bindSynthSections();
-}
-
-void AmbrelEditor::bindMacrosAndPerformanceRow()
-{
-    for (size_t i = 0; i < smallMacroFaders.size(); ++i)
-        bind (smallMacroFaders[i], smallMacroAttachments[i], macroIds[(int) i]);
-    for (size_t i = 0; i < bigMacroKnobs.size(); ++i)
-        bind (bigMacroKnobs[i], bigMacroAttachments[i], macroIds[(int) i]);
-
-    bind (tremoloToggle, tremoloAttachment, "TREMOLO_ON");
-    bind (tremoloRateSlider, tremoloRateAttachment, "TREMOLO_RATE");
-    for (size_t i = 0; i < sampleSliders.size(); ++i)
-        bind (sampleSliders[i], sampleSliderAttachments[i], sampleSliderIds[(int) i]);
-    bind (sampleReverseToggle, sampleReverseAttachment, "SAMPLE_REVERSE");
-    bind (sampleOneShotToggle, sampleOneShotAttachment, "SAMPLE_ONESHOT");
-
-    bind (arpToggle, arpAttachment, "ARP_ON");
-    bind (arpModeCombo, arpModeAttachment, "ARP_MODE", arpModeItems);
-    bind (arpRateCombo, arpRateAttachment, "ARP_RATE", arpRateItems);
-    bind (strumToggle, strumAttachment, "STRUM_ON");
-    bind (strumDirectionCombo, strumDirectionAttachment, "STRUM_DIR", strumDirectionItems);
-    bind (strumTimeSlider, strumTimeAttachment, "STRUM_TIME");
-}
-
-void AmbrelEditor::bindAdvancedControls()
-{
-    bind (fmKnob, fmAttachment, "FM_AMOUNT");
-    bind (syncKnob, syncAttachment, "SYNC_AMOUNT");
-    bind (octaveKnob, octaveAttachment, "OCTAVE_LEVEL");
-    bind (pulseWidthKnob, pulseWidthAttachment, "PULSE_WIDTH");
-    bind (wavetableKnob, wavetableAttachment, "WT_POSITION");
-    bind (shimmerKnob, shimmerAttachment, "REVERB_SHIMMER");
-    bind (bodyKnob, bodyAttachment, "BODY");
-    bind (dispersionKnob, dispersionAttachment, "STRING_DISPERSION");
-    bind (resonanceKnob, resonanceAttachment, "PIANO_RESONANCE");
-    bind (tremoloLevelKnob, tremoloLevelAttachment, "TREMOLO_VOL_RAND");
-    for (size_t i = 0; i < pickAndNoiseKnobs.size(); ++i)
-        bind (pickAndNoiseKnobs[i], pickAndNoiseAttachments[i], pickAndNoiseIds[(int) i]);
-    bind (lfo2RateKnob, lfo2RateAttachment, "LFO2_RATE");
-    bind (lfo2DepthKnob, lfo2DepthAttachment, "LFO2_DEPTH");
-    bind (lfo2WaveCombo, lfo2WaveAttachment, "LFO2_WAVE", lfo2WaveItems);
-    bind (lfo2DestinationCombo, lfo2DestinationAttachment, "LFO2_DEST", lfo2DestinationItems);
-    bind (filterModelCombo, filterModelAttachment, "FILTER_MODEL", filterModelItems);
-    bind (leslieCombo, leslieAttachment, "LESLIE", leslieItems);
-
-    // The drawbars belong to the organ oscillator and start hidden.
-    for (size_t i = 0; i < drawbars.size(); ++i)
+    for (const auto& spec : ControlLayout::controls())
     {
-        bind (drawbars[i], drawbarAttachments[i], "DRAWBAR_" + juce::String ((int) i + 1));
-        drawbars[i].setVisible (false);
+        if (isSliderStyle (spec.style))
+            buildSliderControl (spec);
+        else if (isComboStyle (spec.style))
+            buildComboControl (spec);
+        else
+            buildToggleControl (spec);
     }
 
+    delayTimeControl = &sliderFor ("DELAY_TIME");
+    delayDivisionControl = &sliderFor ("DELAY_DIVISION");
+    delaySyncControl = &toggleFor ("DELAY_SYNC");
+    // Runs on hover and press as well as on a toggle: it only looks at the toggle state and the mode.
+    delaySyncControl->button.onStateChange = [this] { updateDelayTimeLabel(); };
+    updateDelayTimeLabel();
+    setAdvancedVisible (false);
+}
+
+void AmbrelEditor::buildSliderControl (const ControlSpec& spec)
+{
+    auto control = std::make_unique<SliderControl> (spec);
+    auto& slider = control->slider;
+    auto& caption = control->caption;
+
+    switch (spec.style)
+    {
+        case ControlStyle::knob:
+        case ControlStyle::fader:
+            setupKnob (slider, caption, spec.caption);
+            break;
+        case ControlStyle::bigKnob:
+            setupKnob (slider, caption, spec.caption);
+            slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+            break;
+        case ControlStyle::macroFader:
+            slider.setSliderStyle (juce::Slider::LinearVertical);
+            slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+            addAndMakeVisible (slider);
+            styleCaption (caption, spec.caption, smallCaptionFontHeight, captionColour);
+            break;
+        case ControlStyle::drawbar:
+            slider.setSliderStyle (juce::Slider::LinearVertical);
+            slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+            slider.setColour (juce::Slider::backgroundColourId, juce::Colour (drawbarBackground));
+            slider.setColour (juce::Slider::trackColourId, juce::Colour (spec.colour));
+            slider.setColour (juce::Slider::thumbColourId, juce::Colour (spec.colour).brighter (0.25f));
+            addChildComponent (slider);
+            styleCaption (caption, spec.caption, smallCaptionFontHeight, drawbarCaptionColour);
+            caption.setVisible (false);
+            break;
+        case ControlStyle::stripSlider:
+            slider.setSliderStyle (juce::Slider::LinearHorizontal);
+            slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, spec.textBoxWidth, 16);
+            slider.setColour (juce::Slider::textBoxTextColourId, juce::Colour (textBoxTextColour));
+            addAndMakeVisible (slider);
+            break;
+        case ControlStyle::combo:
+        case ControlStyle::stripCombo:
+        case ControlStyle::toggle:
+            jassertfalse;
+            break;
+    }
+
+    slider.setTooltip (spec.tooltip);
+    if (ambrelProcessor.parameters.getParameter (spec.parameterId) != nullptr)
+        control->attachment = std::make_unique<SliderAttachment> (ambrelProcessor.parameters, spec.parameterId,
+                                                                  slider);
+    sliderControls.push_back (std::move (control));
+}
+
+void AmbrelEditor::buildComboControl (const ControlSpec& spec)
+{
+    auto control = std::make_unique<ComboControl> (spec);
+    if (spec.style == ControlStyle::combo)
+    {
+        setupCombo (control->combo, control->caption, spec.caption, spec.items);
+    }
+    else
+    {
+        control->combo.addItemList (spec.items, 1);
+        addAndMakeVisible (control->combo);
+    }
+    control->combo.setTooltip (spec.tooltip);
+    control->attachment = std::make_unique<ChoiceComboAttachment> (ambrelProcessor.parameters, spec.parameterId,
+                                                                   control->combo);
+    comboControls.push_back (std::move (control));
+}
+
+void AmbrelEditor::buildToggleControl (const ControlSpec& spec)
+{
+    auto control = std::make_unique<ToggleControl> (spec);
+    auto& button = control->button;
+    button.setColour (juce::ToggleButton::textColourId, juce::Colour (spec.colour != 0 ? spec.colour
+                                                                                        : toggleTextColour));
+    button.setColour (juce::ToggleButton::tickColourId, juce::Colour (spec.tickColour != 0 ? spec.tickColour
+                                                                                           : toggleTickColour));
+    button.setTooltip (spec.tooltip);
+    addAndMakeVisible (button);
+    if (ambrelProcessor.parameters.getParameter (spec.parameterId) != nullptr)
+        control->attachment = std::make_unique<ButtonAttachment> (ambrelProcessor.parameters, spec.parameterId,
+                                                                  button);
+    toggleControls.push_back (std::move (control));
+}
+
+void AmbrelEditor::buildPerformanceExtras()
+{
+    tremoloRateLabel.setText ("RATE", juce::dontSendNotification);
+    tremoloRateLabel.setJustificationType (juce::Justification::centredRight);
+    tremoloRateLabel.setFont (juce::Font (captionFontHeight));
+    tremoloRateLabel.setColour (juce::Label::textColourId, juce::Colour (captionColour));
+    addAndMakeVisible (tremoloRateLabel);
+
+    matchSampleButton.setColour (juce::TextButton::buttonColourId, juce::Colour (tabColour));
+    matchSampleButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffd4a555));
+    matchSampleButton.setTooltip ("Analyze an audio file (harmonics + envelope) and build a synth preset that "
+                                  "approximates it");
+    addAndMakeVisible (matchSampleButton);
+}
+
+void AmbrelEditor::buildSamplerControls()
+{
+    for (size_t i = 0; i < sampleSliders.size(); ++i)
+    {
+        addAndMakeVisible (sampleSliders[i]);
+        if (ambrelProcessor.parameters.getParameter (sampleSliderIds[(int) i]) != nullptr)
+            sampleSliderAttachments[i] = std::make_unique<SliderAttachment> (
+                ambrelProcessor.parameters, sampleSliderIds[(int) i], sampleSliders[i]);
+    }
+    for (auto [toggle, attachment, id] : { std::tuple { &sampleReverseToggle, &sampleReverseAttachment,
+                                                        "SAMPLE_REVERSE" },
+                                           std::tuple { &sampleOneShotToggle, &sampleOneShotAttachment,
+                                                        "SAMPLE_ONESHOT" } })
+    {
+        addAndMakeVisible (*toggle);
+        if (ambrelProcessor.parameters.getParameter (id) != nullptr)
+            *attachment = std::make_unique<ButtonAttachment> (ambrelProcessor.parameters, id, *toggle);
+    }
+}
+
+void AmbrelEditor::buildModMatrixPanel()
+{
     modMatrixPanel = std::make_unique<ModMatrixPanel> (ambrelProcessor.parameters);
     modMatrixPanel->setBounds (12, 548, 272, 152);
     addChildComponent (*modMatrixPanel);
+    setModMatrixVisible (false);
 }
 
-void AmbrelEditor::bindSynthSections()
+void AmbrelEditor::buildWidgets()
 {
-    bind (modeCombo, modeAttachment, "MODE", modeItems);
-    bind (monoToggle, monoAttachment, "MONO_MODE");
-
-    bind (osc1WaveCombo, osc1WaveAttachment, "OSC_WAVEFORM", oscillatorItems);
-    bind (osc2WaveCombo, osc2WaveAttachment, "OSC2_WAVEFORM", oscillatorItems);
-    bind (osc2PitchKnob, osc2PitchAttachment, "OSC2_PITCH");
-    bind (osc2FineKnob, osc2FineAttachment, "OSC2_FINE");
-    bind (oscMixKnob, oscMixAttachment, "OSC_MIX");
-    bind (detuneKnob, detuneAttachment, "DETUNE");
-    bind (subLevelKnob, subLevelAttachment, "SUB_LEVEL");
-    bind (noiseLevelKnob, noiseLevelAttachment, "NOISE_LEVEL");
-
-    bind (cutoffFader, cutoffAttachment, "FILTER_CUTOFF");
-    bind (resonanceFader, resonanceFaderAttachment, "FILTER_RESONANCE");
-    bind (filterDriveFader, filterDriveAttachment, "FILTER_DRIVE");
-    bind (keyTrackFader, keyTrackAttachment, "FILTER_KEYTRACK");
-    bind (filterTypeCombo, filterTypeAttachment, "FILTER_TYPE", filterTypeItems);
-    for (size_t i = 0; i < ampEnvelopeFaders.size(); ++i)
-        bind (ampEnvelopeFaders[i], ampEnvelopeAttachments[i], ampEnvelopeIds[(int) i]);
-    for (size_t i = 0; i < filterEnvelopeFaders.size(); ++i)
-        bind (filterEnvelopeFaders[i], filterEnvelopeAttachments[i], filterEnvelopeIds[(int) i]);
-
-    bind (lfo1RateKnob, lfo1RateAttachment, "LFO1_RATE");
-    bind (lfo1DepthKnob, lfo1DepthAttachment, "LFO1_DEPTH");
-    bind (lfo1WaveCombo, lfo1WaveAttachment, "LFO1_WAVE", lfo1WaveItems);
-    bind (lfo1DestinationCombo, lfo1DestinationAttachment, "LFO1_DEST", lfo1DestinationItems);
-    bind (unisonCombo, unisonAttachment, "UNISON_VOICES", unisonItems);
-    bind (unisonSpreadKnob, unisonSpreadAttachment, "UNISON_SPREAD");
-
-    bind (vibratoRateKnob, vibratoRateAttachment, "VIBRATO_RATE");
-    bind (vibratoDepthKnob, vibratoDepthAttachment, "VIBRATO_DEPTH");
-    bind (glideKnob, glideAttachment, "GLIDE_TIME");
-    bind (velocityDepthKnob, velocityDepthAttachment, "VELOCITY_DEPTH");
-    bind (velocityToFilterKnob, velocityToFilterAttachment, "VELOCITY_TO_FILTER");
-    bind (glideModeCombo, glideModeAttachment, "GLIDE_MODE", glideModeItems);
-
-    bind (driveKnob, driveAttachment, "DRIVE");
-    bind (chorusRateKnob, chorusRateAttachment, "CHORUS_RATE");
-    bind (chorusDepthKnob, chorusDepthAttachment, "CHORUS_DEPTH");
-    bind (chorusMixKnob, chorusMixAttachment, "CHORUS_MIX");
-    bind (reverbSizeKnob, reverbSizeAttachment, "REVERB_SIZE");
-    bind (reverbMixKnob, reverbMixAttachment, "REVERB_MIX");
-    bind (delayTimeKnob, delayTimeAttachment, "DELAY_TIME");
-    bind (delayDivisionKnob, delayDivisionAttachment, "DELAY_DIVISION");
-    bind (delayFeedbackKnob, delayFeedbackAttachment, "DELAY_FEEDBACK");
-    bind (delayMixKnob, delayMixAttachment, "DELAY_MIX");
-    bind (delaySyncToggle, delaySyncAttachment, "DELAY_SYNC");
-
     gateStepGrid = std::make_unique<GateStepGrid> (ambrelProcessor.parameters);
     gateStepGrid->setBounds (780, 350, 188, 58);
+    gateStepGrid->setTooltip ("Each step retriggers at its row volume (top full / mid / low), synced to BPM");
     addAndMakeVisible (*gateStepGrid);
-    bind (gateToggle, gateAttachment, "GATE_ON");
-
-    bind (pitchEnvelopeAmountKnob, pitchEnvelopeAmountAttachment, "PITCH_ENV_AMT");
-    bind (pitchEnvelopeDecayKnob, pitchEnvelopeDecayAttachment, "PITCH_ENV_DECAY");
     addAndMakeVisible (vuMeter);
-    bind (gainKnob, gainAttachment, "GAIN");
-    bind (compressionKnob, compressionAttachment, "COMP_AMOUNT");
-    bind (widthKnob, widthAttachment, "STEREO_WIDTH");
-    bind (masterTuneKnob, masterTuneAttachment, "MASTER_TUNE");
-    bind (eqLowKnob, eqLowAttachment, "EQ_LOW");
-    bind (eqHighKnob, eqHighAttachment, "EQ_HIGH");
 }
 
 void AmbrelEditor::buildModWheel()
 {
+    modWheelCaption.setText ("MOD", juce::dontSendNotification);
+    modWheelCaption.setJustificationType (juce::Justification::centred);
+    modWheelCaption.setFont (juce::Font (10.0f));
+    modWheelCaption.setColour (juce::Label::textColourId, juce::Colour (0xff8a7350));
+    addAndMakeVisible (modWheelCaption);
+
     modWheel.setSliderStyle (juce::Slider::LinearVertical);
     modWheel.setRange (0.0, 1.0, 0.001);
     modWheel.setValue (0.0, juce::dontSendNotification);
@@ -421,6 +564,205 @@ void AmbrelEditor::buildModWheel()
         ambrelProcessor.pendingModWheel.exchange (controllerValue);
     };
     addAndMakeVisible (modWheel);
+}
+
+void AmbrelEditor::finishFaders()
+{
+    for (auto& control : sliderControls)
+        if (control->spec.style == ControlStyle::fader)
+        {
+            control->slider.setSliderStyle (juce::Slider::LinearVertical);
+            control->slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 44, 12);
+        }
+}
+
+SliderControl& AmbrelEditor::sliderFor (const juce::String& parameterId)
+{
+    for (auto& control : sliderControls)
+        if (control->spec.parameterId == parameterId)
+            return *control;
+    jassertfalse;
+    return *sliderControls.front();
+}
+
+ComboControl& AmbrelEditor::comboFor (const juce::String& parameterId)
+{
+    for (auto& control : comboControls)
+        if (control->spec.parameterId == parameterId)
+            return *control;
+    jassertfalse;
+    return *comboControls.front();
+}
+
+ToggleControl& AmbrelEditor::toggleFor (const juce::String& parameterId)
+{
+    for (auto& control : toggleControls)
+        if (control->spec.parameterId == parameterId)
+            return *control;
+    jassertfalse;
+    return *toggleControls.front();
+}
+
+void AmbrelEditor::updateModeVisibility()
+{
+    const int mode = currentMode();
+    const bool synth = mode == synthMode;
+    const bool sampler = mode == samplerMode;
+    const bool drum = mode == drumMode;
+
+    updateModeTabColours();
+    for (auto& slider : sampleSliders)
+        slider.setVisible (sampler);
+    sampleReverseToggle.setVisible (sampler);
+    sampleOneShotToggle.setVisible (sampler);
+    restyleEqKnobs (sampler);
+
+    setAdvancedVisible (synth);
+    setModMatrixVisible (synth);
+
+    for (auto& control : sliderControls)
+        if (control->spec.group == ControlGroup::synthPage)
+        {
+            control->slider.setVisible (synth);
+            control->caption.setVisible (synth);
+        }
+    for (auto& control : comboControls)
+        if (control->spec.group == ControlGroup::synthPage)
+        {
+            control->combo.setVisible (synth);
+            control->caption.setVisible (synth);
+        }
+    for (auto& control : toggleControls)
+        if (control->spec.group == ControlGroup::synthPage)
+            control->button.setVisible (synth);
+    vuMeter.setVisible (synth);
+    matchSampleButton.setVisible (synth);
+    tremoloRateLabel.setVisible (synth);
+
+    if (waveformView != nullptr)
+        waveformView->setVisible (sampler);
+    if (gateStepGrid != nullptr)
+        gateStepGrid->setVisible (synth);
+
+    delayDivisionControl->slider.setVisible (false);
+    if (synth)
+        updateDelayTimeLabel();
+
+    if (samplerPanel != nullptr)
+    {
+        samplerPanel->setVisible (sampler);
+        if (sampler)
+        {
+            samplerPanel->toFront (false);
+            samplerPanel->refreshZoneList();
+        }
+    }
+    if (drumPanel != nullptr)
+    {
+        drumPanel->setVisible (drum);
+        if (drum)
+        {
+            drumPanel->toFront (false);
+            drumPanel->repaint();
+        }
+    }
+
+    // No page's panel may cover what every page plays with.
+    if (! synth)
+        for (juce::Component* component : { (juce::Component*) &keyboard, (juce::Component*) &modWheel })
+            component->toFront (false);
+
+    repaint();
+}
+
+void AmbrelEditor::restyleEqKnobs (bool asFaders)
+{
+    const auto style = asFaders ? juce::Slider::LinearVertical : juce::Slider::RotaryHorizontalVerticalDrag;
+    const int boxWidth = asFaders ? 40 : 50;
+    const int boxHeight = asFaders ? 12 : 14;
+    for (const auto* id : { "EQ_LOW", "EQ_HIGH" })
+    {
+        auto& slider = sliderFor (id).slider;
+        if (slider.getSliderStyle() != style)
+            slider.setSliderStyle (style);
+        if (slider.getTextBoxWidth() != boxWidth || slider.getTextBoxHeight() != boxHeight
+            || slider.getTextBoxPosition() != juce::Slider::TextBoxBelow)
+            slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, boxWidth, boxHeight);
+    }
+}
+
+void AmbrelEditor::setAdvancedVisible (bool shouldBeVisible)
+{
+    advancedVisible = shouldBeVisible;
+    for (auto& control : sliderControls)
+        if (control->spec.group == ControlGroup::advanced)
+        {
+            control->slider.setVisible (shouldBeVisible);
+            control->caption.setVisible (shouldBeVisible);
+        }
+    for (auto& control : comboControls)
+        if (control->spec.group == ControlGroup::advanced)
+        {
+            control->combo.setVisible (shouldBeVisible);
+            control->caption.setVisible (shouldBeVisible);
+        }
+}
+
+void AmbrelEditor::setModMatrixVisible (bool shouldBeVisible)
+{
+    modMatrixVisible = shouldBeVisible;
+    if (modMatrixPanel != nullptr)
+        modMatrixPanel->setVisible (shouldBeVisible);
+}
+
+void AmbrelEditor::updateDelayTimeLabel()
+{
+    const bool sync = delaySyncControl->button.getToggleState();
+    delayTimeControl->caption.setText (sync ? "BEATS" : "TIME", juce::dontSendNotification);
+
+    // Outside the Synth page the beats knob never shows, and the time knob is the page's business.
+    if (currentMode() != synthMode)
+    {
+        delayDivisionControl->slider.setVisible (false);
+        return;
+    }
+    delayTimeControl->slider.setVisible (! sync);
+    delayDivisionControl->slider.setVisible (sync);
+}
+
+float AmbrelEditor::smoothMeterLevel (float shownLevel, float outputLevel)
+{
+    const float target = outputLevel < 0.0f ? 0.0f : juce::jmin (outputLevel, meterClamp);
+    const float rate = target > shownLevel ? meterRise : meterFall;
+    return shownLevel + rate * (target - shownLevel);
+}
+
+void AmbrelEditor::timerCallback()
+{
+    // Below a thousandth of the scale the needle does not move a pixel: settle there, so an idle
+    // editor stops repainting the meter.
+    static constexpr float settledLevel = 1.0e-3f;
+    auto level = smoothMeterLevel (vuMeter.level, ambrelProcessor.outputLevel.load());
+    if (level < settledLevel)
+        level = 0.0f;
+    if (level != vuMeter.level)
+    {
+        vuMeter.level = level;
+        vuMeter.repaint();
+    }
+
+    if (gateStepGrid != nullptr)
+    {
+        const int step = ambrelProcessor.playingGateStep.load();
+        if (step != gateStepGrid->currentStep)
+        {
+            gateStepGrid->currentStep = step;
+            gateStepGrid->repaint();
+        }
+    }
+
+    if (currentMode() == samplerMode)
+        showSamplerStatus (SamplerStatusLine::describe (ambrelProcessor.zones, ambrelProcessor.getSampleRate()));
 }
 
 void AmbrelEditor::startPromoShotsIfAsked()
@@ -442,7 +784,18 @@ void AmbrelEditor::capturePromoShots (const juce::File& folder)
     folder.createDirectory();
 }
 
-void AmbrelEditor::timerCallback() {}
+void AmbrelEditor::showSamplerStatus (const juce::String& text)
+{
+    statusLabel.setText (text, juce::dontSendNotification);
+}
+
+void AmbrelEditor::buildStatusLine()
+{
+    statusLabel.setJustificationType (juce::Justification::centredLeft);
+    statusLabel.setFont (juce::Font (11.0f));
+    statusLabel.setColour (juce::Label::textColourId, juce::Colour (0xff998866));
+    addAndMakeVisible (statusLabel);
+}
 
 void AmbrelEditor::paint (juce::Graphics& g)
 {
@@ -459,6 +812,20 @@ void AmbrelEditor::resized()
     presetCombo.setBounds (165, 15, 185, 28);
     previousPresetButton.setBounds (360, 15, 24, 28);
     nextPresetButton.setBounds (390, 15, 24, 28);
+    savePresetButton.setBounds (430, 15, 38, 28);
+    editPresetButton.setBounds (470, 15, 38, 28);
+    deletePresetButton.setBounds (510, 15, 38, 28);
+    favouriteButton.setBounds (552, 15, 32, 28);
+    manageButton.setBounds (680, 15, 64, 28);
+    generateButton.setBounds (748, 15, 68, 28);
+    aboutButton.setBounds (820, 15, 46, 28);
+    helpButton.setBounds (870, 15, 42, 28);
+    modeTabs[0].setBounds (978, 13, 58, 32);
+    modeTabs[1].setBounds (1040, 13, 68, 32);
+    modeTabs[2].setBounds (1112, 13, 52, 32);
+    // The tabs stand for the Mode combo, which keeps no place on screen.
+    modeCombo.setBounds ({});
+    modeLabel.setBounds ({});
     presetInfoLabel.setBounds (18, 58, 320, 22);
 
     for (juce::Component* overlay : { (juce::Component*) aboutPanel.get(), (juce::Component*) helpPanel.get(),
@@ -466,10 +833,45 @@ void AmbrelEditor::resized()
         if (overlay != nullptr)
             overlay->setBounds (getLocalBounds());
 
+    layOutTableControls();
+    if (gateStepGrid != nullptr)
+        gateStepGrid->setBounds (gateGridBounds);
+    vuMeter.setBounds (meterBounds);
+    tremoloRateLabel.setBounds ({});
+    matchSampleButton.setBounds (matchSampleBounds);
+    layOutLowerStrip();
+}
+
+void AmbrelEditor::layOutTableControls()
+{
+    for (auto& control : sliderControls)
+    {
+        control->caption.setBounds (control->spec.captionBounds);
+        control->slider.setBounds (control->spec.bounds);
+    }
+    for (auto& control : comboControls)
+    {
+        control->caption.setBounds (control->spec.captionBounds);
+        control->combo.setBounds (control->spec.bounds);
+    }
+    for (auto& control : toggleControls)
+        control->button.setBounds (control->spec.bounds);
+}
+
+void AmbrelEditor::layOutLowerStrip()
+{
+    if (modMatrixPanel != nullptr)
+        modMatrixPanel->setBounds (modMatrixBounds);
+
+    // The AI strip (prompt 972, 832, 180, 28 and "AI Generate" 1158, 832, 90, 28) takes the area
+    // 960, 800, 300, 90 right of the keyboard; the status line below the prompt is the editor's.
+    statusLabel.setBounds (statusLineBounds);
+
     const int visibleKeys = juce::jmax (fewestVisibleKeys, keyboardArea / preferredKeyWidth);
     const float keyWidth = (float) keyboardArea / (float) visibleKeys;
     if (! juce::approximatelyEqual (keyboard.getKeyWidth(), keyWidth))
         keyboard.setKeyWidth (keyWidth);
     keyboard.setBounds (68, 808, keyboardArea, 82);
+    modWheelCaption.setBounds (16, 798, 44, 10);
     modWheel.setBounds (20, 810, 36, 78);
 }

@@ -4,8 +4,12 @@
 
 #include "editor/AmbrelLookAndFeel.h"
 #include "editor/ChoiceComboAttachment.h"
+#include "editor/ComboControl.h"
+#include "editor/ControlLayout.h"
 #include "editor/GateStepGrid.h"
 #include "editor/MappedKeyboard.h"
+#include "editor/SliderControl.h"
+#include "editor/ToggleControl.h"
 #include "editor/VUMeter.h"
 #include "editor/WaveformView.h"
 #include "panels/AboutPanel.h"
@@ -24,6 +28,7 @@ class AmbrelProcessor;
 //
 // Members are declared in the order they must be built: the look and feel before every control so it
 // outlives them, each attachment after the control it binds so it is released first, images last.
+// Most parameter-bound controls are built from the tables of ControlLayout.
 class AmbrelEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -31,6 +36,14 @@ public:
     static constexpr int editorHeight = 900;
     static constexpr int timerIntervalMs = 33;
     static constexpr int promoShotsDelayMs = 1400;
+
+    // The editor's mode is the Mode combo's selected id.
+    enum Mode
+    {
+        synthMode = 1,
+        samplerMode = 2,
+        drumMode = 3
+    };
 
     explicit AmbrelEditor (AmbrelProcessor& processor);
     ~AmbrelEditor() override;
@@ -41,25 +54,54 @@ public:
     // Photographs the editor into the folder (started by the AMBREL_SHOTS environment variable).
     void capturePromoShots (const juce::File& folder);
 
+    // One tick of the editor's timer: the meter, the gate grid's playing step and, in Sampler mode,
+    // the zone summary. Public so that tests and benchmarks can tick it without waiting.
+    void timerCallback() override;
+
+    // The page shown follows the Mode combo; these apply it.
+    void updateModeVisibility();
+    void setAdvancedVisible (bool shouldBeVisible);
+    void setModMatrixVisible (bool shouldBeVisible);
+    bool isAdvancedVisible() const noexcept { return advancedVisible; }
+    bool isModMatrixVisible() const noexcept { return modMatrixVisible; }
+
+    // The level meter's needle: rises by this share of the gap per tick, falls by the other, and
+    // never goes beyond the clamp.
+    static constexpr float meterRise = 0.55f;
+    static constexpr float meterFall = 0.18f;
+    static constexpr float meterClamp = 1.3f;
+    static float smoothMeterLevel (float shownLevel, float outputLevel);
+
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     using Attachment = std::unique_ptr<SliderAttachment>;
     using ToggleAttachment = std::unique_ptr<ButtonAttachment>;
-    using ComboAttachment = std::unique_ptr<ChoiceComboAttachment>;
-
-    void timerCallback() override;
 
     void buildPanels();
     void loadImages();
     void buildOverlays();
-    void bindControls();
-    void bindMacrosAndPerformanceRow();
-    void bindAdvancedControls();
-    void bindSynthSections();
+    void buildTableControls();
+    void buildSliderControl (const ControlSpec& spec);
+    void buildComboControl (const ControlSpec& spec);
+    void buildToggleControl (const ControlSpec& spec);
+    void buildModeTabs();
+    void buildPerformanceExtras();
+    void buildSamplerControls();
+    void buildModMatrixPanel();
+    void buildWidgets();
     void buildModWheel();
+    void buildStatusLine();
+    void showSamplerStatus (const juce::String& text);
+    void finishFaders();
     void showOverlay (juce::Component& overlay);
     void startPromoShotsIfAsked();
+
+    void setupKnob (juce::Slider& slider, juce::Label& caption, const juce::String& captionText);
+    void setupCombo (juce::ComboBox& combo, juce::Label& caption, const juce::String& captionText,
+                     const juce::StringArray& items);
+    void styleCaption (juce::Label& caption, const juce::String& captionText, float fontHeight,
+                       juce::uint32 colour);
 
     void buildPresetBar();
     void refreshPresetList();
@@ -67,23 +109,37 @@ private:
     void loadSelectedPreset();
     void selectPreviousPreset();
     void selectNextPreset();
+    void toggleFavourite();
     void refreshAfterPresetStep();
     void showMappedNotes();
 
-    void bind (juce::Slider& slider, Attachment& attachment, const juce::String& parameterId);
-    void bind (juce::Button& button, ToggleAttachment& attachment, const juce::String& parameterId);
-    void bind (juce::ComboBox& combo, ComboAttachment& attachment, const juce::String& parameterId,
-               const juce::StringArray& items);
+    int currentMode() const { return modeCombo.getSelectedId(); }
+    void selectMode (int mode);
+    void modeChanged();
+    void updateModeTabColours();
+    void updateDelayTimeLabel();
+    void restyleEqKnobs (bool asFaders);
+
+    void layOutTableControls();
+    void layOutLowerStrip();
+
+    SliderControl& sliderFor (const juce::String& parameterId);
+    ComboControl& comboFor (const juce::String& parameterId);
+    ToggleControl& toggleFor (const juce::String& parameterId);
 
     AmbrelProcessor& ambrelProcessor;
     AmbrelLookAndFeel lookAndFeel;
 
-    // Top strip: preset bar, macro faders, overlays, tooltips, mode and the big macro knobs.
+    // Top strip: preset bar, overlays, tooltips, mode and its tabs.
     juce::ComboBox categoryCombo;
     juce::ComboBox presetCombo;
     juce::Label presetInfoLabel;
-    std::array<juce::Slider, 4> smallMacroFaders;
-    std::array<Attachment, 4> smallMacroAttachments;
+    juce::TextButton savePresetButton { "Save" };
+    juce::TextButton editPresetButton { "Edit" };
+    juce::TextButton deletePresetButton { "Del" };
+    juce::TextButton favouriteButton;
+    juce::TextButton manageButton;
+    juce::TextButton generateButton { "Generate" };
     juce::TextButton aboutButton { "About" };
     juce::TextButton helpButton { "Help" };
     std::unique_ptr<AboutPanel> aboutPanel;
@@ -95,97 +151,43 @@ private:
     // The names behind the preset combo's items: item id = index + 1.
     juce::StringArray presetNames;
     juce::ComboBox modeCombo;
-    std::array<juce::Slider, 4> bigMacroKnobs;
-    std::array<Attachment, 4> bigMacroAttachments;
+    juce::Label modeLabel;
+    std::array<juce::TextButton, 3> modeTabs { juce::TextButton ("Synth"), juce::TextButton ("Sampler"),
+                                               juce::TextButton ("Drum") };
 
-    // Tremolo, mod wheel, Sampler page and the arpeggiator and strum row.
-    juce::ToggleButton tremoloToggle { "Tremolo" };
-    ToggleAttachment tremoloAttachment;
-    juce::Slider tremoloRateSlider;
-    Attachment tremoloRateAttachment;
+    // Performance extras, mod wheel and the Sampler page's own controls.
+    juce::Label tremoloRateLabel;
+    juce::TextButton matchSampleButton { "Match Sample" };
+    juce::Label modWheelCaption;
     juce::Slider modWheel;
     std::array<juce::Slider, 7> sampleSliders;
     std::array<Attachment, 7> sampleSliderAttachments;
     juce::ToggleButton sampleReverseToggle { "Reverse" }, sampleOneShotToggle { "One-Shot" };
     ToggleAttachment sampleReverseAttachment, sampleOneShotAttachment;
     std::unique_ptr<WaveformView> waveformView;
-    juce::ToggleButton arpToggle { "Arp" };
-    juce::ComboBox arpModeCombo, arpRateCombo;
-    juce::ToggleButton strumToggle { "Strum" };
-    juce::ComboBox strumDirectionCombo;
-    juce::Slider strumTimeSlider;
-    ToggleAttachment arpAttachment, strumAttachment;
-    ComboAttachment arpModeAttachment, arpRateAttachment, strumDirectionAttachment;
-    Attachment strumTimeAttachment;
 
-    // Advanced controls, shown and hidden together, and the modulation panel.
-    juce::Slider fmKnob, syncKnob, octaveKnob, pulseWidthKnob, wavetableKnob, shimmerKnob;
-    juce::Slider bodyKnob, dispersionKnob, resonanceKnob, tremoloLevelKnob;
-    std::array<juce::Slider, 8> pickAndNoiseKnobs;
-    juce::Slider lfo2RateKnob, lfo2DepthKnob;
-    juce::ComboBox lfo2WaveCombo, lfo2DestinationCombo, filterModelCombo, leslieCombo;
-    std::array<juce::Slider, 9> drawbars;
-    Attachment fmAttachment, syncAttachment, octaveAttachment, pulseWidthAttachment, wavetableAttachment,
-        shimmerAttachment, bodyAttachment, dispersionAttachment, resonanceAttachment, tremoloLevelAttachment;
-    std::array<Attachment, 8> pickAndNoiseAttachments;
-    Attachment lfo2RateAttachment, lfo2DepthAttachment;
-    ComboAttachment lfo2WaveAttachment, lfo2DestinationAttachment, filterModelAttachment, leslieAttachment;
-    std::array<Attachment, 9> drawbarAttachments;
+    // Advanced controls are shown and hidden together; the modulation panel beside them.
+    bool advancedVisible = false;
+    bool modMatrixVisible = false;
     std::unique_ptr<ModMatrixPanel> modMatrixPanel;
 
-    // Mode, Mono and the synth page's sections, effects, gate, meter and master.
-    ComboAttachment modeAttachment;
-    juce::ToggleButton monoToggle { "Mono" };
-    ToggleAttachment monoAttachment;
-    juce::ComboBox osc1WaveCombo, osc2WaveCombo;
-    juce::Slider osc2PitchKnob, osc2FineKnob, oscMixKnob, detuneKnob, subLevelKnob, noiseLevelKnob;
-    ComboAttachment osc1WaveAttachment, osc2WaveAttachment;
-    Attachment osc2PitchAttachment, osc2FineAttachment, oscMixAttachment, detuneAttachment, subLevelAttachment,
-        noiseLevelAttachment;
-    juce::Slider cutoffFader, resonanceFader, filterDriveFader, keyTrackFader;
-    juce::ComboBox filterTypeCombo;
-    Attachment cutoffAttachment, resonanceFaderAttachment, filterDriveAttachment, keyTrackAttachment;
-    ComboAttachment filterTypeAttachment;
-    std::array<juce::Slider, 4> ampEnvelopeFaders;
-    std::array<Attachment, 4> ampEnvelopeAttachments;
-    std::array<juce::Slider, 5> filterEnvelopeFaders;
-    std::array<Attachment, 5> filterEnvelopeAttachments;
-    juce::Slider lfo1RateKnob, lfo1DepthKnob;
-    juce::ComboBox lfo1WaveCombo, lfo1DestinationCombo;
-    Attachment lfo1RateAttachment, lfo1DepthAttachment;
-    ComboAttachment lfo1WaveAttachment, lfo1DestinationAttachment;
-    juce::ComboBox unisonCombo;
-    juce::Slider unisonSpreadKnob;
-    ComboAttachment unisonAttachment;
-    Attachment unisonSpreadAttachment;
-    juce::Slider vibratoRateKnob, vibratoDepthKnob, glideKnob, velocityDepthKnob, velocityToFilterKnob;
-    juce::ComboBox glideModeCombo;
-    Attachment vibratoRateAttachment, vibratoDepthAttachment, glideAttachment, velocityDepthAttachment,
-        velocityToFilterAttachment;
-    ComboAttachment glideModeAttachment;
-    juce::Slider driveKnob, chorusRateKnob, chorusDepthKnob, chorusMixKnob;
-    Attachment driveAttachment, chorusRateAttachment, chorusDepthAttachment, chorusMixAttachment;
-    juce::Slider reverbSizeKnob, reverbMixKnob;
-    Attachment reverbSizeAttachment, reverbMixAttachment;
-    juce::Slider delayTimeKnob, delayDivisionKnob, delayFeedbackKnob, delayMixKnob;
-    juce::ToggleButton delaySyncToggle { "Sync" };
-    Attachment delayTimeAttachment, delayDivisionAttachment, delayFeedbackAttachment, delayMixAttachment;
-    ToggleAttachment delaySyncAttachment;
+    // Mode, then every table-built control with its caption and binding, in table order.
+    std::unique_ptr<ChoiceComboAttachment> modeAttachment;
+    std::vector<std::unique_ptr<SliderControl>> sliderControls;
+    std::vector<std::unique_ptr<ComboControl>> comboControls;
+    std::vector<std::unique_ptr<ToggleControl>> toggleControls;
+    SliderControl* delayTimeControl = nullptr;
+    SliderControl* delayDivisionControl = nullptr;
+    ToggleControl* delaySyncControl = nullptr;
     std::unique_ptr<GateStepGrid> gateStepGrid;
-    juce::ToggleButton gateToggle { "On" };
-    ToggleAttachment gateAttachment;
-    juce::Slider pitchEnvelopeAmountKnob, pitchEnvelopeDecayKnob;
-    Attachment pitchEnvelopeAmountAttachment, pitchEnvelopeDecayAttachment;
     VUMeter vuMeter;
-    juce::Slider gainKnob, compressionKnob, widthKnob, masterTuneKnob;
-    Attachment gainAttachment, compressionAttachment, widthAttachment, masterTuneAttachment;
-    juce::Slider eqLowKnob, eqHighKnob;
-    Attachment eqLowAttachment, eqHighAttachment;
 
     // Sampler and drum panels and the keyboard.
     std::unique_ptr<SamplerPanel> samplerPanel;
     std::unique_ptr<DrumPanel> drumPanel;
     MappedKeyboard keyboard;
+    // The status line under the AI strip: AI messages, and the zone summary in Sampler mode.
+    juce::Label statusLabel;
 
     juce::Image backgroundImage;
     std::array<juce::Image, 8> panelSkins;

@@ -127,6 +127,47 @@ void AmbrelLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& but
                           juce::Justification::centred, 2);
 }
 
+namespace
+{
+    // The framework's switch geometry: the tick box scales with the font, the text starts after it.
+    float frameworkToggleFontHeight (int buttonHeight) { return juce::jmin (15.0f, (float) buttonHeight * 0.75f); }
+    int toggleTextInset (float fontHeight) { return juce::roundToInt (fontHeight * 1.1f) + 10; }
+    constexpr float smallestToggleFontHeight = 9.0f;
+    constexpr int toggleTextRightMargin = 2;
+}
+
+float AmbrelLookAndFeel::toggleFontHeight (const juce::String& text, int buttonWidth, int buttonHeight)
+{
+    const float height = frameworkToggleFontHeight (buttonHeight);
+    const auto available = (float) (buttonWidth - toggleTextInset (height) - toggleTextRightMargin)
+                           / juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    const float needed = juce::Font (height).getStringWidthFloat (text);
+    if (needed <= available || needed <= 0.0f)
+        return height;
+    return juce::jmax (smallestToggleFontHeight, height * available / needed);
+}
+
+void AmbrelLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+                                          bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    // As the framework draws a switch, except that a word too long for a narrow switch gets a
+    // smaller font instead of losing its end to an ellipsis.
+    const float frameworkHeight = frameworkToggleFontHeight (button.getHeight());
+    const float tickWidth = frameworkHeight * 1.1f;
+    drawTickBox (g, button, 4.0f, ((float) button.getHeight() - tickWidth) * 0.5f, tickWidth, tickWidth,
+                 button.getToggleState(), button.isEnabled(), shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+
+    g.setColour (button.findColour (juce::ToggleButton::textColourId));
+    g.setFont (toggleFontHeight (button.getButtonText(), button.getWidth(), button.getHeight()));
+    if (! button.isEnabled())
+        g.setOpacity (0.5f);
+    g.drawFittedText (button.getButtonText(),
+                      button.getLocalBounds()
+                          .withTrimmedLeft (toggleTextInset (frameworkHeight))
+                          .withTrimmedRight (toggleTextRightMargin),
+                      juce::Justification::centredLeft, 10);
+}
+
 void AmbrelLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
                                       juce::ComboBox& box)
 {

@@ -19,6 +19,8 @@ public:
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
                          bool shouldDrawButtonAsDown) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
+                           bool shouldDrawButtonAsDown) override;
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;
     void drawLabel (juce::Graphics&, juce::Label&) override;
@@ -30,6 +32,9 @@ public:
 
     // The colour a text button's caption is drawn in.
     static juce::Colour buttonTextColour (const juce::TextButton&, bool shouldDrawButtonAsDown);
+    // The font height a switch's text is drawn with: the framework's height for the button, made
+    // smaller (down to 9 points) when the word would not fit beside the tick even squeezed.
+    static float toggleFontHeight (const juce::String& text, int buttonWidth, int buttonHeight);
     // Where a vertical fader of that track draws a cap image of that size.
     static juce::Rectangle<float> faderCapArea (int x, int y, int width, int height, float sliderPos,
                                                 juce::Point<int> imageSize);

@@ -1,15 +1,36 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_utils/juce_audio_utils.h>
 
 class AmbrelProcessor;
 
-// A picture of the first zone's sample on the Sampler page.
-class WaveformView : public juce::Component
+// A picture of the first zone's sample on the Sampler page, with lines where the sample's start,
+// end and loop points sit. It looks for a new first zone ten times a second; the thumbnail itself
+// is read in the framework's background thread.
+class WaveformView : public juce::Component, private juce::Timer
 {
 public:
+    static constexpr int pollIntervalMs = 100;
+    static constexpr const char* placeholderText = "WAVEFORM  /  VELOCITY";
+
     explicit WaveformView (AmbrelProcessor& processor);
+    ~WaveformView() override;
+
+    void paint (juce::Graphics&) override;
+
+    // Points the thumbnail at the first zone's file when that changed (what the timer does).
+    void pollFirstZone();
+    // True once the thumbnail holds some of the sample.
+    bool hasThumbnail() const;
 
 private:
+    void timerCallback() override;
+    void drawMarker (juce::Graphics&, const juce::String& parameterId, juce::Colour colour,
+                     juce::Rectangle<int> area);
+
     AmbrelProcessor& processor;
+    juce::AudioFormatManager formatManager;
+    juce::AudioThumbnailCache thumbnailCache { 8 };
+    juce::AudioThumbnail thumbnail { 512, formatManager, thumbnailCache };
+    juce::String lastSamplePath;
 };

@@ -1,4 +1,5 @@
 #include "editor/AmbrelEditor.h"
+#include "editor/EditorProbe.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "support/MessagePump.h"
 #include "support/SampleFixtures.h"
@@ -11,30 +12,10 @@
 #include <map>
 #include <set>
 
+using namespace editor_probe;
+
 namespace
 {
-    template <typename ComponentType>
-    std::vector<ComponentType*> findAll (juce::Component& parent)
-    {
-        std::vector<ComponentType*> found;
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* match = dynamic_cast<ComponentType*> (child))
-                found.push_back (match);
-            for (auto* nested : findAll<ComponentType> (*child))
-                found.push_back (nested);
-        }
-        return found;
-    }
-
-    juce::TextButton* findButton (juce::Component& parent, const juce::String& text)
-    {
-        for (auto* button : findAll<juce::TextButton> (parent))
-            if (button->getButtonText() == text)
-                return button;
-        return nullptr;
-    }
-
     juce::File testFolder()
     {
         return juce::File (juce::SystemStats::getEnvironmentVariable ("AMBREL_TEST_TMP", "/tmp"));
@@ -64,15 +45,6 @@ namespace
     protected:
         AmbrelProcessor processor;
     };
-
-    template <typename ComponentType>
-    ComponentType* findAt (juce::Component& editor, juce::Rectangle<int> bounds)
-    {
-        for (auto* candidate : findAll<ComponentType> (editor))
-            if (candidate->getBounds() == bounds)
-                return candidate;
-        return nullptr;
-    }
 
     juce::StringArray itemTexts (const juce::ComboBox& combo)
     {
@@ -507,4 +479,34 @@ TEST_F (AmbrelEditorPresetTest, SnapshotShowsBackgroundAndLookAndFeel)
     EXPECT_NEAR (track.getBlue(), 0x0c, 6);
 
     EXPECT_GT (snapshot.getPixelAt (98, 875).getBrightness(), 0.8f); // a white key
+}
+
+// From a current preset that is not in the mode's list, ">" starts at the first entry and "<" at the
+// second to last, or at the only entry of a one-preset list.
+TEST_F (AmbrelEditorPresetTest, PreviousAndNextFromAPresetOutsideTheList)
+{
+    struct Case
+    {
+        juce::StringArray synthPresets;
+        const char* button;
+        const char* expected;
+    };
+    const Case cases[] { { { "A", "B", "C" }, ">", "A" },
+                         { { "A", "B", "C" }, "<", "B" },
+                         { { "Solo" }, "<", "Solo" },
+                         { { "Solo" }, ">", "Solo" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.button) + " over " + c.synthPresets.joinIntoString (","));
+        for (const auto& name : processor.presetManager.getPresetNames())
+            processor.presetManager.deletePreset (name);
+        for (const auto& name : c.synthPresets)
+            save (name, 0.3f);
+        processor.presetManager.currentPresetName = "Gone";
+
+        AmbrelEditor editor (processor);
+        findButton (editor, c.button)->onClick();
+        EXPECT_EQ (processor.presetManager.currentPresetName, c.expected);
+        EXPECT_EQ (presetCombo (editor).getText(), c.expected);
+    }
 }

@@ -194,3 +194,28 @@ TEST (AmbrelLookAndFeelTest, ComboBoxesAndLabelsUseTheirOwnColours)
     expectColourNear (labelImage.getPixelAt (0, 0), 0xff102030, 1);
     label.setLookAndFeel (nullptr);
 }
+
+// The strip's narrow switches keep their whole word: the font shrinks until the word fits beside the
+// tick (squeezed at most as far as the framework squeezes text); wide switches keep the framework's size.
+TEST (AmbrelLookAndFeelTest, NarrowSwitchesShrinkTheirTextInsteadOfCuttingIt)
+{
+    struct Case
+    {
+        const char* text;
+        int width, height;
+        bool keepsFrameworkSize;
+    };
+    const Case cases[] { { "Strum", 48, 18, false }, { "Tremolo", 58, 18, false }, { "Arp", 42, 18, true },
+                         { "Sync", 70, 16, true },   { "Mono", 58, 26, true } };
+    for (const auto& c : cases)
+    {
+        const float frameworkHeight = juce::jmin (15.0f, (float) c.height * 0.75f);
+        const float height = AmbrelLookAndFeel::toggleFontHeight (c.text, c.width, c.height);
+        EXPECT_EQ (height == frameworkHeight, c.keepsFrameworkSize) << c.text;
+        EXPECT_GE (height, 9.0f) << c.text;
+        const float room = (float) (c.width - juce::roundToInt (frameworkHeight * 1.1f) - 12);
+        EXPECT_LE (juce::Font (height).getStringWidthFloat (c.text) * juce::Font::getDefaultMinimumHorizontalScaleFactor(),
+                   room + 0.01f)
+            << c.text;
+    }
+}

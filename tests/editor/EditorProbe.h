@@ -1,0 +1,82 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <vector>
+
+// Ways for editor tests to find and drive what a user sees: components by kind, text and bounds,
+// and mouse events delivered straight to a component.
+namespace editor_probe
+{
+    template <typename ComponentType>
+    std::vector<ComponentType*> findAll (juce::Component& parent)
+    {
+        std::vector<ComponentType*> found;
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* match = dynamic_cast<ComponentType*> (child))
+                found.push_back (match);
+            for (auto* nested : findAll<ComponentType> (*child))
+                found.push_back (nested);
+        }
+        return found;
+    }
+
+    template <typename ComponentType>
+    ComponentType* findAt (juce::Component& parent, juce::Rectangle<int> bounds)
+    {
+        for (auto* candidate : findAll<ComponentType> (parent))
+            if (candidate->getBounds() == bounds)
+                return candidate;
+        return nullptr;
+    }
+
+    template <typename ComponentType>
+    ComponentType* findOnly (juce::Component& parent)
+    {
+        auto all = findAll<ComponentType> (parent);
+        return all.size() == 1 ? all.front() : nullptr;
+    }
+
+    inline juce::TextButton* findButton (juce::Component& parent, const juce::String& text)
+    {
+        for (auto* button : findAll<juce::TextButton> (parent))
+            if (button->getButtonText() == text)
+                return button;
+        return nullptr;
+    }
+
+    inline juce::MouseEvent mouseEventAt (juce::Component& target, juce::Point<float> position)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 1.0f,
+                                 juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                                 juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &target,
+                                 &target, juce::Time::getCurrentTime(), position, juce::Time::getCurrentTime(), 1,
+                                 false);
+    }
+
+    inline void clickAt (juce::Component& target, juce::Point<float> position)
+    {
+        target.mouseDown (mouseEventAt (target, position));
+        target.mouseUp (mouseEventAt (target, position));
+    }
+
+    // Presses, drags upwards by the distance and releases, as a hand on a slider would.
+    inline void dragUp (juce::Slider& slider, float distance)
+    {
+        const auto start = slider.getLocalBounds().toFloat().getCentre();
+        slider.mouseDown (mouseEventAt (slider, start));
+        slider.mouseDrag (mouseEventAt (slider, start.translated (distance, -distance)));
+        slider.mouseUp (mouseEventAt (slider, start.translated (distance, -distance)));
+    }
+
+    // The editor drawn into an image, as the screen would show it.
+    inline juce::Image snapshot (juce::Component& component)
+    {
+        return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    }
+
+    // Writes a picture for people to look at under the tests' folder, replacing the last one in a
+    // single rename so a reader never sees half a file.
+    bool writeSnapshot (const juce::Image& image, const juce::String& fileName);
+}
