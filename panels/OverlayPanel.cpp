@@ -13,8 +13,16 @@ void OverlayPanel::paint (juce::Graphics& g)
     g.drawText (title, getLocalBounds(), juce::Justification::centred, true);
 }
 
-void OverlayPanel::mouseDown (const juce::MouseEvent&)
+void OverlayPanel::mouseDown (const juce::MouseEvent& event)
 {
-    if (onClose != nullptr)
+    const auto box = getBoxBounds();
+    if ((box == getLocalBounds() || ! box.contains (event.getPosition())) && onClose != nullptr)
         onClose();
+}
+
+juce::Rectangle<int> OverlayPanel::centredBox (int maxWidth, int maxHeight, int horizontalMargin, int verticalMargin) const
+{
+    const auto width = juce::jmin (getWidth() - horizontalMargin, maxWidth);
+    const auto height = juce::jmin (getHeight() - verticalMargin, maxHeight);
+    return getLocalBounds().withSizeKeepingCentre (width, height);
 }

@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// A panel shown over the whole editor. It closes through onClose, which the editor installs to hide
-// it; a click anywhere outside the panel's content asks for that too.
+// A panel shown over the whole editor, with its content in a centred box. It closes through onClose,
+// which the editor installs to hide it; a click outside the box asks for that too.
 class OverlayPanel : public juce::Component
 {
 public:
@@ -13,6 +13,13 @@ public:
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent&) override;
+
+protected:
+    // The centred box: the whole panel unless a panel has a box of its own.
+    virtual juce::Rectangle<int> getBoxBounds() const { return getLocalBounds(); }
+
+    // A box of at most maxWidth x maxHeight, keeping the given margins to the panel's edges.
+    juce::Rectangle<int> centredBox (int maxWidth, int maxHeight, int horizontalMargin, int verticalMargin) const;
 
 private:
     juce::String title;

@@ -1,3 +1,245 @@
 #include "panels/SoundsPanel.h"
 
-SoundsPanel::SoundsPanel (AmbrelProcessor& processorToUse) : OverlayPanel ("Get Sounds"), processor (processorToUse) {}
+#include "content/PackDownload.h"
+#include "engine/processor/AmbrelProcessor.h"
+
+namespace
+{
+    constexpr juce::uint32 buttonColour = 0xff2a2018;
+    constexpr juce::uint32 buttonTextColour = 0xffe7c878;
+    constexpr juce::uint32 openLicenceColour = 0xffcdbb95;
+    constexpr juce::uint32 otherLicenceColour = 0xffd08a55;
+    constexpr juce::uint32 goodStateColour = 0xff7a9a6a;
+    constexpr juce::uint32 failedStateColour = 0xffbb6644;
+    constexpr int rowHeight = 34;
+
+    const juce::String openPageText = juce::String (juce::CharPointer_UTF8 ("Open \xe2\x86\x97"));
+
+    void styleButton (juce::TextButton& button)
+    {
+        button.setColour (juce::TextButton::buttonColourId, juce::Colour (buttonColour));
+        button.setColour (juce::TextButton::textColourOffId, juce::Colour (buttonTextColour));
+        button.setColour (juce::TextButton::textColourOnId, juce::Colour (buttonTextColour));
+    }
+
+    juce::String rowText (const CatalogItem& item, const CatalogItem* previous)
+    {
+        juce::String text;
+        if (previous == nullptr || previous->category != item.category)
+            text << item.category.toUpperCase() << "   ";
+        return text << item.name << "    [" << item.licence << ", ~" << item.sizeMB << " MB]";
+    }
+
+    // The framework hands the address to the desktop's opener; only a secure web page goes there.
+    bool canOpenInBrowser (const juce::String& address)
+    {
+        return address.startsWithIgnoreCase ("https://");
+    }
+}
+
+SoundsPanel::SoundsPanel (AmbrelProcessor& processorToUse) : OverlayPanel ("Get Sounds"), processor (processorToUse)
+{
+    closeButton.onClick = [this] { if (onClose != nullptr) onClose(); };
+    urlEditor.setTextToShowWhenEmpty ("Paste any SFZ .zip/.7z/.tar.xz URL...", juce::Colour (0xff7a6a4a));
+    urlEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff15100c));
+    urlEditor.setColour (juce::TextEditor::textColourId, juce::Colour (0xffd0b880));
+    addUrlButton.onClick = [this] { addCustomUrl(); };
+    styleButton (closeButton);
+    styleButton (addUrlButton);
+    statusLabel.setColour (juce::Label::textColourId, juce::Colour (0xff9a8255));
+    statusLabel.setFont (juce::Font (11.0f));
+    viewport.setViewedComponent (&rowsHolder, false);
+    viewport.setScrollBarsShown (true, false);
+
+    for (auto* component : std::initializer_list<juce::Component*> { &closeButton, &urlEditor, &addUrlButton, &statusLabel, &viewport })
+        addAndMakeVisible (component);
+
+    buildRows();
+}
+
+SoundsPanel::~SoundsPanel() = default;
+
+juce::Rectangle<int> SoundsPanel::getBoxBounds() const
+{
+    return centredBox (820, 660, 36, 30);
+}
+
+void SoundsPanel::buildRows()
+{
+    const auto& catalog = getCatalog();
+    for (size_t i = 0; i < catalog.size(); ++i)
+    {
+        CatalogRow row;
+        row.item = catalog[i];
+        const auto& item = row.item;
+
+        row.nameLabel = std::make_unique<juce::Label> ("", rowText (item, i > 0 ? &catalog[i - 1] : nullptr));
+        row.nameLabel->setFont (juce::Font (13.0f));
+        row.nameLabel->setColour (juce::Label::textColourId, juce::Colour (item.openLicence ? openLicenceColour : otherLicenceColour));
+
+        row.stateLabel = std::make_unique<juce::Label>();
+        row.stateLabel->setFont (juce::Font (11.0f));
+        row.stateLabel->setColour (juce::Label::textColourId, juce::Colour (goodStateColour));
+        row.stateLabel->setJustificationType (juce::Justification::centredRight);
+
+        row.button = std::make_unique<juce::TextButton>();
+        styleButton (*row.button);
+        auto* button = row.button.get();
+        auto* label = row.stateLabel.get();
+        if (! item.directDownload)
+        {
+            button->setButtonText (openPageText);
+            button->onClick = [address = item.url] { juce::URL (address).launchInDefaultBrowser(); };
+            button->setEnabled (canOpenInBrowser (item.url));
+        }
+        else
+        {
+            const auto installed = AmbrelProcessor::isPackInstalled (item.folder);
+            button->setButtonText (installed ? "Installed" : "Download");
+            button->setEnabled (! installed && item.url.isNotEmpty());
+            button->onClick = [this, item, button, label] { startDownload (item.url, item.folder, button, label, item); };
+        }
+        if (item.url.isEmpty())
+            label->setText ("no address", juce::dontSendNotification);
+
+        rowsHolder.addAndMakeVisible (*row.nameLabel);
+        rowsHolder.addAndMakeVisible (*row.stateLabel);
+        rowsHolder.addAndMakeVisible (*row.button);
+        rows.push_back (std::move (row));
+    }
+}
+
+void SoundsPanel::startDownload (const juce::String& address, const juce::String& folder, juce::TextButton* button,
+                                 juce::Label* label, const CatalogItem& item)
+{
+    if (address.isEmpty() || ! PackDownload::isPlainFolderName (folder))
+    {
+        label->setText (PackDownload::badAddress, juce::dontSendNotification);
+        return;
+    }
+
+    button->setEnabled (false);
+    button->setButtonText ("...");
+    label->setColour (juce::Label::textColourId, juce::Colour (goodStateColour));
+    label->setText ("downloading...", juce::dontSendNotification);
+
+    juce::Component::SafePointer<SoundsPanel> panel (this);
+    const auto started = processor.getDownloadWorker().start (
+        [panel, address, folder, button, label, item] (const std::atomic<bool>& stopRequested)
+        {
+            auto result = AmbrelProcessor::downloadPack (address, folder, item.drumKit, &stopRequested);
+            if (stopRequested)
+                return;
+            juce::MessageManager::callAsync ([panel, result, folder, button, label, item]
+                                             {
+                                                 if (auto* p = panel.getComponent())
+                                                     p->finishDownload (result, folder, button, label, item);
+                                             });
+        });
+    if (! started)
+        finishDownload (PackDownload::couldNotStart, folder, button, label, item);
+}
+
+void SoundsPanel::finishDownload (juce::String result, const juce::String& folder, juce::TextButton* button,
+                                  juce::Label* label, const CatalogItem& item)
+{
+    if (result.isEmpty())
+    {
+        if (item.drumKit)
+            result = processor.importDrumGizmoKit (folder, item.name, item.openLicence, item.url);
+        else
+            processor.buildInstrumentLibrary();
+    }
+
+    if (result.isEmpty())
+    {
+        button->setButtonText ("Installed");
+        button->setEnabled (false);
+        label->setColour (juce::Label::textColourId, juce::Colour (goodStateColour));
+        label->setText ("installed", juce::dontSendNotification);
+        if (onInstalled != nullptr)
+            onInstalled();
+    }
+    else
+    {
+        button->setButtonText ("Retry");
+        button->setEnabled (true);
+        label->setColour (juce::Label::textColourId, juce::Colour (failedStateColour));
+        label->setText (result, juce::dontSendNotification);
+    }
+}
+
+juce::String SoundsPanel::folderFromAddress (const juce::String& address)
+{
+    auto name = address.fromLastOccurrenceOf ("/", false, false).upToFirstOccurrenceOf ("?", false, false);
+    if (name.containsChar ('.'))
+        name = name.upToLastOccurrenceOf (".", false, false);
+    name = juce::File::createLegalFileName (name);
+    return name.isEmpty() ? juce::String ("Custom") : name;
+}
+
+void SoundsPanel::addCustomUrl()
+{
+    const auto address = urlEditor.getText().trim();
+    if (! address.startsWithIgnoreCase ("http"))
+        return;
+    startDownload (address, folderFromAddress (address), &addUrlButton, &statusLabel, CatalogItem {});
+}
+
+void SoundsPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xd2000000));
+    const auto box = getBoxBounds().toFloat();
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff241a12), box.getX(), box.getY(),
+                                             juce::Colour (0xff0f0b08), box.getX(), box.getBottom(), false));
+    g.fillRoundedRectangle (box, 12.0f);
+    g.setColour (juce::Colour (0xffd4a555));
+    g.drawRoundedRectangle (box.reduced (1.5f), 12.0f, 2.0f);
+
+    const auto b = getBoxBounds();
+    g.setColour (juce::Colour (0xffe7c878));
+    g.setFont (juce::Font (20.0f, juce::Font::bold));
+    g.drawText ("Get Sounds  -  free instrument downloads", b.getX() + 22, b.getY() + 14, b.getWidth() - 44, 26,
+                juce::Justification::centredLeft, true);
+    g.setColour (juce::Colour (0xff8a7350));
+    g.setFont (juce::Font (12.0f));
+    g.drawText ("Downloads install to your user folder and become presets. We host nothing.", b.getX() + 22,
+                b.getY() + 38, b.getWidth() - 44, 16, juce::Justification::centredLeft, true);
+}
+
+void SoundsPanel::resized()
+{
+    const auto box = getBoxBounds();
+    const auto x = box.getX() + 22;
+    const auto innerWidth = juce::jmax (box.getWidth() - 44, 0);
+    const auto innerHeight = juce::jmax (box.getHeight() - 44, 0);
+
+    closeButton.setBounds (box.getRight() - 90, box.getBottom() - 38, 74, 26);
+
+    const auto head = juce::jmin (innerHeight, 54);
+    const auto urlY = box.getY() + 22 + head;
+    const auto urlHeight = juce::jmin (innerHeight - head, 28);
+    const auto addWidth = juce::jmin (innerWidth, 86);
+    addUrlButton.setBounds (x + innerWidth - addWidth, urlY, addWidth, urlHeight);
+    urlEditor.setBounds (x, urlY, juce::jmax (0, innerWidth - addWidth - 6), urlHeight);
+
+    const auto rest = innerHeight - head - urlHeight;
+    const auto statusHeight = juce::jmin (rest, 16);
+    statusLabel.setBounds (x, urlY + urlHeight, innerWidth, statusHeight);
+    const auto gap = juce::jmin (juce::jmax (rest - statusHeight, 0), 6);
+    const auto viewportY = urlY + urlHeight + statusHeight + gap;
+    viewport.setBounds (x, viewportY, innerWidth, juce::jmax (0, box.getY() + 22 + innerHeight - 40 - viewportY));
+
+    const auto holderWidth = innerWidth - 12;
+    rowsHolder.setSize (holderWidth, rowHeight * (int) rows.size() + 8);
+    for (size_t k = 0; k < rows.size(); ++k)
+    {
+        const auto y = 4 + rowHeight * (int) k;
+        const auto buttonWidth = juce::jmin (holderWidth - 8, 96);
+        const auto stateWidth = juce::jmin (holderWidth - buttonWidth - 8, 150);
+        const auto buttonX = holderWidth - buttonWidth - 4;
+        rows[k].button->setBounds (buttonX, y + 3, buttonWidth, 24);
+        rows[k].stateLabel->setBounds (buttonX - stateWidth, y, stateWidth, 30);
+        rows[k].nameLabel->setBounds (4, y, juce::jmax (0, buttonX - stateWidth - 4), 30);
+    }
+}

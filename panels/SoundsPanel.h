@@ -1,18 +1,60 @@
 #pragma once
 
 #include "panels/OverlayPanel.h"
+#include "panels/SoundsCatalog.h"
 
 class AmbrelProcessor;
 
-// The "Get Sounds" overlay: installs instrument packs into the processor's library.
+// The "Get Sounds" overlay: lists the catalogue of free instrument packs, downloads the plain
+// archives, opens the web pages of the others, and takes a pasted archive address. A finished pack
+// becomes presets through the instrument library or the kit import.
 class SoundsPanel : public OverlayPanel
 {
 public:
     explicit SoundsPanel (AmbrelProcessor& processor);
+    ~SoundsPanel() override;
 
     // Called after a pack was installed, so the editor can list the new presets and zones.
     std::function<void()> onInstalled;
 
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // For tests and the screenshots: the rows as the user sees them.
+    int getNumRows() const noexcept { return (int) rows.size(); }
+    juce::String getRowName (int row) const { return rows[(size_t) row].nameLabel->getText(); }
+    juce::TextButton& getRowButton (int row) { return *rows[(size_t) row].button; }
+    juce::Label& getRowState (int row) { return *rows[(size_t) row].stateLabel; }
+    juce::TextEditor& getUrlEditor() noexcept { return urlEditor; }
+    juce::TextButton& getAddUrlButton() noexcept { return addUrlButton; }
+    juce::Label& getStatusLabel() noexcept { return statusLabel; }
+
+    // The pack folder a pasted archive address unpacks into.
+    static juce::String folderFromAddress (const juce::String& address);
+
 private:
+    struct CatalogRow
+    {
+        CatalogItem item;
+        std::unique_ptr<juce::TextButton> button;
+        std::unique_ptr<juce::Label> nameLabel, stateLabel;
+    };
+
+    juce::Rectangle<int> getBoxBounds() const override;
+    void buildRows();
+    void startDownload (const juce::String& address, const juce::String& folder, juce::TextButton* button,
+                        juce::Label* label, const CatalogItem& item);
+    void addCustomUrl();
+    void finishDownload (juce::String result, const juce::String& folder, juce::TextButton* button, juce::Label* label,
+                         const CatalogItem& item);
+
     AmbrelProcessor& processor;
+    juce::TextButton closeButton { "Close" }, addUrlButton { "Add URL" };
+    juce::TextEditor urlEditor;
+    juce::Label statusLabel;
+    juce::Viewport viewport;
+    juce::Component rowsHolder;
+    std::vector<CatalogRow> rows;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundsPanel)
 };

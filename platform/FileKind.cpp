@@ -19,6 +19,13 @@ namespace Platform
         return statWithoutFollowing (file, info) && S_ISREG (info.st_mode);
     }
 
+    bool isRegularFileOrLinkToOne (const juce::File& file)
+    {
+        struct stat info {};
+        return file.getFullPathName().isNotEmpty() && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
+            && S_ISREG (info.st_mode);
+    }
+
     bool isSymbolicLink (const juce::File& file)
     {
         struct stat info {};

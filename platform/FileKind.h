@@ -8,6 +8,10 @@ namespace Platform
     // like a sample would block or never end a read, and a link may lead out of the folder it sits in.
     bool isRegularFile (const juce::File& file);
 
+    // True for a regular file, also when reached through symbolic links (for files the user picked
+    // by hand, which may link anywhere); never for a FIFO or device.
+    bool isRegularFileOrLinkToOne (const juce::File& file);
+
     // True for a symbolic link itself, whatever it points at (or when it dangles).
     bool isSymbolicLink (const juce::File& file);
 

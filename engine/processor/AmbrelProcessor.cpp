@@ -45,6 +45,7 @@ AmbrelProcessor::AmbrelProcessor()
 
     // Measures and saves through the hooks, and the measurement reads the cached parameter pointers.
     presetManager.installFactoryPresets();
+    buildInstrumentLibrary();
 }
 
 AmbrelProcessor::~AmbrelProcessor()

@@ -17,6 +17,7 @@
 #include "engine/sampler/VeskSampler.h"
 #include "engine/synth/VeskSynthesiser.h"
 #include "presets/PresetManager.h"
+#include "content/PackDownloadWorker.h"
 
 #include <array>
 #include <atomic>
@@ -102,6 +103,52 @@ public:
     // preset or kit is built; MODE is left to the caller.
     void applySampleModeDefaults();
 
+    // Builds a Synth preset that imitates the audio file and saves it as "Match - " + its name;
+    // returns the preset's name, or "" when the file could not be read (then nothing changed).
+    juce::String matchSoundToFile (const juce::String& path);
+
+    // Drum kits. The Instruments folder holds the downloaded packs, one folder per pack; not created here.
+    static juce::File getInstrumentsFolder();
+    // The General MIDI drum note of a sample file, from its folders, its name, then its sound; -1 unknown.
+    int classifyDrumSample (const juce::String& path);
+    // One zone per note from the files, sorted by path; the first file of a note wins.
+    std::vector<SampleZone> buildDrumKitFromFiles (const juce::Array<juce::File>& files, int& mapped, int& skipped);
+    // Makes a folder the current kit in Drum mode: its DrumGizmo kit, else (also when that kit maps
+    // nothing) its loose samples.
+    void loadDrumKit (const juce::String& folderPath, int& mapped, int& skipped);
+    // Saves the DrumGizmo kit of a downloaded pack as the protected preset "Drums - " + name, leaving the
+    // user's parameters, zones and current preset as they were. An error text, or empty on success
+    // (also when that preset exists already and is left untouched).
+    juce::String importDrumGizmoKit (const juce::String& packFolder, const juce::String& name, bool distributable,
+                                     const juce::String& source);
+    // Turns a folder tree of one-shots into Drum presets, one kit around every kick of each kit group.
+    void importDrumLibrary (const juce::String& folderPath, int& presetsSaved, int& zonesSaved);
+
+    // Instrument packs: whether one is installed, and the blocking download a worker thread runs.
+    // They touch files only.
+    static bool isPackInstalled (const juce::String& folderName);
+    static juce::String downloadPack (const juce::String& address, const juce::String& folderName, bool drumKit,
+                                      const std::atomic<bool>* stopRequested = nullptr);
+    PackDownloadWorker& getDownloadWorker() noexcept { return downloadWorker; }
+
+    // Writes a protected Sampler preset for every SFZ instrument found that has none yet, leaving
+    // the parameters, zones and current preset as they were.
+    void buildInstrumentLibrary();
+
+    // SFZ instruments. parseSfz fills zonesOut (or leaves the reason in sfzError) and touches nothing
+    // else; loadSfzIntoSampler makes the parsed zones the zone list and switches to Sampler mode, and
+    // returns the number of zones, or -1 with nothing changed. An SFZ inside a pack folder under the
+    // Instruments folder reaches only samples inside that pack; one picked by hand reaches any file.
+    bool parseSfz (const juce::File& sfzFile, std::vector<SampleZone>& zonesOut);
+    int loadSfzIntoSampler (const juce::File& sfzFile);
+
+    // Folders of samples without a mapping file: each file goes to its root note, from its name or
+    // else from its pitch. The folder import appends one-key zones; the library import saves one
+    // Sampler preset per folder that holds audio.
+    void importSampleFolder (const juce::File& folder, int& added, int& skipped);
+    void importSampleLibrary (const juce::File& folder, int& presetsSaved, int& samplesMapped);
+    std::vector<SampleZone> buildAutoMappedZones (const juce::Array<juce::File>& files, int& mapped);
+
     juce::AudioProcessorValueTreeState parameters;
     PresetManager presetManager;
 
@@ -161,6 +208,9 @@ private:
     int preparedBlockSize = 512;
     int preparedNumChannels = 0;
     bool isPrepared = false;
+
+    // Declared late so it goes first: its destructor stops and joins running downloads.
+    PackDownloadWorker downloadWorker;
 
     MidiPerformance midiPerformance;
     MasterEffects masterEffects;

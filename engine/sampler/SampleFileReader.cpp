@@ -1,5 +1,13 @@
 #include "engine/sampler/SampleFileReader.h"
 
+#include <cmath>
+
+namespace
+{
+    constexpr unsigned int maxChannels = 64;
+    constexpr double maxSampleRate = 768000.0;
+}
+
 // Passes reads through to the file and remembers whether one came back short.
 class SampleFileReader::WatchedStream : public juce::InputStream
 {
@@ -55,4 +63,11 @@ SampleFileReader::~SampleFileReader() = default;
 bool SampleFileReader::isTruncated() const noexcept
 {
     return fixedFrameSize && (headerOverclaims || (stream != nullptr && stream->shortRead));
+}
+
+bool SampleFileReader::isPlausible() const noexcept
+{
+    return reader != nullptr && reader->numChannels >= 1 && reader->numChannels <= maxChannels
+           && std::isfinite (reader->sampleRate) && reader->sampleRate >= 1.0 && reader->sampleRate <= maxSampleRate
+           && reader->lengthInSamples > 0;
 }

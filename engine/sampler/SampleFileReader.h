@@ -16,6 +16,10 @@ public:
     // Null when no format reads the file.
     juce::AudioFormatReader* get() const noexcept { return reader.get(); }
 
+    // True when a reader exists and its header tells of audio that can exist: 1..64 channels, a finite
+    // rate of 1 Hz..768 kHz and at least one frame. Sizes computed from a header are trusted only then.
+    bool isPlausible() const noexcept;
+
     // True when an uncompressed file's header promises more audio than the file holds, or a read since
     // the file was opened came back short. Checked before reading (to spare the allocation) and after.
     bool isTruncated() const noexcept;

@@ -14,16 +14,6 @@ namespace
     constexpr double budgetShare = 0.6;
     constexpr std::int64_t bytesPerMiB = 1 << 20;
     constexpr std::int64_t bytesPerFrameChannel = 4;
-    constexpr int maxChannels = 64;
-    constexpr double maxSampleRate = 768000.0;
-
-    bool isPlausible (const juce::AudioFormatReader& reader)
-    {
-        return reader.numChannels >= 1 && reader.numChannels <= (unsigned int) maxChannels
-               && std::isfinite (reader.sampleRate) && reader.sampleRate >= 1.0 && reader.sampleRate <= maxSampleRate
-               && reader.lengthInSamples > 0;
-    }
-
     juce::File fileOf (const juce::String& path)
     {
         return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
@@ -136,7 +126,7 @@ SampleLoader::Outcome SampleLoader::loadZone (const Task& task, int index, std::
     const auto& zone = task.zones[(size_t) index];
     SampleFileReader file (formats, fileOf (zone.filePath));
     auto* reader = file.get();
-    if (reader == nullptr || ! isPlausible (*reader))
+    if (reader == nullptr || ! file.isPlausible())
         return Outcome::unreadable;
 
     const auto frames = (int) juce::jmin ((juce::int64) (reader->sampleRate * maxSampleSeconds), reader->lengthInSamples);

@@ -1,0 +1,116 @@
+#include "engine/processor/AmbrelProcessor.h"
+
+#include "content/ContentFiles.h"
+#include "content/DrumGizmoKit.h"
+#include "content/DrumZone.h"
+#include "presets/PresetFolder.h"
+
+#include <bitset>
+
+namespace
+{
+    constexpr float drumMode = 2.0f;
+    constexpr const char* drumPresetGroup = "Drums - ";
+
+    // A pack is a folder directly inside the Instruments folder; "", ".." or "a/.." would name another.
+    std::optional<juce::File> packFolderOf (const juce::File& instruments, const juce::String& folderName)
+    {
+        const auto pack = instruments.getChildFile (folderName);
+        if (folderName.isEmpty() || pack.getParentDirectory() != instruments)
+            return {};
+        return pack;
+    }
+}
+
+std::vector<SampleZone> AmbrelProcessor::buildDrumKitFromFiles (const juce::Array<juce::File>& files, int& mapped,
+                                                                int& skipped)
+{
+    auto sorted = files;
+    sortSamplesByPath (sorted);
+
+    std::vector<SampleZone> kit;
+    std::bitset<128> usedNotes;
+    for (const auto& file : sorted)
+    {
+        const auto path = file.getFullPathName();
+        const auto note = classifyDrumSample (path);
+        if (note < 0 || usedNotes[(size_t) note])
+        {
+            ++skipped;
+            continue;
+        }
+        usedNotes.set ((size_t) note);
+        kit.push_back (makeDrumZone (path, note));
+        ++mapped;
+    }
+    return kit;
+}
+
+void AmbrelProcessor::loadDrumKit (const juce::String& folderPath, int& mapped, int& skipped)
+{
+    mapped = skipped = 0;
+    if (! juce::File::isAbsolutePath (folderPath) || ! juce::File (folderPath).isDirectory())
+        return;
+
+    const juce::File folder (folderPath);
+    std::vector<SampleZone> kit;
+    if (const auto kitFile = DrumGizmoKit::find (folder))
+        kit = parseDrumGizmoKit (*kitFile, mapped, skipped, folder);
+
+    // A kit file that maps nothing (foreign format, no usable instrument) leaves the samples beside it.
+    if (kit.empty())
+    {
+        mapped = skipped = 0;
+        kit = buildDrumKitFromFiles (ContentFiles::findAudioFiles (folder, true), mapped, skipped);
+    }
+
+    applySampleModeDefaults();
+    ContentFiles::setPlainParameter (parameters, "MODE", drumMode);
+    {
+        const juce::ScopedLock lock (zoneListLock);
+        zones = std::move (kit);
+    }
+    rebuildSampler();
+}
+
+juce::String AmbrelProcessor::importDrumGizmoKit (const juce::String& packFolder, const juce::String& name,
+                                                  bool distributable, const juce::String& source)
+{
+    const auto pack = packFolderOf (getInstrumentsFolder(), packFolder);
+    const auto kitFile = pack ? DrumGizmoKit::find (*pack) : std::nullopt;
+    if (! kitFile)
+        return "no DrumGizmo kit found in download";
+
+    int mapped = 0, skipped = 0;
+    auto kit = parseDrumGizmoKit (*kitFile, mapped, skipped, *pack);
+    if (kit.empty())
+        return "no GM-mappable instruments";
+
+    const auto presetName = drumPresetGroup + name;
+    const auto presetFile = PresetFolder (PresetManager::getPresetsFolder()).fileFor (presetName);
+    if (! presetFile)
+        return "kit name cannot be a preset name";
+    if (presetFile->existsAsFile())
+        return {};
+
+    // The preset is written from the live tree and zone list; the user's sound goes back afterwards.
+    const auto savedState = parameters.copyState();
+    const auto savedPresetName = presetManager.currentPresetName.get();
+    std::vector<SampleZone> savedZones;
+    {
+        const juce::ScopedLock lock (zoneListLock);
+        savedZones = std::exchange (zones, std::move (kit));
+    }
+    applySampleModeDefaults();
+    ContentFiles::setPlainParameter (parameters, "MODE", drumMode);
+    presetManager.saveProtectedPreset (presetName, distributable, source);
+
+    {
+        const juce::ScopedLock lock (zoneListLock);
+        zones = std::move (savedZones);
+    }
+    parameters.replaceState (savedState);
+    presetManager.currentPresetName = savedPresetName;
+    rebuildSampler();
+    return {};
+}

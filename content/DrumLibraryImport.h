@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/sampler/SampleZone.h"
+
+#include <map>
+#include <vector>
+
+// Plans the kits of a drum library: a folder tree of loose one-shots, grouped into kits by folder
+// names. Every kick of a group starts a kit of up to ten pads; each other pad takes the sample of its
+// family whose name shares most words with what the kit holds already (Kick_Rock_02 tends to get
+// Snare_Rock_02), preferring samples that no earlier kit of the group used.
+class DrumLibraryImport
+{
+public:
+    struct Kit
+    {
+        juce::String presetName;
+        std::vector<SampleZone> zones;
+    };
+
+    explicit DrumLibraryImport (const juce::File& libraryFolder);
+
+    // Samples come in library order with their drum note; unknown ones (-1) are ignored.
+    void addSample (const juce::File& sample, int note);
+
+    // Every group's kits in order, named "Group - Kit 01" and on; a name already given in this run gets
+    // " (2)", " (3)", ... Groups without a kick give none.
+    std::vector<Kit> buildKits();
+
+    // The kit a sample belongs to: its folder's name, or the one above when the folder is named after a
+    // drum ("Kick", "Snares"); the text before the last "-" ("Vintage-Set" is Vintage); the library's
+    // name when that leaves nothing.
+    juce::String drumKitNameFor (const juce::File& sample) const;
+
+    // The words of a sample's file name that are not drum words: Kick_Rock_01 gives rock and 01.
+    static juce::StringArray drumNameTokens (const juce::File& sample);
+
+    const juce::String& getLibraryName() const noexcept { return libraryName; }
+
+private:
+    struct Family
+    {
+        juce::Array<juce::File> samples;
+        std::vector<bool> used;
+    };
+
+    struct Group
+    {
+        juce::String name;
+        juce::Array<juce::File> kicks;
+        std::map<int, Family> families;
+    };
+
+    Kit buildKit (Group& group, const juce::File& kick, int number);
+    void addKitPiece (Group& group, int note, int fallbackFamily, bool reuse, juce::StringArray& tokens,
+                      std::vector<SampleZone>& zones);
+    static int pickUnusedSample (Family& family, const juce::StringArray& tokens);
+    static int pickBestSample (const Family& family, const juce::StringArray& tokens);
+    static int score (const juce::File& candidate, const juce::StringArray& tokens);
+    juce::String uniqueName (const juce::String& base);
+
+    juce::String libraryName;
+    std::vector<Group> groups;
+    juce::StringArray usedNames;
+};

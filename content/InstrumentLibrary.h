@@ -1,0 +1,45 @@
+#pragma once
+
+#include "content/InstrumentCategories.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+class AmbrelProcessor;
+
+// Turns every SFZ instrument found under the known roots into a protected Sampler preset, once:
+// presets that exist are never rewritten, and the user's parameters, zones and current preset
+// come back as they were.
+class InstrumentLibrary
+{
+public:
+    struct PackLicence
+    {
+        bool distributable = true;
+        juce::String sourceUrl;
+    };
+
+    // The roots in scan order: the Instruments folder, the built-in folder, "audio" under the
+    // working directory.
+    static std::vector<juce::File> defaultRoots();
+
+    InstrumentLibrary (AmbrelProcessor& processor, std::vector<juce::File> roots);
+
+    void build();
+
+    static int scoreSfzFile (const juce::String& path);
+    static juce::String cleanInstrumentName (const juce::File& sfzFile);
+    static PackLicence scanPackLicence (const juce::File& sfzFile);
+    // Candidates from every root, best file of an instrument first.
+    static juce::Array<juce::File> collectRankedSfzFiles (const std::vector<juce::File>& roots);
+
+    static constexpr const char* markerFileName = ".pianopresets_v9";
+
+private:
+    void moveOldLibraryPresets (const juce::File& presetsFolder);
+    void writeInstrumentPreset (const juce::File& sfzFile, const juce::String& name, const InstrumentCategories::Mix& mix);
+
+    AmbrelProcessor& processor;
+    std::vector<juce::File> roots;
+};

@@ -1,0 +1,142 @@
+#include "content/PackDownload.h"
+
+#include "content/ContentFiles.h"
+#include "platform/ChildProcessRunner.h"
+#include "platform/FileKind.h"
+
+#include <mutex>
+#include <set>
+
+namespace PackDownload
+{
+    namespace
+    {
+        // Two downloads into one folder would share an archive and delete each other's files.
+        class BusyFolders
+        {
+        public:
+            bool claim (const juce::File& folder)
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                return folders.insert (folder.getFullPathName()).second;
+            }
+
+            void release (const juce::File& folder)
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                folders.erase (folder.getFullPathName());
+            }
+
+        private:
+            std::mutex mutex;
+            std::set<juce::String> folders;
+        };
+
+        BusyFolders& busyFolders()
+        {
+            static BusyFolders instance;
+            return instance;
+        }
+
+        struct FolderClaim
+        {
+            explicit FolderClaim (const juce::File& f) : folder (f), held (busyFolders().claim (f)) {}
+            ~FolderClaim()
+            {
+                if (held)
+                    busyFolders().release (folder);
+            }
+            juce::File folder;
+            bool held;
+        };
+
+        juce::String unpack (const juce::File& archive, const juce::File& packFolder, bool drumKit,
+                             const std::atomic<bool>* stopRequested, const Tools& tools, const Limits& limits)
+        {
+            packFolder.deleteRecursively();
+            packFolder.createDirectory();
+            Platform::ChildProcessRunner::run (makeTarArguments (tools.tar, archive, packFolder), limits.unpackMs, stopRequested);
+            archive.deleteFile();
+            removeSpecialEntries (packFolder);
+
+            if (! drumKit && ContentFiles::findFiles (packFolder, "*.sfz", true).isEmpty())
+            {
+                packFolder.deleteRecursively();
+                return noSfzFound;
+            }
+            return {};
+        }
+    }
+
+    juce::StringArray makeCurlArguments (const juce::File& curl, const juce::File& archive, const juce::String& address)
+    {
+        // "--" keeps an address starting with "-" from being read as an option; --globoff keeps
+        // "[1-3]" from fetching three addresses; only web protocols, also after a redirect.
+        return { curl.getFullPathName(), "-fsSL", "--retry", "2", "--proto", "=http,https", "--proto-redir",
+                 "=http,https", "--globoff", "-o", archive.getFullPathName(), "--", address };
+    }
+
+    juce::StringArray makeTarArguments (const juce::File& tar, const juce::File& archive, const juce::File& packFolder)
+    {
+        return { tar.getFullPathName(), "-xf", archive.getFullPathName(), "-C", packFolder.getFullPathName() };
+    }
+
+    bool isPlainFolderName (const juce::String& folderName)
+    {
+        return folderName.isNotEmpty() && folderName != "." && folderName != ".."
+            && ! folderName.containsAnyOf ("/\\") && ! folderName.containsChar (0);
+    }
+
+    bool isPackInstalled (const juce::File& instrumentsFolder, const juce::String& folderName)
+    {
+        return isPlainFolderName (folderName)
+            && ! ContentFiles::findFiles (instrumentsFolder.getChildFile (folderName), "*.sfz", true).isEmpty();
+    }
+
+    juce::String downloadPack (const juce::File& instrumentsFolder, const juce::String& address,
+                               const juce::String& folderName, bool drumKit,
+                               const std::atomic<bool>* stopRequested, const Tools& tools, const Limits& limits)
+    {
+        if (! isPlainFolderName (folderName) || address.isEmpty())
+            return badAddress;
+        if (isPackInstalled (instrumentsFolder, folderName))
+            return {};
+        if (! Platform::isRegularFile (tools.curl) || ! Platform::isRegularFile (tools.tar))
+            return toolsMissing;
+
+        const auto packFolder = instrumentsFolder.getChildFile (folderName);
+        const FolderClaim claim (packFolder);
+        if (! claim.held)
+            return alreadyDownloading;
+
+        instrumentsFolder.createDirectory();
+        const auto archive = instrumentsFolder.getChildFile (folderName + ".pkg");
+        archive.deleteFile();
+
+        const auto fetched = Platform::ChildProcessRunner::run (makeCurlArguments (tools.curl, archive, address),
+                                                                limits.downloadMs, stopRequested);
+        if (fetched.outcome == Platform::ChildProcessRunner::Outcome::failedToStart)
+            return couldNotStart;
+
+        if (! Platform::isRegularFile (archive) || archive.getSize() < limits.minimumArchiveBytes
+            || fetched.outcome == Platform::ChildProcessRunner::Outcome::stopped)
+        {
+            archive.deleteFile();
+            return downloadFailed;
+        }
+
+        return unpack (archive, packFolder, drumKit, stopRequested, tools, limits);
+    }
+
+    void removeSpecialEntries (const juce::File& folder)
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto file = entry.getFile();
+            if (Platform::isPlainFolder (file))
+                removeSpecialEntries (file);
+            else if (! Platform::isRegularFile (file))
+                file.deleteFile();
+        }
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+// Fetches an instrument pack's archive with curl and unpacks it with bsdtar into its own folder under
+// the Instruments folder. Only files are touched: turning the pack into presets happens afterwards on
+// the message thread.
+namespace PackDownload
+{
+    struct Tools
+    {
+        juce::File curl { "/usr/bin/curl" };
+        juce::File tar { "/usr/bin/bsdtar" };
+    };
+
+    struct Limits
+    {
+        int downloadMs = 900000;
+        int unpackMs = 600000;
+        juce::int64 minimumArchiveBytes = 2048;
+    };
+
+    // The result texts a download reports; success is the empty text.
+    inline const juce::String toolsMissing = "Needs curl and bsdtar (curl/tar not found).";
+    inline const juce::String couldNotStart = "Could not start download.";
+    inline const juce::String downloadFailed = "Download failed.";
+    inline const juce::String noSfzFound = "No SFZ found in the downloaded pack.";
+    inline const juce::String badAddress = "bad URL";
+    inline const juce::String alreadyDownloading = "This pack is already downloading.";
+
+    juce::StringArray makeCurlArguments (const juce::File& curl, const juce::File& archive, const juce::String& address);
+    juce::StringArray makeTarArguments (const juce::File& tar, const juce::File& archive, const juce::File& packFolder);
+
+    // A pack folder is one plain name directly inside the Instruments folder: never empty, ".", ".."
+    // or anything holding a separator, which would put the pack (and its clean-up) elsewhere.
+    bool isPlainFolderName (const juce::String& folderName);
+
+    // The pack folder exists and holds an SFZ file at any depth.
+    bool isPackInstalled (const juce::File& instrumentsFolder, const juce::String& folderName);
+
+    // Blocks until both tools have finished, timed out or been stopped; returns "" on success, else
+    // one of the texts above.
+    juce::String downloadPack (const juce::File& instrumentsFolder, const juce::String& address,
+                               const juce::String& folderName, bool drumKit,
+                               const std::atomic<bool>* stopRequested = nullptr,
+                               const Tools& tools = {}, const Limits& limits = {});
+
+    // Removes everything below the folder that is neither a regular file nor a real folder (links,
+    // FIFOs, devices), so nothing that reads a pack later can be led outside it or blocked.
+    void removeSpecialEntries (const juce::File& folder);
+}

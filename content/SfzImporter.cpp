@@ -1,0 +1,91 @@
+#include "engine/processor/AmbrelProcessor.h"
+
+#include "content/ContentFiles.h"
+#include "content/PackFolder.h"
+#include "content/SamplePathResolver.h"
+#include "content/SfzParser.h"
+#include "content/SfzPreprocessor.h"
+#include "content/SfzZoneMapper.h"
+#include "platform/FileKind.h"
+
+namespace
+{
+    // Real instruments stay far below this; the text may still grow by its definitions afterwards.
+    constexpr juce::int64 maxSfzFileBytes = 4 << 20;
+
+    namespace SfzErrors
+    {
+        constexpr const char* fileNotFound = "File not found";
+        constexpr const char* tooLarge = "File too large to read";
+        constexpr const char* emptyFile = "Empty file";
+        constexpr const char* noRegionWithSample = "No <region> with a sample found";
+        constexpr const char* samplesNotFound = "Sample files not found next to the .sfz";
+        constexpr const char* noPlayableRegions = "No playable regions";
+    }
+}
+
+bool AmbrelProcessor::parseSfz (const juce::File& sfzFile, std::vector<SampleZone>& zonesOut)
+{
+    sfzError.clear();
+    if (! Platform::isRegularFile (sfzFile))
+    {
+        sfzError = SfzErrors::fileNotFound;
+        return false;
+    }
+
+    juce::String text;
+    if (! ContentFiles::readTextFile (sfzFile, maxSfzFileBytes, text))
+    {
+        sfzError = SfzErrors::tooLarge;
+        return false;
+    }
+    if (text.isEmpty())
+    {
+        sfzError = SfzErrors::emptyFile;
+        return false;
+    }
+
+    const auto preprocessed = SfzPreprocessor::process (text.toStdString());
+    if (! preprocessed)
+    {
+        sfzError = SfzErrors::tooLarge;
+        return false;
+    }
+
+    const auto instrument = SfzParser::parse (*preprocessed);
+    if (instrument.regions.empty())
+    {
+        sfzError = SfzErrors::noRegionWithSample;
+        return false;
+    }
+
+    const SamplePathResolver samples (sfzFile.getParentDirectory(), PackFolder::packFolderOf (sfzFile));
+    auto mapped = SfzZoneMapper::map (instrument, samples);
+    zonesOut = std::move (mapped.zones);
+    if (zonesOut.empty())
+    {
+        sfzError = mapped.missingFiles > 0 ? SfzErrors::samplesNotFound : SfzErrors::noPlayableRegions;
+        return false;
+    }
+
+    SfzZoneMapper::widenOuterRanges (zonesOut);
+    return true;
+}
+
+int AmbrelProcessor::loadSfzIntoSampler (const juce::File& sfzFile)
+{
+    std::vector<SampleZone> parsed;
+    if (! parseSfz (sfzFile, parsed))
+        return -1;
+
+    int count = 0;
+    {
+        const juce::ScopedLock lock (zoneListLock);
+        zones = std::move (parsed);
+        rebuildSampler();
+        count = (int) zones.size();
+    }
+    currentEngine.store (EngineMode::Sampler);
+    ContentFiles::setPlainParameter (parameters, "MODE", (float) EngineMode::Sampler);
+    return count;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "content/SamplePathResolver.h"
+#include "content/SfzParser.h"
+#include "engine/sampler/SampleZone.h"
+
+#include <vector>
+
+// Turns an SFZ instrument's merged regions into sampler zones: one zone per playable region whose
+// sample file is found, in file order, with the outer key ranges widened afterwards.
+class SfzZoneMapper
+{
+public:
+    struct Result
+    {
+        std::vector<SampleZone> zones;
+        int missingFiles = 0; // regions dropped because their sample was not found (or may not be read)
+    };
+
+    static Result map (const SfzInstrument& instrument, const SamplePathResolver& samples);
+
+    // The lowest and highest key ranges reach 24 keys below the lowest root and 30 above the highest,
+    // so that an instrument sampled over a few octaves still plays across the keyboard.
+    static void widenOuterRanges (std::vector<SampleZone>& zones);
+
+private:
+    static bool isPlayable (const SfzOpcodes& region, bool& releaseTrigger);
+    static bool applyKeys (const SfzOpcodes& region, SampleZone& zone);
+    static void applyLevels (const SfzOpcodes& region, SampleZone& zone);
+    static void applyLoop (const SfzOpcodes& region, SampleZone& zone);
+};

@@ -1,0 +1,295 @@
+#include "content/DrumGizmoFixture.h"
+#include "content/DrumGizmoKit.h"
+#include "engine/processor/AmbrelProcessor.h"
+#include "presets/PresetFolder.h"
+#include "support/OfflineRender.h"
+#include "support/Parameters.h"
+#include "support/SampleFixtures.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sys/stat.h>
+
+using namespace drumgizmo_fixture;
+using testing_support::waitUntil;
+
+namespace
+{
+    const juce::File hydrogenKits ("/usr/share/hydrogen/data/drumkits");
+
+    std::map<int, juce::String> fileNamesByNote (const std::vector<SampleZone>& zones)
+    {
+        std::map<int, juce::String> names;
+        for (const auto& zone : zones)
+            names[zone.rootNote] = juce::File (zone.filePath).getFileName();
+        return names;
+    }
+
+    float valueOf (AmbrelProcessor& processor, const char* id)
+    {
+        return processor.parameters.getRawParameterValue (id)->load();
+    }
+
+    constexpr int window = 4410; // 100 ms at the samples' rate
+    constexpr int maxLag = 200;
+
+    // Normalised correlation of two windows: 1 when one is the other scaled.
+    double correlation (const float* x, const float* y)
+    {
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+        for (int i = 0; i < window; ++i)
+        {
+            xy += (double) x[i] * y[i];
+            xx += (double) x[i] * x[i];
+            yy += (double) y[i] * y[i];
+        }
+        return xx > 0.0 && yy > 0.0 ? xy / std::sqrt (xx * yy) : 0.0;
+    }
+
+    bool loadFinished (const AmbrelProcessor& processor, size_t zoneCount)
+    {
+        const auto outcomes = processor.getSampleLoader().getOutcomes();
+        return outcomes.size() == zoneCount
+               && std::none_of (outcomes.begin(), outcomes.end(),
+                                [] (SampleLoader::Outcome o) { return o == SampleLoader::Outcome::pending; });
+    }
+
+    // A kit of kick, snare and closed hat from GMRockKit, as DrumGizmo would describe it.
+    void writeRockKit (const juce::File& folder)
+    {
+        for (const auto* name : { "Kick-Hard", "Snare-Hard", "HatClosed-Hard" })
+            copyRockKitSample (juce::String (name) + ".wav", folder.getChildFile ("pieces/samples/" + juce::String (name) + ".wav"));
+        writeKit (folder.getChildFile ("Rock.xml"), { simpleInstrument ("Kick-Hard", "pieces"),
+                                                       simpleInstrument ("Snare-Hard", "pieces"),
+                                                       simpleInstrument ("HatClosed-Hard", "pieces") });
+    }
+
+    class DrumKitLoaderTest : public ::testing::Test
+    {
+    protected:
+        std::vector<SampleZone> load (const juce::File& folder)
+        {
+            processor.loadDrumKit (folder.getFullPathName(), mapped, skipped);
+            return processor.zones;
+        }
+
+        AmbrelProcessor processor;
+        TempFolder temp;
+        int mapped = -1, skipped = -1;
+    };
+}
+
+TEST_F (DrumKitLoaderTest, AHydrogenKitFolderLoadsItsSamples)
+{
+    testing_support::setRawParameter (processor.parameters, "ATTACK", 2.0f);
+    const auto rock = fileNamesByNote (load (hydrogenKits.getChildFile ("GMRockKit")));
+
+    // Its drumkit.xml is Hydrogen's, not a DrumGizmo kit: the loose samples make the kit, the first
+    // file (by path, case ignored) of a note winning.
+    EXPECT_EQ (mapped + skipped, 86);
+    EXPECT_EQ (mapped, (int) rock.size());
+    EXPECT_EQ (rock.at (36), "Kick-Hard.wav");
+    EXPECT_EQ (rock.at (37), "SideStick-Hard.wav");
+    EXPECT_EQ (rock.at (38), "Snare-Hard.wav");
+    EXPECT_EQ (rock.at (39), "HandClap.wav");
+    EXPECT_EQ (rock.at (42), "HatClosed-Hard.wav");
+    EXPECT_EQ (rock.at (47), "Tom1-Hard.wav");
+    EXPECT_EQ (rock.at (49), "Crash-Hard.wav");
+    EXPECT_EQ (rock.at (51), "24Ride-1.wav");
+    EXPECT_EQ (rock.at (53), "Bell-Hard.wav");
+    EXPECT_EQ (valueOf (processor, "MODE"), 2.0f);
+    EXPECT_EQ (valueOf (processor, "ATTACK"), 0.001f);
+
+    const auto eightOhEight = fileNamesByNote (load (hydrogenKits.getChildFile ("TR808EmulationKit")));
+    EXPECT_EQ (mapped + skipped, 16);
+    EXPECT_EQ (eightOhEight.at (35), "808_Clave.flac"); // "808" names the sub kick before anything else
+    EXPECT_EQ (eightOhEight.at (38), "808_Snare_1.flac");
+    EXPECT_EQ (eightOhEight.at (39), "808_Clap.flac");
+    EXPECT_EQ (eightOhEight.at (49), "808_Cymbal.flac");
+}
+
+TEST_F (DrumKitLoaderTest, AKitFileBeatsLooseSamplesUnlessItMapsNothing)
+{
+    const auto both = temp.child ("folders/both");
+    writeRockKit (both);
+    copyRockKitSample ("Crash-Hard.wav", both.getChildFile ("loose/Crash.wav"));
+    const auto kit = fileNamesByNote (load (both));
+    EXPECT_EQ (kit, (std::map<int, juce::String> { { 36, "Kick-Hard.wav" }, { 38, "Snare-Hard.wav" }, { 42, "HatClosed-Hard.wav" } }));
+    EXPECT_EQ (mapped, 3);
+    EXPECT_EQ (skipped, 0);
+
+    const auto foreign = temp.child ("folders/foreign");
+    writeKit (foreign.getChildFile ("drumkit.xml"), { { "Gong", "gong.xml", {}, {} } });
+    copyRockKitSample ("Crash-Hard.wav", foreign.getChildFile ("loose/Crash.wav"));
+    EXPECT_EQ (fileNamesByNote (load (foreign)), (std::map<int, juce::String> { { 49, "Crash.wav" } }));
+    EXPECT_EQ (mapped, 1);
+
+    const auto fifo = temp.child ("folders/fifo");
+    fifo.createDirectory();
+    ::mkfifo (fifo.getChildFile ("drumkit.xml").getFullPathName().toRawUTF8(), 0600);
+    copyRockKitSample ("Kick-Hard.wav", fifo.getChildFile ("Kick.wav"));
+    EXPECT_EQ (fileNamesByNote (load (fifo)), (std::map<int, juce::String> { { 36, "Kick.wav" } }));
+}
+
+TEST_F (DrumKitLoaderTest, AKitFileMayReachAnywhereInsideTheChosenFolder)
+{
+    // Packs often keep the kit file in a folder of its own beside the instruments.
+    const auto folder = temp.child ("folders/pack");
+    copyRockKitSample ("Kick-Hard.wav", folder.getChildFile ("pieces/samples/Thing.wav"));
+    auto kick = simpleInstrument ("Thing", "../pieces");
+    kick.name = "Kick";
+    writeKit (folder.getChildFile ("kits/drumkit.xml"), { kick });
+
+    int kitMapped = 0, kitSkipped = 0;
+    EXPECT_TRUE (parseDrumGizmoKit (folder.getChildFile ("kits/drumkit.xml"), kitMapped, kitSkipped).empty());
+    const auto zones = load (folder);
+    ASSERT_EQ (zones.size(), 1u);
+    EXPECT_EQ (zones[0].name, "Kick"); // the kit's instrument, not the loose file "Thing"
+    EXPECT_EQ (zones[0].rootNote, 36);
+    EXPECT_EQ (mapped, 1);
+}
+
+TEST_F (DrumKitLoaderTest, FoldersWithoutAKitGiveAnEmptyKitAndMissingFoldersNothing)
+{
+    load (hydrogenKits.getChildFile ("GMRockKit"));
+    ASSERT_FALSE (processor.zones.empty());
+
+    load (temp.child ("missing"));
+    EXPECT_FALSE (processor.zones.empty()); // not a folder: nothing happens
+    EXPECT_EQ (mapped, 0);
+
+    const auto empty = temp.child ("folders/empty");
+    empty.createDirectory();
+    EXPECT_TRUE (load (empty).empty());
+    EXPECT_FALSE (processor.hasZones);
+    EXPECT_EQ (mapped, 0);
+    EXPECT_EQ (skipped, 0);
+}
+
+TEST_F (DrumKitLoaderTest, ABrokenSampleIsReportedByTheLoaderAndTheRestPlays)
+{
+    const auto folder = temp.child ("folders/broken");
+    copyRockKitSample ("Kick-Hard.wav", folder.getChildFile ("Kick.wav"));
+    folder.getChildFile ("Snare.wav").replaceWithText ("RIFF, but no wave follows");
+    const auto zones = load (folder);
+    ASSERT_EQ (zones.size(), 2u);
+    ASSERT_TRUE (waitUntil ([this] { return loadFinished (processor, 2); }));
+    const auto outcomes = processor.getSampleLoader().getOutcomes();
+    EXPECT_EQ (outcomes[0], SampleLoader::Outcome::loaded);
+    EXPECT_EQ (outcomes[1], SampleLoader::Outcome::unreadable);
+}
+
+TEST_F (DrumKitLoaderTest, ALoadedKitPlaysKickSnareAndHatAtTheirNotes)
+{
+    constexpr double rate = 44100.0; // the samples' own rate: played at their root, they come out unchanged
+    const auto folder = temp.child ("folders/rock");
+    writeRockKit (folder);
+    processor.prepareToPlay (rate, 512);
+    load (folder);
+    ASSERT_TRUE (waitUntil ([this] { return loadFinished (processor, 3); }));
+
+    struct Hit
+    {
+        int note;
+        int startSample;
+        const char* file;
+    };
+    const Hit hits[] = { { 36, 1000, "Kick-Hard.wav" }, { 38, 50000, "Snare-Hard.wav" }, { 42, 100000, "HatClosed-Hard.wav" } };
+    const auto result = testing_support::renderOffline (processor, 2, 130000, 512, [&] (juce::MidiBuffer& midi, int start, int size)
+    {
+        for (const auto& hit : hits)
+            if (hit.startSample >= start && hit.startSample < start + size)
+                midi.addEvent (juce::MidiMessage::noteOn (1, hit.note, 1.0f), hit.startSample - start);
+    });
+    ASSERT_TRUE (result.allFinite);
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto* out = result.audio.getReadPointer (0);
+    for (const auto& hit : hits)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            formats.createReaderFor (folder.getChildFile ("pieces/samples").getChildFile (hit.file)));
+        ASSERT_NE (reader, nullptr);
+        juce::AudioBuffer<float> original (1, window);
+        reader->read (&original, 0, window, 0, true, false);
+
+        // Silence before the note; from the note on, the output is this note's sample, in time.
+        EXPECT_LT (testing_support::peakOf (result.audio, hit.startSample - 400, 400), 1.0e-4f) << hit.file;
+        int bestLag = 0;
+        double best = -1.0;
+        for (int lag = -maxLag; lag <= maxLag; ++lag)
+            if (const auto c = correlation (original.getReadPointer (0), out + hit.startSample + lag); c > best)
+            {
+                best = c;
+                bestLag = lag;
+            }
+        EXPECT_EQ (bestLag, 0) << hit.file;
+        EXPECT_GT (best, 0.95) << hit.file;
+    }
+}
+
+TEST_F (DrumKitLoaderTest, ImportingADownloadedKitWritesAProtectedPresetAndKeepsTheUsersSound)
+{
+    writeRockKit (AmbrelProcessor::getInstrumentsFolder().getChildFile ("RockPack/kit"));
+    testing_support::setRawParameter (processor.parameters, "GAIN", 0.3f);
+    testing_support::setRawParameter (processor.parameters, "REVERB_MIX", 0.4f);
+    processor.addZoneFromFile (hydrogenKits.getChildFile ("GMRockKit/Crash-Hard.wav").getFullPathName(), 60, 72, 60);
+    processor.presetManager.currentPresetName = "Lead - Mine";
+
+    juce::MemoryBlock before, after;
+    processor.getStateInformation (before);
+    EXPECT_EQ (processor.importDrumGizmoKit ("RockPack", "Rock Pack", false, "https://example.org/rock.zip"), "");
+    processor.getStateInformation (after);
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (processor.presetManager.currentPresetName, juce::String ("Lead - Mine"));
+
+    const auto preset = PresetManager::getPresetsFolder().getChildFile ("Drums - Rock Pack.xml");
+    ASSERT_TRUE (preset.existsAsFile());
+    const auto info = processor.presetManager.getPresetInfo ("Drums - Rock Pack");
+    EXPECT_EQ (info.mode, 2);
+    EXPECT_TRUE (info.isProtected);
+    EXPECT_FALSE (info.distributable);
+    EXPECT_EQ (info.source, "https://example.org/rock.zip");
+    const auto xml = juce::parseXML (preset);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByName ("SAMPLER_ZONES")->getNumChildElements(), 3);
+
+    // Written once: a second import leaves the file as it is.
+    preset.replaceWithText ("<Parameters/>");
+    EXPECT_EQ (processor.importDrumGizmoKit ("RockPack", "Rock Pack", true, {}), "");
+    EXPECT_EQ (preset.loadFileAsString(), "<Parameters/>");
+}
+
+TEST_F (DrumKitLoaderTest, ImportsThatFindNoKitSayWhy)
+{
+    const auto instruments = AmbrelProcessor::getInstrumentsFolder();
+    writeRockKit (instruments.getChildFile ("Good"));
+    instruments.getChildFile ("Hydrogen").createDirectory();
+    hydrogenKits.getChildFile ("GMRockKit/drumkit.xml").copyFileTo (instruments.getChildFile ("Hydrogen/drumkit.xml"));
+    writeKit (instruments.getChildFile ("Gongs/drumkit.xml"), { { "Gong", "gong.xml", {}, {} } });
+
+    struct Case
+    {
+        const char* folder;
+        const char* name;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "Missing", "Missing", "no DrumGizmo kit found in download" },
+        { "Hydrogen", "Hydrogen", "no DrumGizmo kit found in download" },
+        { "", "Everything", "no DrumGizmo kit found in download" },
+        { "..", "Above", "no DrumGizmo kit found in download" },
+        { "Good/..", "Above", "no DrumGizmo kit found in download" },
+        { "Gongs", "Gongs", "no GM-mappable instruments" },
+        { "Good", "AC/DC", "kit name cannot be a preset name" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (processor.importDrumGizmoKit (c.folder, c.name, true, {}), c.error) << c.folder;
+
+    const auto names = PresetFolder (PresetManager::getPresetsFolder()).names();
+    for (const auto* written : { "Drums - Gongs", "Drums - AC", "Drums - Above", "Drums - Hydrogen" })
+        EXPECT_FALSE (names.contains (written)) << written;
+}

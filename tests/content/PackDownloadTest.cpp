@@ -1,0 +1,259 @@
+#include "content/PackDownload.h"
+#include "platform/ChildProcessRunner.h"
+#include "support/LocalHttpServer.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+    const juce::File bsdtar ("/usr/bin/bsdtar");
+
+    juce::MemoryBlock readBytes (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    // Every path below the folder (links not followed), for "nothing else changed" checks.
+    juce::StringArray listTree (const juce::File& folder, const juce::File& skip)
+    {
+        juce::StringArray paths;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            if (! entry.getFile().isAChildOf (skip) && entry.getFile() != skip)
+                paths.add (entry.getFile().getFullPathName());
+        paths.sort (false);
+        return paths;
+    }
+
+    class PackDownloadTest : public ::testing::Test
+    {
+    protected:
+        TempFolder root { "ambrel-packs" };
+        juce::File instruments = root.child ("data/Ambrel/Instruments");
+        juce::File staging = root.child ("staging");
+        LocalHttpServer server;
+
+        void SetUp() override
+        {
+            instruments.createDirectory();
+            staging.createDirectory();
+        }
+
+        // A pack of one SFZ and one sample, padded so that every archive format stays above the
+        // minimum size.
+        void stageSfzPack (const juce::String& subFolder = {})
+        {
+            const auto folder = subFolder.isEmpty() ? staging : staging.getChildFile (subFolder);
+            folder.createDirectory();
+            folder.getChildFile ("Piano.sfz").replaceWithText ("<region> sample=piano.wav\n");
+            juce::Random random (7);
+            juce::MemoryBlock noise (8192);
+            for (size_t i = 0; i < noise.getSize(); ++i)
+                noise[i] = (char) random.nextInt (256);
+            folder.getChildFile ("piano.wav").replaceWithData (noise.getData(), noise.getSize());
+        }
+
+        juce::File makeArchive (const juce::String& name, const juce::StringArray& extraArguments = {})
+        {
+            const auto archive = root.child (name);
+            juce::StringArray arguments { bsdtar.getFullPathName(), "-a", "-cf", archive.getFullPathName() };
+            arguments.addArray (extraArguments);
+            arguments.addArray ({ "-C", staging.getFullPathName(), "." });
+            const auto made = Platform::ChildProcessRunner::run (arguments, 60000);
+            EXPECT_EQ (made.outcome, Platform::ChildProcessRunner::Outcome::finished);
+            EXPECT_EQ (made.exitCode, 0) << name;
+            return archive;
+        }
+
+        juce::String serve (const juce::File& archive)
+        {
+            server.setRoute ("/" + archive.getFileName(), { 200, readBytes (archive), 0, {} });
+            return server.urlFor ("/" + archive.getFileName());
+        }
+
+        juce::String download (const juce::String& address, const juce::String& folder, bool drumKit = false,
+                               PackDownload::Limits limits = {}, PackDownload::Tools tools = {})
+        {
+            return PackDownload::downloadPack (instruments, address, folder, drumKit, nullptr, tools, limits);
+        }
+    };
+
+    TEST_F (PackDownloadTest, EveryArchiveFormatUnpacksIntoItsPackFolder)
+    {
+        stageSfzPack ("Inner Folder");
+        for (const auto* name : { "pack.zip", "pack.7z", "pack.tar.xz", "pack.tar.gz" })
+        {
+            const auto folder = juce::String (name).replace (".", "_");
+            EXPECT_EQ (download (serve (makeArchive (name)), folder), "") << name;
+            EXPECT_TRUE (instruments.getChildFile (folder + "/Inner Folder/Piano.sfz").existsAsFile()) << name;
+            EXPECT_FALSE (instruments.getChildFile (folder + ".pkg").exists()) << name;
+            EXPECT_TRUE (PackDownload::isPackInstalled (instruments, folder)) << name;
+        }
+    }
+
+    TEST_F (PackDownloadTest, AnInstalledPackReturnsAtOnceWithoutAskingTheServer)
+    {
+        instruments.getChildFile ("Salamander/x/Grand.sfz").create();
+        EXPECT_EQ (download (server.urlFor ("/other.7z"), "Salamander"), "");
+        EXPECT_EQ (server.requestCount(), 0);
+    }
+
+    TEST_F (PackDownloadTest, FailedDownloadsLeaveNoArchive)
+    {
+        juce::MemoryBlock errorPage (1024, true);
+        server.setRoute ("/small.zip", { 200, errorPage, 0, {} });
+        server.setRoute ("/gone.zip", { 404, errorPage, 0, {} });
+        for (const auto* path : { "/small.zip", "/gone.zip" })
+        {
+            EXPECT_EQ (download (server.urlFor (path), "Pack"), PackDownload::downloadFailed) << path;
+            EXPECT_FALSE (instruments.getChildFile ("Pack.pkg").exists()) << path;
+            EXPECT_FALSE (instruments.getChildFile ("Pack").exists()) << path;
+        }
+    }
+
+    TEST_F (PackDownloadTest, APackWithoutSfzIsRemovedUnlessItIsADrumKit)
+    {
+        stageSfzPack ("kit");
+        staging.getChildFile ("kit/Piano.sfz").moveFileTo (staging.getChildFile ("kit/drumkit.xml"));
+        const auto address = serve (makeArchive ("kit.tar.gz"));
+
+        EXPECT_EQ (download (address, "Loose"), PackDownload::noSfzFound);
+        EXPECT_FALSE (instruments.getChildFile ("Loose").exists());
+
+        EXPECT_EQ (download (address, "Kit", true), "");
+        EXPECT_TRUE (instruments.getChildFile ("Kit/kit/drumkit.xml").existsAsFile());
+    }
+
+    TEST_F (PackDownloadTest, ADownloadReplacesWhatThePackFolderHeld)
+    {
+        instruments.getChildFile ("Pack/stale.txt").create();
+        stageSfzPack();
+        EXPECT_EQ (download (serve (makeArchive ("pack.zip")), "Pack"), "");
+        EXPECT_FALSE (instruments.getChildFile ("Pack/stale.txt").exists());
+        EXPECT_TRUE (instruments.getChildFile ("Pack/Piano.sfz").existsAsFile());
+    }
+
+    TEST_F (PackDownloadTest, MissingToolsAreReportedBeforeAnythingHappens)
+    {
+        PackDownload::Tools noTar;
+        noTar.tar = root.child ("no/bsdtar");
+        EXPECT_EQ (download (server.urlFor ("/p.zip"), "Pack", false, {}, noTar), PackDownload::toolsMissing);
+        EXPECT_EQ (server.requestCount(), 0);
+        EXPECT_FALSE (instruments.getChildFile ("Pack").exists());
+    }
+
+    TEST_F (PackDownloadTest, ArgumentsKeepTheAddressFromBeingReadAsOptions)
+    {
+        const auto arguments = PackDownload::makeCurlArguments (juce::File ("/usr/bin/curl"), juce::File ("/i/P.pkg"), "-o/etc/x");
+        EXPECT_EQ (arguments[arguments.size() - 2], "--");
+        EXPECT_EQ (arguments[arguments.size() - 1], "-o/etc/x");
+        EXPECT_TRUE (arguments.contains ("--globoff"));
+        EXPECT_EQ (arguments[arguments.indexOf ("--proto") + 1], "=http,https");
+        EXPECT_EQ (PackDownload::makeTarArguments (bsdtar, juce::File ("/i/P.pkg"), juce::File ("/i/P")),
+                   juce::StringArray ({ "/usr/bin/bsdtar", "-xf", "/i/P.pkg", "-C", "/i/P" }));
+    }
+
+    // Whatever a hostile archive or address holds, nothing outside its pack folder is written or
+    // deleted, nothing hangs, and the pack holds only regular files and folders.
+    TEST_F (PackDownloadTest, HostileArchivesAndAddressesStayInsideTheirPackFolder)
+    {
+        const auto presets = root.child ("data/Ambrel/Presets");
+        presets.createDirectory();
+        presets.getChildFile ("Lead - Mine.xml").replaceWithText ("<PARAMS/>");
+        root.child ("data/Ambrel/api_key.txt").replaceWithText ("k");
+        const auto outside = root.child ("outside");
+        outside.createDirectory();
+
+        struct Case
+        {
+            const char* name;
+            std::function<juce::String()> makeAddress;
+            const char* folder;
+        };
+
+        const Case cases[] = {
+            { "dot-dot entries", [&] {
+                  stageSfzPack();
+                  return serve (makeArchive ("dots.tar", { "-s", ",^\\./,../../outside/,"  }));
+              }, "Dots" },
+            { "absolute entries", [&] {
+                  stageSfzPack();
+                  return serve (makeArchive ("abs.tar", { "-s", ",^\\./," + outside.getFullPathName() + "/," }));
+              }, "Absolute" },
+            { "links and a FIFO", [&] {
+                  stageSfzPack();
+                  staging.getChildFile ("root").createSymbolicLink (juce::File ("/"), true);
+                  staging.getChildFile ("loop").createSymbolicLink (staging.getChildFile ("loop"), true);
+                  ::mkfifo (staging.getChildFile ("pipe.sfz").getFullPathName().toRawUTF8(), 0600);
+                  return serve (makeArchive ("links.tar"));
+              }, "Links" },
+            { "thousands of entries", [&] {
+                  stageSfzPack();
+                  for (int i = 0; i < 3000; ++i)
+                      staging.getChildFile ("many/" + juce::String (i) + ".txt").create();
+                  return serve (makeArchive ("many.tar.gz"));
+              }, "Many" },
+            { "truncated archive", [&] {
+                  stageSfzPack();
+                  auto bytes = readBytes (makeArchive ("cut.tar.gz"));
+                  bytes.setSize (bytes.getSize() / 2);
+                  const auto cut = root.child ("cut2.tar.gz");
+                  cut.replaceWithData (bytes.getData(), bytes.getSize());
+                  return serve (cut);
+              }, "Cut" },
+            { "an address like an option", [&] { return juce::String ("-o" + outside.getChildFile ("x").getFullPathName()); }, "Option" },
+            { "a pasted address naming ..", [&] { return server.urlFor ("/..zip"); }, ".." },
+            { "a folder with a separator", [&] { return server.urlFor ("/a.zip"); }, "../Presets" },
+        };
+
+        for (const auto& c : cases)
+        {
+            staging.deleteRecursively();
+            staging.createDirectory();
+            const auto address = c.makeAddress();
+            const auto before = listTree (root.get(), instruments);
+            download (address, c.folder);
+            EXPECT_EQ (listTree (root.get(), instruments).joinIntoString ("\n"), before.joinIntoString ("\n")) << c.name;
+            EXPECT_TRUE (presets.getChildFile ("Lead - Mine.xml").existsAsFile()) << c.name;
+
+            for (const auto& entry : juce::RangedDirectoryIterator (instruments, true, "*", juce::File::findFilesAndDirectories))
+            {
+                const auto file = entry.getFile();
+                struct stat info {};
+                ASSERT_EQ (::lstat (file.getFullPathName().toRawUTF8(), &info), 0);
+                EXPECT_TRUE (S_ISREG (info.st_mode) || S_ISDIR (info.st_mode)) << c.name << ": " << file.getFullPathName();
+            }
+        }
+        EXPECT_EQ (download (server.urlFor ("/x.zip"), ".."), PackDownload::badAddress);
+    }
+
+    TEST_F (PackDownloadTest, AStalledServerIsCutOffAtTheTimeLimit)
+    {
+        stageSfzPack();
+        auto response = LocalHttpServer::Response { 200, readBytes (makeArchive ("slow.zip")), 30000, {} };
+        server.setRoute ("/slow.zip", response);
+        PackDownload::Limits shortLimits;
+        shortLimits.downloadMs = 300;
+        const auto started = juce::Time::getMillisecondCounter();
+        EXPECT_EQ (download (server.urlFor ("/slow.zip"), "Slow", false, shortLimits), PackDownload::downloadFailed);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 20000u);
+        EXPECT_FALSE (instruments.getChildFile ("Slow.pkg").exists());
+    }
+
+    TEST_F (PackDownloadTest, ASecondDownloadIntoABusyFolderIsRefused)
+    {
+        stageSfzPack();
+        server.setRoute ("/slow.zip", { 200, readBytes (makeArchive ("slow.zip")), 1500, {} });
+        juce::String first;
+        std::thread running ([&] { first = download (server.urlFor ("/slow.zip"), "Busy"); });
+        while (server.requestCount() == 0)
+            juce::Thread::sleep (5);
+        EXPECT_EQ (download (server.urlFor ("/slow.zip"), "Busy"), PackDownload::alreadyDownloading);
+        running.join();
+        EXPECT_EQ (first, "");
+    }
+}

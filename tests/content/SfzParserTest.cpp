@@ -1,0 +1,155 @@
+#include "content/SfzParser.h"
+#include "content/SfzPreprocessor.h"
+#include "content/SfzValues.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+    SfzInstrument parseText (const std::string& text)
+    {
+        const auto preprocessed = SfzPreprocessor::process (text);
+        EXPECT_TRUE (preprocessed.has_value());
+        return SfzParser::parse (preprocessed.value_or (std::string()));
+    }
+
+    juce::String opcode (const SfzOpcodes& region, const char* name)
+    {
+        const auto found = region.find (name);
+        return found == region.end() ? juce::String ("<absent>") : found->second;
+    }
+}
+
+TEST (SfzValues, KeyValuesAreNumbersOrNoteNames)
+{
+    constexpr auto intMax = std::numeric_limits<int>::max();
+    constexpr auto intMin = std::numeric_limits<int>::min();
+    const struct
+    {
+        const char* text;
+        int key;
+    } cases[] = {
+        { "c4", 60 },   { "bb3", 58 },   { "e#4", 65 },  { "C-1", 0 },    { "c#4", 61 },  { "C4", 60 },
+        { "g9", 127 },  { " 60 ", 60 },  { "60.7", 60 }, { "-1", -1 },    { "", -1 },     { "  ", -1 },
+        { "sample", 0 }, { "a", 21 },     { "x12", 0 },
+        // Numbers beyond the int range are clamped, not undefined.
+        { "1099511627776", intMax }, { "-1099511627776", intMin }, { "c1099511627776", intMax },
+        { "99999999999999999999999999", intMax },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (parseSfzValue (c.text), c.key) << c.text;
+}
+
+TEST (SfzValues, IntegersReadLikeAtoiButSaturate)
+{
+    const struct
+    {
+        const char* text;
+        int value;
+    } cases[] = {
+        { "100", 100 }, { "  -7x", -7 }, { "+5", 5 }, { "abc", 0 }, { "", 0 }, { "2147483647", 2147483647 },
+        { "2147483648", 2147483647 }, { "-2147483648", -2147483647 - 1 }, { "-2147483649", -2147483647 - 1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (SfzValues::readInteger (c.text), c.value) << c.text;
+
+    EXPECT_DOUBLE_EQ (SfzValues::readReal ("-6"), -6.0);
+    EXPECT_TRUE (std::isfinite (SfzValues::readReal ("1e999")));
+}
+
+TEST (SfzPreprocessor, RemovesCommentsAsTheyAreWritten)
+{
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        { "a // b\nc", "a \nc" },
+        { "a\r\nb\rc", "a\nb\nc" },
+        { "a /* b */ c", "a   c" },
+        { "a /* b\n c */ d /* e */ f", "a   d   f" },
+        { "a /* unterminated\n<region> sample=x.wav", "a " },
+        { "a/*/ b */c", "a c" },           // "/*/" does not close itself
+        { "a/ /* x */* b", "a/  * b" },    // the space keeps a new comment from forming across the cut
+        { "x // /* y\nz */ w", "x \nz */ w" }, // a line comment hides a block comment's start
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (SfzPreprocessor::removeComments (c.text), c.expected) << c.text;
+}
+
+TEST (SfzPreprocessor, ReplacesDefinitionsLongestNameFirst)
+{
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        { "#define $LO 36\nlokey=$LO", "\nlokey=36" },
+        { "#define $K 1\n#define $K10 2\nkey=$K10 vel=$K", "\n\nkey=2 vel=1" },
+        { "#DEFINE $A  hello world \nx=$A", "\nx=hello world" },
+        { "#define $T\t5\nx=$T", "\nx=$T" },        // only a space separates name and value
+        { "#define $lower 1\nx=$LOWER", "\nx=$LOWER" }, // names match case-sensitively
+        { "#include \"other.sfz\"\n<region>", "\n<region>" },
+        { "  <group>  \n", "<group>" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (SfzPreprocessor::process (c.text).value_or ("<refused>"), c.expected) << c.text;
+}
+
+TEST (SfzPreprocessor, ADefinitionBombIsRefusedNotExpanded)
+{
+    // Every definition doubles the text: 40 of them would make a terabyte. Longer names are replaced
+    // first, so each value names the next shorter one twice.
+    const auto name = [] (int length) { return "$" + std::string ((size_t) length, 'B'); };
+    std::string bomb = "#define " + name (1) + " xx\n";
+    for (int length = 2; length <= 41; ++length)
+        bomb += "#define " + name (length) + " " + name (length - 1) + " " + name (length - 1) + "\n";
+    bomb += "<region> sample=" + name (41) + ".wav\n";
+    EXPECT_FALSE (SfzPreprocessor::process (bomb).has_value());
+
+    // Many definitions over a large text: each pass scans the whole text, so their number is bounded too.
+    std::string many (3 << 20, 'x');
+    for (int i = 0; i < 2000; ++i)
+        many += "\n#define $d" + std::to_string (i) + " v";
+    EXPECT_FALSE (SfzPreprocessor::process (many).has_value());
+}
+
+TEST (SfzParser, MergesGlobalGroupAndRegionOpcodes)
+{
+    const auto instrument = parseText ("<global> volume=-3 pan=10\n"
+                                       "<group> pan=20 lovel=64\n"
+                                       "<region> sample=a.wav pan=30\n"
+                                       "<region> sample=b.wav\n"
+                                       "<group> hikey=70\n"
+                                       "<REGION> SAMPLE=c.wav\n"
+                                       "<global> tune=5\n"
+                                       "<Region> sample=d.wav\n");
+    ASSERT_EQ (instrument.regions.size(), 4u);
+    const auto& a = instrument.regions[0];
+    EXPECT_EQ (opcode (a, "volume"), "-3");
+    EXPECT_EQ (opcode (a, "pan"), "30");
+    EXPECT_EQ (opcode (a, "lovel"), "64");
+    EXPECT_EQ (opcode (instrument.regions[1], "pan"), "20");
+    EXPECT_EQ (opcode (instrument.regions[2], "lovel"), "<absent>"); // a new group starts empty
+    EXPECT_EQ (opcode (instrument.regions[2], "hikey"), "70");
+    EXPECT_EQ (opcode (instrument.regions[2], "sample"), "c.wav");
+    EXPECT_EQ (opcode (instrument.regions[3], "volume"), "<absent>"); // a new global clears global and group
+    EXPECT_EQ (opcode (instrument.regions[3], "hikey"), "<absent>");
+    EXPECT_EQ (opcode (instrument.regions[3], "tune"), "5");
+}
+
+TEST (SfzParser, ReadsValuesHeadersAndTheDefaultPathAsWritten)
+{
+    const auto instrument = parseText ("<region> sample=My Piano\\C4   soft.wav lokey=c4\n"
+                                       "<region>sample=lost.wav\n"              // a glued header names nothing
+                                       "<region> key=60\n"                     // no sample: not a region
+                                       "<curve> sample=curve.wav\n"            // unknown header: opcodes ignored
+                                       "<control> default_path=..\\samples\\ sample=ignored.wav\n"
+                                       "<control> default_path=first\\ \n<control> default_path=last\\\n");
+    ASSERT_EQ (instrument.regions.size(), 1u);
+    EXPECT_EQ (opcode (instrument.regions[0], "sample"), "My Piano\\C4 soft.wav");
+    EXPECT_EQ (opcode (instrument.regions[0], "lokey"), "c4");
+    EXPECT_EQ (instrument.defaultPath, "last\\");
+}

@@ -1,0 +1,144 @@
+#include "panels/SoundsPanel.h"
+#include "engine/processor/AmbrelProcessor.h"
+#include "platform/ChildProcessRunner.h"
+#include "support/LocalHttpServer.h"
+#include "support/MessagePump.h"
+#include "support/SampleFixtures.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    template <typename Condition>
+    bool pumpUntil (Condition condition, int timeoutMs = 30000)
+    {
+        const auto started = juce::Time::getMillisecondCounter();
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() - started > (juce::uint32) timeoutMs)
+                return false;
+            pumpMessagesFor (10);
+        }
+        return true;
+    }
+
+    TEST (SoundsCatalog, HoldsTheEntriesInTheirOrderWithDerivedLicences)
+    {
+        const auto& catalog = getCatalog();
+        ASSERT_EQ (catalog.size(), 102u);
+        int direct = 0, drumKits = 0;
+        for (const auto& item : catalog)
+        {
+            direct += item.directDownload ? 1 : 0;
+            drumKits += item.drumKit ? 1 : 0;
+            EXPECT_EQ (item.folder.isNotEmpty(), item.directDownload) << item.name;
+            EXPECT_TRUE (item.url.isEmpty() || item.url.startsWith ("https://")) << item.name;
+        }
+        EXPECT_EQ (direct, 20);
+        EXPECT_EQ (drumKits, 4);
+        EXPECT_EQ (catalog.front().folder, "Salamander");
+        EXPECT_TRUE (catalog.front().openLicence);
+        EXPECT_FALSE (catalog[4].openLicence) << catalog[4].licence;
+        EXPECT_EQ (catalog.back().name, "Cinematic Textures");
+    }
+
+    class SoundsPanelTest : public ::testing::Test
+    {
+    protected:
+        AmbrelProcessor processor;
+    };
+
+    TEST_F (SoundsPanelTest, RowsShowCategoriesLicencesAndStates)
+    {
+        AmbrelProcessor::getInstrumentsFolder().getChildFile ("Salamander/Grand/piano.sfz").create();
+        SoundsPanel panel (processor);
+        panel.setBounds (0, 0, 1280, 900);
+
+        ASSERT_EQ (panel.getNumRows(), 102);
+        EXPECT_EQ (panel.getRowName (0), "PIANOS   Grand Piano (Salamander)    [CC-BY 3.0, ~1300 MB]");
+        EXPECT_EQ (panel.getRowName (1), "Upright Piano (KW)    [CC0, ~72 MB]");
+        EXPECT_EQ (panel.getRowButton (0).getButtonText(), "Installed");
+        EXPECT_FALSE (panel.getRowButton (0).isEnabled());
+        EXPECT_EQ (panel.getRowButton (1).getButtonText(), "Download");
+
+        const auto& catalog = getCatalog();
+        for (int row = 0; row < panel.getNumRows(); ++row)
+        {
+            const auto& item = catalog[(size_t) row];
+            if (item.name.startsWith ("Crocell"))
+            {
+                EXPECT_TRUE (panel.getRowName (row).endsWith ("~0 MB]"));
+                EXPECT_EQ (panel.getRowButton (row).getButtonText(), juce::String (juce::CharPointer_UTF8 ("Open \xe2\x86\x97")));
+            }
+            if (item.url.isEmpty())
+            {
+                EXPECT_FALSE (panel.getRowButton (row).isEnabled()) << item.name;
+                EXPECT_EQ (panel.getRowState (row).getText(), "no address") << item.name;
+            }
+        }
+    }
+
+    TEST_F (SoundsPanelTest, PastedAddressesNameTheirPackFolder)
+    {
+        EXPECT_EQ (SoundsPanel::folderFromAddress ("https://host/files/Piano-2.7z?dl=1"), "Piano-2");
+        EXPECT_EQ (SoundsPanel::folderFromAddress ("https://host/x.tar.xz"), "x.tar");
+        EXPECT_EQ (SoundsPanel::folderFromAddress ("https://host/"), "Custom");
+
+        SoundsPanel panel (processor);
+        for (const auto* address : { "https://host/..zip", "https://host/a.zip#/..", "https://host/...zip" })
+        {
+            panel.getUrlEditor().setText (address);
+            panel.getAddUrlButton().triggerClick();
+            pumpMessagesFor (20);
+            EXPECT_EQ (panel.getStatusLabel().getText(), "bad URL") << address;
+        }
+        panel.getUrlEditor().setText ("ftp://host/a.zip");
+        panel.getStatusLabel().setText ({}, juce::dontSendNotification);
+        panel.getAddUrlButton().triggerClick();
+        pumpMessagesFor (20);
+        EXPECT_EQ (panel.getStatusLabel().getText(), "");
+    }
+
+    TEST_F (SoundsPanelTest, AFinishedSfzDownloadBecomesPresetsAndIsReported)
+    {
+        TempFolder staging ("ambrel-pack");
+        staging.child ("Rhodes").createDirectory();
+        testing_support::writeWav (staging.child ("Rhodes/c4.wav"), testing_support::makeSine (261.63, 44100.0, 8820), 44100.0);
+        staging.child ("Rhodes/Rhodes.sfz").replaceWithText ("<region> sample=c4.wav key=60\n");
+        const auto archive = staging.child ("MyRhodes.zip");
+        Platform::ChildProcessRunner::run ({ "/usr/bin/bsdtar", "-a", "-cf", archive.getFullPathName(), "-C",
+                                             staging.child ("Rhodes").getFullPathName(), "." }, 60000);
+        juce::MemoryBlock bytes;
+        archive.loadFileAsData (bytes);
+        LocalHttpServer server;
+        server.setRoute ("/MyRhodes.zip", { 200, bytes, 0, {} });
+
+        SoundsPanel panel (processor);
+        int installed = 0;
+        panel.onInstalled = [&] { ++installed; };
+        panel.getUrlEditor().setText (server.urlFor ("/MyRhodes.zip"));
+        panel.getAddUrlButton().triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return installed > 0 || panel.getAddUrlButton().getButtonText() == "Retry"; }));
+
+        EXPECT_EQ (panel.getStatusLabel().getText(), "installed");
+        EXPECT_EQ (panel.getAddUrlButton().getButtonText(), "Installed");
+        EXPECT_FALSE (panel.getAddUrlButton().isEnabled());
+        EXPECT_TRUE (PresetManager::getPresetsFolder().getChildFile ("Pianos - Rhodes.xml").existsAsFile());
+    }
+
+    TEST_F (SoundsPanelTest, APanelClosedDuringADownloadIgnoresItsCompletion)
+    {
+        LocalHttpServer server;
+        server.setRoute ("/slow.zip", { 200, juce::MemoryBlock (4096, true), 300, {} });
+        int installed = 0;
+        {
+            SoundsPanel panel (processor);
+            panel.onInstalled = [&] { ++installed; };
+            panel.getUrlEditor().setText (server.urlFor ("/slow.zip"));
+            panel.getAddUrlButton().triggerClick();
+        }
+        pumpMessagesFor (1500);
+        EXPECT_EQ (installed, 0);
+    }
+}

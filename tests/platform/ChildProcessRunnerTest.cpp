@@ -1,0 +1,49 @@
+#include "platform/ChildProcessRunner.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace
+{
+    using Outcome = Platform::ChildProcessRunner::Outcome;
+
+    bool processExists (int pid)
+    {
+        return ::kill (pid, 0) == 0;
+    }
+
+    TEST (ChildProcessRunner, ReportsExitCodesAndProgramsThatCannotStart)
+    {
+        EXPECT_EQ (Platform::ChildProcessRunner::run ({ "/bin/sh", "-c", "exit 3" }, 10000).exitCode, 3);
+        EXPECT_EQ (Platform::ChildProcessRunner::run ({ "/bin/true" }, 10000).outcome, Outcome::finished);
+        EXPECT_EQ (Platform::ChildProcessRunner::run ({ "/no/such/tool" }, 10000).outcome, Outcome::failedToStart);
+        EXPECT_EQ (Platform::ChildProcessRunner::run ({}, 10000).outcome, Outcome::failedToStart);
+    }
+
+    TEST (ChildProcessRunner, KillsTheToolAndItsChildrenAtTheTimeOutOrWhenStopped)
+    {
+        TempFolder folder ("ambrel-runner");
+        for (const bool byStopFlag : { false, true })
+        {
+            const auto pidFile = folder.child (byStopFlag ? "stopped" : "timed");
+            std::atomic<bool> stop { false };
+            std::thread raiser ([&] { juce::Thread::sleep (300); stop = byStopFlag; });
+            const auto result = Platform::ChildProcessRunner::run (
+                { "/bin/sh", "-c", "sleep 60 & echo $! > '" + pidFile.getFullPathName() + "'; wait" },
+                byStopFlag ? 60000 : 300, &stop);
+            raiser.join();
+
+            EXPECT_EQ (result.outcome, byStopFlag ? Outcome::stopped : Outcome::timedOut);
+            const auto childPid = pidFile.loadFileAsString().trim().getIntValue();
+            ASSERT_GT (childPid, 0);
+            // The killed grandchild may linger as a zombie of init for a moment.
+            for (int i = 0; i < 100 && processExists (childPid); ++i)
+                juce::Thread::sleep (10);
+            juce::String state;
+            juce::File ("/proc/" + juce::String (childPid) + "/stat").loadFileAsString().swapWith (state);
+            EXPECT_TRUE (state.isEmpty() || state.fromFirstOccurrenceOf (") ", false, false).startsWith ("Z"));
+        }
+    }
+}
