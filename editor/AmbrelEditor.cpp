@@ -149,7 +149,6 @@ void AmbrelEditor::buildPresetBar()
     favouriteButton.setButtonText (juce::String::fromUTF8 ("\xe2\x98\x85"));
     manageButton.setButtonText (juce::String::fromUTF8 ("Manage \xe2\x96\xbe"));
     favouriteButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xfff0c040));
-    favouriteButton.onClick = [this] { toggleFavourite(); };
     previousPresetButton.onClick = [this] { selectPreviousPreset(); };
     nextPresetButton.onClick = [this] { selectNextPreset(); };
 
@@ -168,18 +167,54 @@ void AmbrelEditor::buildPresetBar()
     }
     generateButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff2a3a18));
     addAndMakeVisible (generateButton);
+    buildPresetDialogs();
 }
 
-void AmbrelEditor::toggleFavourite()
+juce::String AmbrelEditor::selectedPresetName() const
 {
     const int id = presetCombo.getSelectedId();
-    const auto name = (id >= 1 && id <= presetNames.size()) ? presetNames[id - 1] : juce::String();
-    if (name.isEmpty())
-        return;
+    if (id >= 1 && id <= presetNames.size())
+        return presetNames[id - 1];
+    return ambrelProcessor.presetManager.currentPresetName.get();
+}
 
-    auto& presets = ambrelProcessor.presetManager;
-    presets.setPresetFavourite (name, ! presets.getPresetInfo (name).favourite);
-    refreshPresetList();
+void AmbrelEditor::buildPresetDialogs()
+{
+    PresetDialogs::Hooks hooks;
+    hooks.selectedName = [this] { return selectedPresetName(); };
+    hooks.presetsChanged = [this] { refreshPresetList(); };
+    hooks.zonesChanged = [this] {
+        if (samplerPanel != nullptr)
+            samplerPanel->refreshZoneList();
+    };
+    hooks.drumKitsChanged = [this] {
+        if (drumPanel != nullptr)
+            drumPanel->repaint();
+    };
+    hooks.generate = [this] (const GeneratorOptions& options) { runGenerator (options); };
+    presetDialogs = std::make_unique<PresetDialogs> (*this, ambrelProcessor.presetManager, ambrelProcessor.resetRequested,
+                                                     std::move (hooks));
+
+    savePresetButton.onClick = [this] { presetDialogs->showSavePresetDialog(); };
+    editPresetButton.onClick = [this] { presetDialogs->showEditPresetDialog(); };
+    deletePresetButton.onClick = [this] { presetDialogs->confirmDeletePreset(); };
+    favouriteButton.onClick = [this] { presetDialogs->toggleFavourite(); };
+    manageButton.onClick = [this] { presetDialogs->showManageMenu (manageButton); };
+    generateButton.onClick = [this] { presetDialogs->showGeneratorDialog(); };
+}
+
+void AmbrelEditor::runGenerator (const GeneratorOptions& options)
+{
+    generatorProgress = std::make_unique<GeneratorProgress> (ambrelProcessor.presetManager, options);
+    generatorProgress->onFinished = [this] {
+        refreshPresetList();
+        // The run is still on the call stack: it is released once the message loop is back.
+        juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<AmbrelEditor> (this)] {
+            if (editor != nullptr && editor->generatorProgress != nullptr && editor->generatorProgress->hasEnded())
+                editor->generatorProgress.reset();
+        });
+    };
+    generatorProgress->start();
 }
 
 void AmbrelEditor::refreshPresetList()

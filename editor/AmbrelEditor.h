@@ -7,7 +7,9 @@
 #include "editor/ComboControl.h"
 #include "editor/ControlLayout.h"
 #include "editor/GateStepGrid.h"
+#include "editor/GeneratorProgress.h"
 #include "editor/MappedKeyboard.h"
+#include "editor/PresetDialogs.h"
 #include "editor/SliderControl.h"
 #include "editor/ToggleControl.h"
 #include "editor/VUMeter.h"
@@ -109,7 +111,9 @@ private:
     void loadSelectedPreset();
     void selectPreviousPreset();
     void selectNextPreset();
-    void toggleFavourite();
+    juce::String selectedPresetName() const;
+    void buildPresetDialogs();
+    void runGenerator (const GeneratorOptions& options);
     void refreshAfterPresetStep();
     void showMappedNotes();
 
@@ -140,6 +144,8 @@ private:
     juce::TextButton favouriteButton;
     juce::TextButton manageButton;
     juce::TextButton generateButton { "Generate" };
+    std::unique_ptr<PresetDialogs> presetDialogs;
+    std::unique_ptr<GeneratorProgress> generatorProgress;
     juce::TextButton aboutButton { "About" };
     juce::TextButton helpButton { "Help" };
     std::unique_ptr<AboutPanel> aboutPanel;
