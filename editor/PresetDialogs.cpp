@@ -99,13 +99,15 @@ void PresetDialogs::confirm (juce::MessageBoxIconType icon, const juce::String& 
 
 void PresetDialogs::showSavePresetDialog()
 {
-    showSaveDialogWith (presets.currentPresetName.get(), "Enter preset name:");
+    showSaveDialogWith (presets.currentPresetName.get(), {});
 }
 
-void PresetDialogs::showSaveDialogWith (const juce::String& name, const juce::String& message)
+void PresetDialogs::showSaveDialogWith (const juce::String& name, const juce::String& problem)
 {
-    auto window = makeWindow ("Save Preset", message);
+    auto window = makeWindow ("Save Preset", "Enter preset name:");
     window->addTextEditor ("name", name, "Preset Name:");
+    if (problem.isNotEmpty())
+        window->addTextBlock (problem);
     addButtons (*window, "Save");
     showTextDialog (window, [this] (juce::AlertWindow& shown, int result) {
         if (result == 1)
@@ -122,13 +124,12 @@ void PresetDialogs::applySavePresetDialog (const juce::String& typedName)
     // the dialog comes back saying so instead of losing the sound quietly.
     if (! presets.acceptsName (typedName))
     {
-        showSaveDialogWith (typedName, "\"" + typedName + "\" cannot be a preset name (no / or \\, not . or ..).\n"
-                                       "Enter another name:");
+        showSaveDialogWith (typedName, "\"" + typedName + "\" cannot be a preset name: it must not contain / or lead out of the presets folder.");
         return;
     }
     if (! presets.savePreset (typedName))
     {
-        showSaveDialogWith (typedName, "The preset could not be written. Enter preset name:");
+        showSaveDialogWith (typedName, "The preset file could not be written.");
         return;
     }
     hooks.presetsChanged();
@@ -243,19 +244,7 @@ void PresetDialogs::confirmDeleteGroup()
     if (name.isEmpty())
         return;
 
-    auto group = groupOf (name);
-    juce::StringArray victims;
-    if (group.isEmpty())
-    {
-        group = name;
-        victims.add (name);
-    }
-    else
-    {
-        for (const auto& candidate : presets.getPresetNames())
-            if (candidate.startsWith (group + groupSeparator))
-                victims.add (candidate);
-    }
+    const auto [group, victims] = groupVictims (presets.getPresetNames(), name);
     if (victims.isEmpty())
         return;
 
@@ -332,6 +321,19 @@ void PresetDialogs::applyGeneratorDialog (const GeneratorOptions& options)
     }
 
     confirm (juce::MessageBoxIconType::WarningIcon, "Replace presets?", replaceQuestion (options.type), "Replace", false, run);
+}
+
+PresetDialogs::GroupVictims PresetDialogs::groupVictims (const juce::StringArray& names, const juce::String& selected)
+{
+    const auto group = groupOf (selected);
+    if (group.isEmpty())
+        return { selected, juce::StringArray (selected) };
+
+    GroupVictims result { group, {} };
+    for (const auto& candidate : names)
+        if (candidate.startsWith (group + groupSeparator))
+            result.victims.add (candidate);
+    return result;
 }
 
 juce::String PresetDialogs::replaceQuestion (const juce::String& type)

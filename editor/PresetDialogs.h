@@ -48,6 +48,14 @@ public:
     static float sliderValue (int selectedIndex);
     static juce::String replaceQuestion (const juce::String& type);
 
+    // The group that "Delete this whole group" names for a preset, and the presets it deletes.
+    struct GroupVictims
+    {
+        juce::String group;
+        juce::StringArray victims;
+    };
+    static GroupVictims groupVictims (const juce::StringArray& names, const juce::String& selected);
+
     // Mixes the high-resolution clock into a random number, so that two runs differ.
     static int freshSeed();
 
@@ -57,7 +65,7 @@ private:
     using Completion = std::function<void (int)>;
 
     void applySavePresetDialog (const juce::String& typedName);
-    void showSaveDialogWith (const juce::String& name, const juce::String& message);
+    void showSaveDialogWith (const juce::String& name, const juce::String& problem);
     void applyEditPresetDialog (const juce::String& oldName, const juce::String& group, const juce::String& title);
     void applyGeneratorDialog (const GeneratorOptions& options);
     void deleteAll (const juce::StringArray& victims);

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include <X11/Xlib.h>
+
 namespace
 {
     // A processor constructed on a fresh data folder installs the factory set (200 rendered loudness
@@ -32,10 +34,18 @@ namespace
     }
 }
 
+// The standalone program ignores X errors; tests do the same, or the first desktop window on a bare
+// Xvfb (no window manager, so no window-manager atoms) would end the process.
+static int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 int main (int argc, char** argv)
 {
     redirectUserFolders();
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
+    XSetErrorHandler (ignoreXError);
     return RUN_ALL_TESTS();
 }
