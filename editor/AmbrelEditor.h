@@ -53,8 +53,16 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // Photographs the editor into the folder (started by the AMBREL_SHOTS environment variable).
+    // Photographs the editor into the folder (started by the AMBREL_SHOTS environment variable): twelve
+    // views, one PNG each, then the standalone program quits.
     void capturePromoShots (const juce::File& folder);
+
+    // The first name (in list order) that contains any of the lower-case keywords, ignoring case;
+    // empty when none does.
+    static juce::String pickPresetByKeywords (const juce::StringArray& names, const juce::StringArray& keywords);
+
+    static constexpr int promoShotSettleMs = 900;
+    static constexpr int promoShotGapMs = 250;
 
     // One tick of the editor's timer: the meter, the gate grid's playing step and, in Sampler mode,
     // the zone summary. Public so that tests and benchmarks can tick it without waiting.
@@ -98,6 +106,11 @@ private:
     void finishFaders();
     void showOverlay (juce::Component& overlay);
     void startPromoShotsIfAsked();
+    void runPromoShotStep (size_t index);
+    void savePromoShot (size_t index);
+    void hideOverlays();
+    void loadPromoPreset (const juce::String& name);
+    void showOverlayForShot (juce::Component* overlay);
 
     void setupKnob (juce::Slider& slider, juce::Label& caption, const juce::String& captionText);
     void setupCombo (juce::ComboBox& combo, juce::Label& caption, const juce::String& captionText,
@@ -194,6 +207,14 @@ private:
     MappedKeyboard keyboard;
     // The status line under the AI strip: AI messages, and the zone summary in Sampler mode.
     juce::Label statusLabel;
+
+    struct PromoShotStep
+    {
+        juce::String fileName;
+        std::function<void()> setup;
+    };
+    std::vector<PromoShotStep> promoShotSteps;
+    juce::File promoShotFolder;
 
     juce::Image backgroundImage;
     std::array<juce::Image, 8> panelSkins;
