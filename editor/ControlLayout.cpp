@@ -1,6 +1,8 @@
 #include "editor/ControlLayout.h"
 #include "editor/SectionPainter.h"
 
+#include <array>
+
 namespace
 {
     using Style = ControlStyle;

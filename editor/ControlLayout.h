@@ -33,10 +33,10 @@ struct ControlSpec
     juce::String caption;
     ControlStyle style;
     ControlGroup group;
-    juce::Rectangle<int> captionBounds;
-    juce::Rectangle<int> bounds;
-    juce::String tooltip;
-    juce::StringArray items;
+    juce::Rectangle<int> captionBounds {};
+    juce::Rectangle<int> bounds {};
+    juce::String tooltip {};
+    juce::StringArray items {};
     // Toggles: text colour; drawbars: track colour. 0 keeps the style's own colour.
     juce::uint32 colour = 0;
     // Toggles: tick colour. 0 keeps the style's own colour.
@@ -49,7 +49,7 @@ struct ControlSpec
 struct SectionSpec
 {
     juce::String title;
-    juce::Rectangle<int> bounds;
+    juce::Rectangle<int> bounds {};
 };
 
 struct ControlLayout

@@ -83,34 +83,27 @@ TEST_F (SynthPageTest, EveryTableControlShowsItsParameter)
         const float value = probeValue (param, i);
         param.setValueNotifyingHost (param.convertTo0to1 (value));
 
-        switch (spec.style)
+        if (spec.style == ControlStyle::combo || spec.style == ControlStyle::stripCombo)
         {
-            case ControlStyle::combo:
-            case ControlStyle::stripCombo:
-            {
-                auto combos = controlsAt<juce::ComboBox> (spec.bounds);
-                ASSERT_EQ (combos.size(), 1u);
-                const int choice = (int) value;
-                EXPECT_EQ (combos.front()->getSelectedItemIndex(), choice < spec.items.size() ? choice : -1);
-                break;
-            }
-            case ControlStyle::toggle:
-            {
-                auto toggles = controlsAt<juce::ToggleButton> (spec.bounds);
-                ASSERT_EQ (toggles.size(), 1u);
-                EXPECT_EQ (toggles.front()->getToggleState(), value >= 0.5f);
-                EXPECT_EQ (toggles.front()->getButtonText(), spec.caption);
-                break;
-            }
-            default:
-            {
-                // The delay's time and beats knobs share a place: exactly one of them follows.
-                int following = 0;
-                for (auto* slider : controlsAt<juce::Slider> (spec.bounds))
-                    following += std::abs (slider->getValue() - (double) value) < 1.0e-4 ? 1 : 0;
-                EXPECT_EQ (following, 1);
-                break;
-            }
+            auto combos = controlsAt<juce::ComboBox> (spec.bounds);
+            ASSERT_EQ (combos.size(), 1u);
+            const int choice = (int) value;
+            EXPECT_EQ (combos.front()->getSelectedItemIndex(), choice < spec.items.size() ? choice : -1);
+        }
+        else if (spec.style == ControlStyle::toggle)
+        {
+            auto toggles = controlsAt<juce::ToggleButton> (spec.bounds);
+            ASSERT_EQ (toggles.size(), 1u);
+            EXPECT_EQ (toggles.front()->getToggleState(), value >= 0.5f);
+            EXPECT_EQ (toggles.front()->getButtonText(), spec.caption);
+        }
+        else
+        {
+            // The delay's time and beats knobs share a place: exactly one of them follows.
+            int following = 0;
+            for (auto* slider : controlsAt<juce::Slider> (spec.bounds))
+                following += std::abs (slider->getValue() - (double) value) < 1.0e-4 ? 1 : 0;
+            EXPECT_EQ (following, 1);
         }
     }
 }
@@ -261,7 +254,9 @@ TEST_F (SynthPageTest, SynthPageControlsStayInTheirSectionsWithoutOverlapping)
         ASSERT_NE (section, nullptr);
         // A caption may be a pixel wider than its section (the last macro's); its text sits inside.
         if (! spec.captionBounds.isEmpty())
+        {
             EXPECT_TRUE (section->bounds.contains (spec.captionBounds.getCentre())) << section->title;
+        }
     }
 
     std::vector<juce::Component*> controls;
@@ -280,11 +275,16 @@ TEST_F (SynthPageTest, SynthPageControlsStayInTheirSectionsWithoutOverlapping)
 
     // Captions sit beside their controls, never on another control.
     for (auto* child : editor.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isVisible()
-                                                              && ! label->getBounds().isEmpty())
-            for (auto* control : controls)
-                EXPECT_FALSE (label->getBounds().intersects (control->getBounds()))
-                    << label->getText() << " on " << control->getBounds().toString();
+    {
+        auto* label = dynamic_cast<juce::Label*> (child);
+        if (label == nullptr || ! label->isVisible() || label->getBounds().isEmpty())
+            continue;
+        for (auto* control : controls)
+        {
+            EXPECT_FALSE (label->getBounds().intersects (control->getBounds()))
+                << label->getText() << " on " << control->getBounds().toString();
+        }
+    }
 }
 
 TEST_F (SynthPageTest, DelaySyncSwapsTheKnobAndCaptionOnTheSynthPageOnly)
