@@ -34,7 +34,7 @@ void GeneratorShaping::multiply (const char* id, float factor, float low, float 
     patch.set (id, juce::jlimit (low, high, patch.get (id) * factor));
 }
 
-void GeneratorShaping::setRange (const char* id, float low, float high)
+void GeneratorShaping::setRandom (const char* id, float low, float high)
 {
     patch.set (id, patch.draw().randomFloat (low, high));
 }
@@ -102,28 +102,28 @@ void GeneratorShaping::addVibeLayers()
     if (vibe.fmChance > 0 && patch.get ("FM_AMOUNT") < noFm && chance (vibe.fmChance))
     {
         patch.set ("OSC2_WAVEFORM", (float) OscWaveform::Sine);
-        setRange ("FM_AMOUNT", 0.2f, 0.6f);
+        setRandom ("FM_AMOUNT", 0.2f, 0.6f);
     }
     if (vibe.wavetableChance > 0 && chance (vibe.wavetableChance))
     {
         patch.set ("OSC_WAVEFORM", (float) OscWaveform::Wavetable);
-        setRange ("WT_POSITION", 0.0f, 0.8f);
+        setRandom ("WT_POSITION", 0.0f, 0.8f);
     }
     if (vibe.syncChance > 0 && patch.get ("FM_AMOUNT") < noFm && chance (vibe.syncChance))
-        setRange ("SYNC_AMOUNT", 0.3f, 0.7f);
+        setRandom ("SYNC_AMOUNT", 0.3f, 0.7f);
     if (vibe.octaveChance > 0 && patch.get ("OCTAVE_LEVEL") < noOctave && chance (vibe.octaveChance))
-        setRange ("OCTAVE_LEVEL", 0.15f, 0.4f);
+        setRandom ("OCTAVE_LEVEL", 0.15f, 0.4f);
     if (vibe.chorusChance > 0 && chance (vibe.chorusChance))
     {
-        setRange ("CHORUS_MIX", 0.3f, 0.6f);
-        setRange ("CHORUS_DEPTH", 0.3f, 0.6f);
+        setRandom ("CHORUS_MIX", 0.3f, 0.6f);
+        setRandom ("CHORUS_DEPTH", 0.3f, 0.6f);
     }
     if (vibe.subOffset != 0)
         patch.set ("SUB_LEVEL", juce::jlimit (0.0f, 0.7f, patch.get ("SUB_LEVEL") + vibe.subOffset));
     if (vibe.resonanceOffset != 0)
         patch.set ("FILTER_RESONANCE", juce::jlimit (0.0f, 0.9f, patch.get ("FILTER_RESONANCE") + vibe.resonanceOffset));
     if (vibe.bodyChance > 0 && patch.get ("BODY") < noBody && chance (vibe.bodyChance))
-        setRange ("BODY", 0.3f, 0.6f);
+        setRandom ("BODY", 0.3f, 0.6f);
     if (vibe.velocityBoost > 0)
     {
         patch.set ("VELOCITY_TO_FILTER", juce::jlimit (0.0f, 1.0f, patch.get ("VELOCITY_TO_FILTER") + vibe.velocityBoost));
@@ -136,9 +136,9 @@ void GeneratorShaping::addVibeLayers()
 void GeneratorShaping::applyTypeRules()
 {
     if (! isPadLike() && patch.get ("VELOCITY_TO_FILTER") < lowVelocityToFilter)
-        setRange ("VELOCITY_TO_FILTER", 0.18f, 0.38f);
+        setRandom ("VELOCITY_TO_FILTER", 0.18f, 0.38f);
     if (isType ({ "Pluck", "Stab", "Arp", "Bass", "Keys" }) && patch.get ("NOISE_LEVEL") < noNoise && chance (0.4f))
-        setRange ("NOISE_LEVEL", 0.004f, 0.012f);
+        setRandom ("NOISE_LEVEL", 0.004f, 0.012f);
 
     // Compression follows how much sustained, spread, driven and layered sound there is; it replaces
     // whatever the recipe chose.
@@ -152,18 +152,18 @@ void GeneratorShaping::applyTypeRules()
     if (isType ({ "Pluck", "Strings", "Keys" }) && chance (0.14f))
     {
         patch.set ("TREMOLO_ON", 1.0f);
-        setRange ("TREMOLO_RATE", 7.0f, 12.0f);
-        setRange ("SUSTAIN", 0.85f, 1.0f);
-        setRange ("ATTACK", 0.001f, 0.01f);
-        setRange ("RELEASE", 0.1f, 0.4f);
+        setRandom ("TREMOLO_RATE", 7.0f, 12.0f);
+        setRandom ("SUSTAIN", 0.85f, 1.0f);
+        setRandom ("ATTACK", 0.001f, 0.01f);
+        setRandom ("RELEASE", 0.1f, 0.4f);
     }
     if (isType ({ "Lead", "Bass" }) && patch.get ("FM_AMOUNT") < noFm && chance (0.22f))
     {
-        setRange ("SYNC_AMOUNT", 0.3f, 0.7f);
+        setRandom ("SYNC_AMOUNT", 0.3f, 0.7f);
         if (isFree ("LFO2_DEPTH"))
         {
-            setRange ("LFO2_RATE", 0.15f, 1.2f);
-            setRange ("LFO2_DEPTH", 0.2f, 0.5f);
+            setRandom ("LFO2_RATE", 0.15f, 1.2f);
+            setRandom ("LFO2_DEPTH", 0.2f, 0.5f);
             patch.set ("LFO2_WAVE", (float) patch.draw().randomInt (0, 1));
             patch.set ("LFO2_DEST", (float) LfoDestination::Sync);
         }
@@ -171,9 +171,9 @@ void GeneratorShaping::applyTypeRules()
     if (! isType ({ "Bass", "Organ" }) && chance (0.35f))
         patch.set ("FILTER_MODEL", (float) FilterModel::Clean);
     if (isType ({ "Strings", "Organ", "Pluck", "Keys", "Bell" }) && chance (0.4f))
-        setRange ("BODY", 0.2f, 0.55f);
+        setRandom ("BODY", 0.2f, 0.55f);
     if (isType ({ "Pad", "Atmos", "Strings", "Bell" }) && patch.get ("REVERB_MIX") > 0.2f && chance (0.4f))
-        setRange ("REVERB_SHIMMER", 0.2f, 0.6f);
+        setRandom ("REVERB_SHIMMER", 0.2f, 0.6f);
 }
 
 void GeneratorShaping::addModSlot (int source, int destination, float amount)
@@ -230,11 +230,11 @@ void GeneratorShaping::addMotion()
     if (isType ({ "Lead", "Pad", "Keys" }) && chance (0.3f))
     {
         patch.set ("OSC_WAVEFORM", (float) OscWaveform::Wavetable);
-        setRange ("WT_POSITION", 0.0f, 0.8f);
+        setRandom ("WT_POSITION", 0.0f, 0.8f);
         if (isFree ("LFO2_DEPTH"))
         {
-            setRange ("LFO2_RATE", 0.05f, padLike ? 0.3f : 0.8f);
-            setRange ("LFO2_DEPTH", 0.12f, 0.35f);
+            setRandom ("LFO2_RATE", 0.05f, padLike ? 0.3f : 0.8f);
+            setRandom ("LFO2_DEPTH", 0.12f, 0.35f);
             patch.set ("LFO2_WAVE", (float) LfoWaveform::Sine);
             patch.set ("LFO2_DEST", (float) LfoDestination::WTPos);
         }
@@ -243,11 +243,11 @@ void GeneratorShaping::addMotion()
              && chance (0.25f))
     {
         patch.set ("OSC_WAVEFORM", (float) OscWaveform::Terrain);
-        setRange ("WT_POSITION", 0.2f, 0.8f);
+        setRandom ("WT_POSITION", 0.2f, 0.8f);
         if (isFree ("LFO2_DEPTH"))
         {
-            setRange ("LFO2_RATE", 0.05f, 0.4f);
-            setRange ("LFO2_DEPTH", 0.15f, 0.4f);
+            setRandom ("LFO2_RATE", 0.05f, 0.4f);
+            setRandom ("LFO2_DEPTH", 0.15f, 0.4f);
             patch.set ("LFO2_WAVE", (float) LfoWaveform::Sine);
             patch.set ("LFO2_DEST", (float) LfoDestination::WTPos);
         }
@@ -255,7 +255,7 @@ void GeneratorShaping::addMotion()
 
     if (isType ({ "Lead", "Pad", "Keys", "Brass", "Bell" }) && patch.get ("FM_AMOUNT") < noFm
         && patch.get ("OCTAVE_LEVEL") < noOctave && chance (0.55f))
-        setRange ("OCTAVE_LEVEL", 0.12f, 0.35f);
+        setRandom ("OCTAVE_LEVEL", 0.12f, 0.35f);
 
     if (isType ({ "Pluck", "Arp", "Stab", "Lead" }) && chance (0.35f))
     {
@@ -264,7 +264,7 @@ void GeneratorShaping::addMotion()
         patch.set ("LFO1_WAVE", (float) random.randomInt (0, 3));
         if (isFree ("LFO1_DEPTH"))
         {
-            setRange ("LFO1_DEPTH", 0.15f, 0.4f);
+            setRandom ("LFO1_DEPTH", 0.15f, 0.4f);
             patch.set ("LFO1_DEST", (float) LfoDestination::Cutoff);
         }
     }
@@ -272,11 +272,11 @@ void GeneratorShaping::addMotion()
     const auto square = (int) OscWaveform::Square;
     if ((patch.getInt ("OSC_WAVEFORM") == square || patch.getInt ("OSC2_WAVEFORM") == square) && chance (0.6f))
     {
-        setRange ("PULSE_WIDTH", 0.3f, 0.5f);
+        setRandom ("PULSE_WIDTH", 0.3f, 0.5f);
         if (isFree ("LFO2_DEPTH"))
         {
-            setRange ("LFO2_RATE", 0.1f, padLike ? 0.6f : 2.0f);
-            setRange ("LFO2_DEPTH", 0.1f, 0.3f);
+            setRandom ("LFO2_RATE", 0.1f, padLike ? 0.6f : 2.0f);
+            setRandom ("LFO2_DEPTH", 0.1f, 0.3f);
             patch.set ("LFO2_WAVE", (float) LfoWaveform::Sine);
             patch.set ("LFO2_DEST", (float) LfoDestination::PWM);
         }
@@ -284,15 +284,15 @@ void GeneratorShaping::addMotion()
 
     if (padLike && isFree ("LFO1_DEPTH"))
     {
-        setRange ("LFO1_RATE", 0.1f, 0.5f);
-        setRange ("LFO1_DEPTH", 0.08f, 0.2f);
+        setRandom ("LFO1_RATE", 0.1f, 0.5f);
+        setRandom ("LFO1_DEPTH", 0.08f, 0.2f);
         patch.set ("LFO1_DEST", (float) LfoDestination::Cutoff);
     }
 
     if (isFree ("LFO2_DEPTH") && chance (padLike ? 0.8f : 0.4f))
     {
-        setRange ("LFO2_RATE", 0.07f, padLike ? 0.4f : 1.5f);
-        setRange ("LFO2_DEPTH", 0.06f, padLike ? 0.22f : 0.14f);
+        setRandom ("LFO2_RATE", 0.07f, padLike ? 0.4f : 1.5f);
+        setRandom ("LFO2_DEPTH", 0.06f, padLike ? 0.22f : 0.14f);
         patch.set ("LFO2_WAVE", (float) random.randomInt (0, 1));
         const auto alternate = chance (0.5f);
         const auto destination = padLike ? (alternate ? LfoDestination::OscMix : LfoDestination::Cutoff)

@@ -33,8 +33,9 @@ private:
     bool isType (std::initializer_list<const char*> types) const;
     bool isPadLike() const { return isType ({ "Pad", "Atmos", "Texture" }); }
     void multiply (const char* id, float factor, float low, float high);
-    void setRange (const char* id, float low, float high);
+    void setRandom (const char* id, float low, float high);
     bool chance (float probability) { return patch.draw().chance (probability); }
+    // An LFO whose depth is below 0.05 counts as unused, free for a rule to take.
     bool isFree (const char* depthId) const { return patch.get (depthId) < unusedDepth; }
 
     static constexpr float unusedDepth = 0.05f;

@@ -19,6 +19,7 @@
 class PresetManager
 {
 public:
+    // Creates the presets folder when it is missing and runs the gate migration.
     explicit PresetManager (juce::AudioProcessorValueTreeState& tree);
 
     static juce::File getPresetsFolder();

@@ -1,5 +1,4 @@
 #include "presets/RecipeStep.h"
-#include "engine/common/ParameterLayout.h"
 
 namespace
 {
@@ -106,7 +105,7 @@ namespace Recipe
         return step;
     }
 
-    RecipeStep drawbars (std::array<float, 9> levels)
+    RecipeStep drawbars (std::array<float, ParameterLayoutFamilies::numDrawbars> levels)
     {
         RecipeStep step;
         step.kind = RecipeStep::Kind::drawbars;

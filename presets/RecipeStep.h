@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/common/ParameterLayout.h"
 #include "presets/GeneratorPatch.h"
 
 #include <array>
@@ -19,7 +20,7 @@ struct RecipeStep
     float probability = 0.0f;
     std::vector<RecipeStep> whenTrue, otherwise;
     std::vector<std::vector<RecipeStep>> choices;
-    std::array<float, 9> drawbarLevels {};
+    std::array<float, ParameterLayoutFamilies::numDrawbars> drawbarLevels {};
 
     void run (GeneratorPatch& patch) const;
 
@@ -43,6 +44,6 @@ namespace Recipe
     RecipeStep withChance (float probability, Steps whenTrue, Steps otherwise = {});
     // One randomInt draw over the variants, then the steps of the one drawn.
     RecipeStep variants (std::vector<Steps> choices);
-    // Nine organ drawbar levels, each jittered by up to 0.1 (one draw each) and clamped to 0..1.
-    RecipeStep drawbars (std::array<float, 9> levels);
+    // The organ drawbar levels, each jittered by up to 0.1 (one draw each) and clamped to 0..1.
+    RecipeStep drawbars (std::array<float, ParameterLayoutFamilies::numDrawbars> levels);
 }

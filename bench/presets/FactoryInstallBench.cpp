@@ -1,8 +1,8 @@
 // Times the first start: constructing the processor on a fresh data folder, which installs the factory
 // set (200 generated synth presets, each with a loudness measurement, and a drum kit), against a
 // construction that finds the set installed. Also times one generator run of 1000 presets against the
-// loudness measurement of generated patches alone, so the generator's own cost per preset shows as a
-// ratio. Figures are medians over repetitions.
+// loudness measurements made inside that run, so the generator's own cost per preset shows as a ratio.
+// Figures are medians over repetitions.
 #include "engine/processor/AmbrelProcessor.h"
 
 #include "bench/BenchSupport.h"
@@ -14,7 +14,6 @@
 namespace
 {
     constexpr int generatedCount = 1000;
-    constexpr int measuredPatches = 40;
 
     // A data home of its own for one construction, inside the scratch home; the scratch home is put back
     // when it goes.
@@ -80,9 +79,18 @@ namespace
         }
     }
 
+    double secondsSince (juce::int64 startTicks)
+    {
+        return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks);
+    }
+
+    // Also reports, for the same run, the wall time per preset, the part of it spent in loudness
+    // measurements, and the ratio of the two.
     void BM_GenerateThousandPresets (benchmark::State& state)
     {
         auto index = 0;
+        auto runSeconds = 0.0, measuringSeconds = 0.0;
+        auto measurements = 0;
         for (auto _ : state)
         {
             state.PauseTiming();
@@ -90,41 +98,32 @@ namespace
                 FreshHome home (++index);
                 home.markFactorySetInstalled();
                 auto processor = std::make_unique<AmbrelProcessor>();
+                auto& presets = processor->presetManager;
+                presets.onMeasureGain = [&processor, &measuringSeconds, &measurements]
+                {
+                    const auto start = juce::Time::getHighResolutionTicks();
+                    const auto gain = processor->measurePresetGain();
+                    measuringSeconds += secondsSince (start);
+                    ++measurements;
+                    return gain;
+                };
                 state.ResumeTiming();
-                processor->presetManager.generatePresets (thousandPresets (index));
+                const auto start = juce::Time::getHighResolutionTicks();
+                presets.generatePresets (thousandPresets (index));
+                runSeconds += secondsSince (start);
                 state.PauseTiming();
             }
             state.ResumeTiming();
         }
-        state.SetItemsProcessed (state.iterations() * (generatedCount + 1));
-    }
-
-    // One measurement per iteration, of generated patches in turn; loading them is not timed.
-    void BM_MeasureGeneratedPatch (benchmark::State& state)
-    {
-        FreshHome home (0);
-        home.markFactorySetInstalled();
-        AmbrelProcessor processor;
-        auto options = thousandPresets (7);
-        options.count = measuredPatches;
-        options.type = "";
-        processor.presetManager.generatePresets (options);
-        const auto names = processor.presetManager.getPresetNames();
-
-        auto next = 0;
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            processor.presetManager.loadPreset (names[next++ % names.size()]);
-            state.ResumeTiming();
-            benchmark::DoNotOptimize (processor.measurePresetGain());
-        }
+        const auto presetsMade = (double) state.iterations() * (generatedCount + 1);
+        state.counters["ms_per_preset"] = 1000.0 * runSeconds / presetsMade;
+        state.counters["ms_per_measurement"] = 1000.0 * measuringSeconds / juce::jmax (1, measurements);
+        state.counters["preset_to_measurement"] = (runSeconds / presetsMade) / (measuringSeconds / juce::jmax (1, measurements));
     }
 }
 
 BENCHMARK (BM_ConstructWithFactorySetPresent)->Unit (benchmark::kMillisecond)->Repetitions (7)->ReportAggregatesOnly();
 BENCHMARK (BM_ConstructOnFreshFolder)->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (7)->ReportAggregatesOnly();
-BENCHMARK (BM_MeasureGeneratedPatch)->Unit (benchmark::kMillisecond)->Iterations (measuredPatches)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (BM_GenerateThousandPresets)->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (3)->ReportAggregatesOnly();
 
 int main (int argc, char** argv)
