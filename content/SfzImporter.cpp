@@ -36,7 +36,7 @@ bool AmbrelProcessor::parseSfz (const juce::File& sfzFile, std::vector<SampleZon
     juce::String text;
     if (! ContentFiles::readTextFile (sfzFile, maxSfzFileBytes, text))
     {
-        sfzError = SfzErrors::tooLarge;
+        sfzError = sfzFile.getSize() > maxSfzFileBytes ? SfzErrors::tooLarge : SfzErrors::fileNotFound;
         return false;
     }
     if (text.isEmpty())

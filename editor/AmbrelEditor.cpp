@@ -1,6 +1,7 @@
 #include "editor/AmbrelEditor.h"
 #include "engine/common/EngineTypes.h"
 #include "editor/EmbeddedResources.h"
+#include "editor/FileChooserLauncher.h"
 #include "editor/PresetMenu.h"
 #include "editor/SamplerStatusLine.h"
 #include "editor/SectionPainter.h"
@@ -8,8 +9,6 @@
 
 namespace
 {
-    const juce::StringArray sampleSliderIds { "SAMPLE_START", "SAMPLE_END", "SAMPLE_LOOP_START", "SAMPLE_LOOP_END",
-                                              "SAMPLE_TUNE", "SAMPLE_PAN", "SAMPLE_LEVEL" };
     const juce::StringArray modeItems { "Synth", "Sampler", "Drum" };
     const juce::StringArray categoryItems { "All", "Synth", "Samples", "Drums" };
 
@@ -44,15 +43,34 @@ namespace
     const juce::Rectangle<int> gateGridBounds { 30, 556, 300, 34 };
     const juce::Rectangle<int> meterBounds { 1101, 448, 150, 56 };
     const juce::Rectangle<int> matchSampleBounds { 1148, 550, 106, 34 };
-    const juce::Rectangle<int> statusLineBounds { 972, 862, 288, 14 };
+
+    // The Synth page's text boxes under knobs and faders.
+    constexpr int knobBoxWidth = 50, knobBoxHeight = 14;
+    constexpr int faderBoxWidth = 44, faderBoxHeight = 12;
 
     // The knob look: rotary, dragged either way, an editable text box below.
     void makeKnob (juce::Slider& slider)
     {
         slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 14);
+        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, knobBoxWidth, knobBoxHeight);
         slider.setColour (juce::Slider::textBoxTextColourId, juce::Colour (textBoxTextColour));
     }
+
+    // Changes a slider's look only where it differs, so a layout pass that repeats itself costs nothing.
+    void restyleSlider (juce::Slider& slider, juce::Slider::SliderStyle style, int boxWidth, int boxHeight)
+    {
+        if (slider.getSliderStyle() != style)
+            slider.setSliderStyle (style);
+        if (slider.getTextBoxWidth() != boxWidth || slider.getTextBoxHeight() != boxHeight
+            || slider.getTextBoxPosition() != juce::Slider::TextBoxBelow || ! slider.isTextBoxEditable())
+            slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, boxWidth, boxHeight);
+    }
+
+    constexpr juce::uint32 sampleSliderTextColour = 0xffd0b880;
+    constexpr juce::uint32 sampleSliderTrackColour = 0xff8a6a30;
+    constexpr juce::uint32 sampleSliderThumbColour = 0xffd4a555;
+    constexpr juce::uint32 sampleSliderBackground = 0xff1a1410;
+    const juce::String matchPatterns ("*.wav;*.mp3;*.aif;*.aiff;*.flac;*.ogg");
 
     bool isSliderStyle (ControlStyle style)
     {
@@ -68,7 +86,8 @@ namespace
 AmbrelEditor::AmbrelEditor (AmbrelProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       ambrelProcessor (processorToEdit),
-      keyboard (processorToEdit.getKeyboardState(), juce::KeyboardComponentBase::horizontalKeyboard)
+      keyboard (processorToEdit.getKeyboardState(), juce::KeyboardComponentBase::horizontalKeyboard),
+      aiStrip (*this, processorToEdit.aiGenerator)
 {
     setResizable (false, false);
     setSize (editorWidth, editorHeight);
@@ -92,7 +111,7 @@ AmbrelEditor::AmbrelEditor (AmbrelProcessor& processorToEdit)
     buildModMatrixPanel();
     buildWidgets();
     buildModWheel();
-    buildStatusLine();
+    buildAIStrip();
     finishFaders();
 
     // Only now is everything there that a page switch touches.
@@ -538,26 +557,58 @@ void AmbrelEditor::buildPerformanceExtras()
     matchSampleButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffd4a555));
     matchSampleButton.setTooltip ("Analyze an audio file (harmonics + envelope) and build a synth preset that "
                                   "approximates it");
+    matchSampleButton.onClick = [this] { matchSample(); };
     addAndMakeVisible (matchSampleButton);
+}
+
+void AmbrelEditor::matchSample()
+{
+    FileChooserLauncher::launch (fileChooser, "Select an audio file to match...", matchPatterns,
+                                 FileChooserLauncher::openFile, [this] (const juce::File& file) {
+                                     if (! file.existsAsFile())
+                                         return;
+                                     if (ambrelProcessor.matchSoundToFile (file.getFullPathName()).isEmpty())
+                                         return;
+                                     // The matched patch is now the current preset, in Synth mode.
+                                     refreshPresetList();
+                                     updateModeVisibility();
+                                 });
 }
 
 void AmbrelEditor::buildSamplerControls()
 {
+    const auto& sliderSpecs = SamplerPageLayout::sampleSliders();
     for (size_t i = 0; i < sampleSliders.size(); ++i)
     {
-        addAndMakeVisible (sampleSliders[i]);
-        if (ambrelProcessor.parameters.getParameter (sampleSliderIds[(int) i]) != nullptr)
-            sampleSliderAttachments[i] = std::make_unique<SliderAttachment> (
-                ambrelProcessor.parameters, sampleSliderIds[(int) i], sampleSliders[i]);
+        auto& slider = sampleSliders[i];
+        slider.setSliderStyle (juce::Slider::LinearHorizontal);
+        slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 44, 16);
+        slider.setColour (juce::Slider::textBoxTextColourId, juce::Colour (sampleSliderTextColour));
+        slider.setColour (juce::Slider::trackColourId, juce::Colour (sampleSliderTrackColour));
+        slider.setColour (juce::Slider::thumbColourId, juce::Colour (sampleSliderThumbColour));
+        slider.setColour (juce::Slider::backgroundColourId, juce::Colour (sampleSliderBackground));
+        addAndMakeVisible (slider);
+        if (ambrelProcessor.parameters.getParameter (sliderSpecs[i].parameterId) != nullptr)
+            sampleSliderAttachments[i] = std::make_unique<SliderAttachment> (ambrelProcessor.parameters,
+                                                                             sliderSpecs[i].parameterId, slider);
+
+        auto& caption = sampleSliderCaptions[i];
+        styleCaption (caption, sliderSpecs[i].caption, captionFontHeight, captionColour);
+        caption.setJustificationType (juce::Justification::centredLeft);
     }
-    for (auto [toggle, attachment, id] : { std::tuple { &sampleReverseToggle, &sampleReverseAttachment,
-                                                        "SAMPLE_REVERSE" },
-                                           std::tuple { &sampleOneShotToggle, &sampleOneShotAttachment,
-                                                        "SAMPLE_ONESHOT" } })
+
+    const auto& toggleSpecs = SamplerPageLayout::sampleToggles();
+    const std::array<std::pair<juce::ToggleButton*, ToggleAttachment*>, 2> toggles {
+        { { &sampleReverseToggle, &sampleReverseAttachment }, { &sampleOneShotToggle, &sampleOneShotAttachment } } };
+    for (size_t i = 0; i < toggles.size(); ++i)
     {
+        auto& [toggle, attachment] = toggles[i];
+        toggle->setColour (juce::ToggleButton::textColourId, juce::Colour (toggleTextColour));
+        toggle->setColour (juce::ToggleButton::tickColourId, juce::Colour (toggleTickColour));
         addAndMakeVisible (*toggle);
-        if (ambrelProcessor.parameters.getParameter (id) != nullptr)
-            *attachment = std::make_unique<ButtonAttachment> (ambrelProcessor.parameters, id, *toggle);
+        if (ambrelProcessor.parameters.getParameter (toggleSpecs[i].parameterId) != nullptr)
+            *attachment = std::make_unique<ButtonAttachment> (ambrelProcessor.parameters, toggleSpecs[i].parameterId,
+                                                              *toggle);
     }
 }
 
@@ -603,13 +654,19 @@ void AmbrelEditor::buildModWheel()
     addAndMakeVisible (modWheel);
 }
 
+void AmbrelEditor::buildAIStrip()
+{
+    // A generated preset may have changed MODE; the layout follows the mode.
+    aiStrip.onPresetGenerated = [this] { updateModeVisibility(); };
+}
+
 void AmbrelEditor::finishFaders()
 {
     for (auto& control : sliderControls)
         if (control->spec.style == ControlStyle::fader)
         {
             control->slider.setSliderStyle (juce::Slider::LinearVertical);
-            control->slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 44, 12);
+            control->slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, faderBoxWidth, faderBoxHeight);
         }
 }
 
@@ -650,6 +707,8 @@ void AmbrelEditor::updateModeVisibility()
     updateModeTabColours();
     for (auto& slider : sampleSliders)
         slider.setVisible (sampler);
+    for (auto& caption : sampleSliderCaptions)
+        caption.setVisible (sampler);
     sampleReverseToggle.setVisible (sampler);
     sampleOneShotToggle.setVisible (sampler);
     restyleEqKnobs (sampler);
@@ -706,7 +765,9 @@ void AmbrelEditor::updateModeVisibility()
 
     // No page's panel may cover what every page plays with.
     if (! synth)
-        for (juce::Component* component : { (juce::Component*) &keyboard, (juce::Component*) &modWheel })
+        for (juce::Component* component : { (juce::Component*) &keyboard, (juce::Component*) &modWheel,
+                                            (juce::Component*) &aiStrip.promptEditor,
+                                            (juce::Component*) &aiStrip.aiGenerateButton })
             component->toFront (false);
 
     repaint();
@@ -714,18 +775,10 @@ void AmbrelEditor::updateModeVisibility()
 
 void AmbrelEditor::restyleEqKnobs (bool asFaders)
 {
-    const auto style = asFaders ? juce::Slider::LinearVertical : juce::Slider::RotaryHorizontalVerticalDrag;
-    const int boxWidth = asFaders ? 40 : 50;
-    const int boxHeight = asFaders ? 12 : 14;
     for (const auto* id : { "EQ_LOW", "EQ_HIGH" })
-    {
-        auto& slider = sliderFor (id).slider;
-        if (slider.getSliderStyle() != style)
-            slider.setSliderStyle (style);
-        if (slider.getTextBoxWidth() != boxWidth || slider.getTextBoxHeight() != boxHeight
-            || slider.getTextBoxPosition() != juce::Slider::TextBoxBelow)
-            slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, boxWidth, boxHeight);
-    }
+        restyleSlider (sliderFor (id).slider,
+                       asFaders ? juce::Slider::LinearVertical : juce::Slider::RotaryHorizontalVerticalDrag,
+                       asFaders ? 40 : knobBoxWidth, asFaders ? 12 : knobBoxHeight);
 }
 
 void AmbrelEditor::setAdvancedVisible (bool shouldBeVisible)
@@ -944,15 +997,7 @@ void AmbrelEditor::loadPromoPreset (const juce::String& name)
 
 void AmbrelEditor::showSamplerStatus (const juce::String& text)
 {
-    statusLabel.setText (text, juce::dontSendNotification);
-}
-
-void AmbrelEditor::buildStatusLine()
-{
-    statusLabel.setJustificationType (juce::Justification::centredLeft);
-    statusLabel.setFont (juce::Font (11.0f));
-    statusLabel.setColour (juce::Label::textColourId, juce::Colour (0xff998866));
-    addAndMakeVisible (statusLabel);
+    aiStrip.statusLabel.setText (text, juce::dontSendNotification);
 }
 
 void AmbrelEditor::paint (juce::Graphics& g)
@@ -1003,6 +1048,111 @@ void AmbrelEditor::resized()
     tremoloRateLabel.setBounds ({});
     matchSampleButton.setBounds (matchSampleBounds);
     layOutLowerStrip();
+
+    if (samplerPanel != nullptr)
+        samplerPanel->setBounds (SamplerPageLayout::samplerPanelElsewhere);
+    // The drum panel is the one page that follows the editor's width.
+    if (drumPanel != nullptr)
+        drumPanel->setBounds (20, 145, getWidth() - 40, 450);
+
+    if (currentMode() == samplerMode)
+        layOutSamplerPage();
+    else
+        restoreSynthStyles();
+}
+
+juce::Component* AmbrelEditor::movedControl (const SamplerPlacement& placement, juce::Label*& caption)
+{
+    caption = nullptr;
+    for (auto& control : sliderControls)
+        if (control->spec.parameterId == placement.parameterId)
+        {
+            caption = &control->caption;
+            return &control->slider;
+        }
+    for (auto& control : comboControls)
+        if (control->spec.parameterId == placement.parameterId)
+            return &control->combo;
+    for (auto& control : toggleControls)
+        if (control->spec.parameterId == placement.parameterId)
+            return &control->button;
+    return nullptr;
+}
+
+void AmbrelEditor::layOutSamplerPage()
+{
+    if (samplerPanel != nullptr)
+    {
+        samplerPanel->setBounds (SamplerPageLayout::samplerPanel);
+        samplerPanel->setVisible (true);
+        samplerPanel->toFront (false);
+    }
+    if (waveformView != nullptr)
+        waveformView->setBounds (SamplerPageLayout::waveformView);
+
+    const auto& sliderSpecs = SamplerPageLayout::sampleSliders();
+    for (size_t i = 0; i < sampleSliders.size(); ++i)
+    {
+        sampleSliderCaptions[i].setBounds (sliderSpecs[i].captionBounds);
+        sampleSliders[i].setBounds (sliderSpecs[i].bounds);
+    }
+    sampleReverseToggle.setBounds (SamplerPageLayout::sampleToggles()[0].bounds);
+    sampleOneShotToggle.setBounds (SamplerPageLayout::sampleToggles()[1].bounds);
+
+    for (const auto& placement : SamplerPageLayout::movedControls())
+    {
+        juce::Label* caption = nullptr;
+        auto* control = movedControl (placement, caption);
+        if (control == nullptr)
+            continue;
+
+        if (auto* slider = dynamic_cast<juce::Slider*> (control))
+        {
+            switch (placement.style)
+            {
+                case SamplerControlStyle::fader26:
+                    restyleSlider (*slider, juce::Slider::LinearVertical, 26, 12);
+                    break;
+                case SamplerControlStyle::knob44:
+                    restyleSlider (*slider, juce::Slider::RotaryHorizontalVerticalDrag, 44, 12);
+                    break;
+                case SamplerControlStyle::knob48:
+                    restyleSlider (*slider, juce::Slider::RotaryHorizontalVerticalDrag, 48, 12);
+                    break;
+                case SamplerControlStyle::asPlaced:
+                    break;
+            }
+        }
+        control->setBounds (placement.bounds);
+        control->setVisible (true);
+        if (caption != nullptr && ! placement.captionBounds.isEmpty())
+        {
+            caption->setBounds (placement.captionBounds);
+            caption->setVisible (true);
+        }
+    }
+
+    vuMeter.setBounds (SamplerPageLayout::vuMeter);
+    vuMeter.setVisible (true);
+    aiStrip.statusLabel.setBounds (SamplerPageLayout::aiStatusLine);
+}
+
+void AmbrelEditor::restoreSynthStyles()
+{
+    for (const auto& placement : SamplerPageLayout::movedControls())
+    {
+        if (placement.style == SamplerControlStyle::asPlaced)
+            continue;
+        for (auto& control : sliderControls)
+            if (control->spec.parameterId == placement.parameterId)
+            {
+                if (control->spec.style == ControlStyle::fader)
+                    restyleSlider (control->slider, juce::Slider::LinearVertical, faderBoxWidth, faderBoxHeight);
+                else
+                    restyleSlider (control->slider, juce::Slider::RotaryHorizontalVerticalDrag, knobBoxWidth,
+                                   knobBoxHeight);
+            }
+    }
 }
 
 void AmbrelEditor::layOutTableControls()
@@ -1026,9 +1176,8 @@ void AmbrelEditor::layOutLowerStrip()
     if (modMatrixPanel != nullptr)
         modMatrixPanel->setBounds (modMatrixBounds);
 
-    // The AI strip (prompt 972, 832, 180, 28 and "AI Generate" 1158, 832, 90, 28) takes the area
-    // 960, 800, 300, 90 right of the keyboard; the status line below the prompt is the editor's.
-    statusLabel.setBounds (statusLineBounds);
+    // The AI strip (prompt, "AI Generate" and the status line below them) takes the area
+    // 960, 800, 300, 90 right of the keyboard.
 
     const int visibleKeys = juce::jmax (fewestVisibleKeys, keyboardArea / preferredKeyWidth);
     const float keyWidth = (float) keyboardArea / (float) visibleKeys;
@@ -1037,4 +1186,5 @@ void AmbrelEditor::layOutLowerStrip()
     keyboard.setBounds (68, 808, keyboardArea, 82);
     modWheelCaption.setBounds (16, 798, 44, 10);
     modWheel.setBounds (20, 810, 36, 78);
+    aiStrip.layOut();
 }

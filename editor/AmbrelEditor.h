@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "editor/AIStrip.h"
 #include "editor/AmbrelLookAndFeel.h"
 #include "editor/ChoiceComboAttachment.h"
 #include "editor/ComboControl.h"
@@ -10,6 +11,7 @@
 #include "editor/GeneratorProgress.h"
 #include "editor/MappedKeyboard.h"
 #include "editor/PresetDialogs.h"
+#include "editor/SamplerPageLayout.h"
 #include "editor/SliderControl.h"
 #include "editor/ToggleControl.h"
 #include "editor/VUMeter.h"
@@ -101,7 +103,6 @@ private:
     void buildModMatrixPanel();
     void buildWidgets();
     void buildModWheel();
-    void buildStatusLine();
     void showSamplerStatus (const juce::String& text);
     void finishFaders();
     void showOverlay (juce::Component& overlay);
@@ -111,6 +112,7 @@ private:
     void hideOverlays();
     void loadPromoPreset (const juce::String& name);
     void showOverlayForShot (juce::Component* overlay);
+    void buildAIStrip();
 
     void setupKnob (juce::Slider& slider, juce::Label& caption, const juce::String& captionText);
     void setupCombo (juce::ComboBox& combo, juce::Label& caption, const juce::String& captionText,
@@ -136,9 +138,14 @@ private:
     void updateModeTabColours();
     void updateDelayTimeLabel();
     void restyleEqKnobs (bool asFaders);
+    void matchSample();
 
     void layOutTableControls();
     void layOutLowerStrip();
+    // The Sampler page moves and restyles Synth-page controls; the Synth page takes its styles back.
+    void layOutSamplerPage();
+    void restoreSynthStyles();
+    juce::Component* movedControl (const SamplerPlacement& placement, juce::Label*& caption);
 
     SliderControl& sliderFor (const juce::String& parameterId);
     ComboControl& comboFor (const juce::String& parameterId);
@@ -180,6 +187,7 @@ private:
     juce::Label modWheelCaption;
     juce::Slider modWheel;
     std::array<juce::Slider, 7> sampleSliders;
+    std::array<juce::Label, 7> sampleSliderCaptions;
     std::array<Attachment, 7> sampleSliderAttachments;
     juce::ToggleButton sampleReverseToggle { "Reverse" }, sampleOneShotToggle { "One-Shot" };
     ToggleAttachment sampleReverseAttachment, sampleOneShotAttachment;
@@ -205,8 +213,10 @@ private:
     std::unique_ptr<SamplerPanel> samplerPanel;
     std::unique_ptr<DrumPanel> drumPanel;
     MappedKeyboard keyboard;
-    // The status line under the AI strip: AI messages, and the zone summary in Sampler mode.
-    juce::Label statusLabel;
+    // The AI prompt, its button and status line, bottom right in every mode.
+    AIStrip aiStrip;
+    // The chooser of the last Match Sample click.
+    std::unique_ptr<juce::FileChooser> fileChooser;
 
     struct PromoShotStep
     {

@@ -12,16 +12,19 @@ const char* findEmbeddedResource (const char* resourceName, int& byteCount)
     return BinaryData::getNamedResource (resourceName, byteCount);
 }
 
+const char* findEmbeddedResourceByFileName (const juce::String& fileName, int& byteCount)
+{
+    byteCount = 0;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+        if (fileName == BinaryData::originalFilenames[i])
+            return findEmbeddedResource (BinaryData::namedResourceList[i], byteCount);
+    return nullptr;
+}
+
 juce::Image loadEmbeddedImage (const juce::String& fileName)
 {
-    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
-    {
-        if (fileName != BinaryData::originalFilenames[i])
-            continue;
-
-        int byteCount = 0;
-        if (auto* data = findEmbeddedResource (BinaryData::namedResourceList[i], byteCount))
-            return juce::ImageCache::getFromMemory (data, byteCount);
-    }
+    int byteCount = 0;
+    if (auto* data = findEmbeddedResourceByFileName (fileName, byteCount))
+        return juce::ImageCache::getFromMemory (data, byteCount);
     return {};
 }

@@ -8,7 +8,7 @@ packages=(
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
   libcurl4-openssl-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core curl libarchive-tools python3 ccache
-  hydrogen-data
+  hydrogen-data ca-certificates
 )
 
 missing=()

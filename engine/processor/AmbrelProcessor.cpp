@@ -30,6 +30,7 @@ AmbrelProcessor::AmbrelProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "Parameters", createParameterLayout()),
       presetManager (parameters),
+      aiGenerator (parameters),
       masterEffects (parameters, { smoothedBright, smoothedMotion, smoothedSpace, smoothedPresence }, playingGateStep)
 {
     // The basic formats already include an MP3 reader; a second registration adds nothing and trips

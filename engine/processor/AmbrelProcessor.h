@@ -16,6 +16,7 @@
 #include "engine/sampler/SampleZone.h"
 #include "engine/sampler/VeskSampler.h"
 #include "engine/synth/VeskSynthesiser.h"
+#include "presets/AIPresetGenerator.h"
 #include "presets/PresetManager.h"
 #include "content/PackDownloadWorker.h"
 
@@ -81,6 +82,8 @@ public:
     void clearZones();
     void rebuildSampler();
     const SampleLoader& getSampleLoader() const noexcept { return sampleLoader; }
+    // Advances with every rebuild of the sampler and every clearing of the zones.
+    int getLoaderGeneration() const noexcept { return loaderGeneration.load(); }
 
     // The extras that states and presets carry besides the parameters.
     void writeZonesToXml (juce::XmlElement& root) const;
@@ -151,6 +154,9 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
     PresetManager presetManager;
+    // Built after the tree it writes and destroyed before it; its destructor ends a running request
+    // and silences replies still on their way to the message thread.
+    AIPresetGenerator aiGenerator;
 
     std::atomic<bool> hasZones { false };
     // Edited on the message thread; a host may save and restore the state on a thread of its own, so

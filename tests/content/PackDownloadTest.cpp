@@ -11,11 +11,11 @@ namespace
 {
     const juce::File bsdtar ("/usr/bin/bsdtar");
 
-    juce::MemoryBlock readBytes (const juce::File& file)
+    std::string readBytes (const juce::File& file)
     {
         juce::MemoryBlock bytes;
         file.loadFileAsData (bytes);
-        return bytes;
+        return std::string ((const char*) bytes.getData(), bytes.getSize());
     }
 
     // Every path below the folder (links not followed), for "nothing else changed" checks.
@@ -71,8 +71,8 @@ namespace
 
         juce::String serve (const juce::File& archive)
         {
-            server.setRoute ("/" + archive.getFileName(), { 200, readBytes (archive), 0, {} });
-            return server.urlFor ("/" + archive.getFileName());
+            server.setReply ({ 200, readBytes (archive) });
+            return server.baseUrl() + "/" + archive.getFileName();
         }
 
         juce::String download (const juce::String& address, const juce::String& folder, bool drumKit = false,
@@ -98,20 +98,19 @@ namespace
     TEST_F (PackDownloadTest, AnInstalledPackReturnsAtOnceWithoutAskingTheServer)
     {
         instruments.getChildFile ("Salamander/x/Grand.sfz").create();
-        EXPECT_EQ (download (server.urlFor ("/other.7z"), "Salamander"), "");
-        EXPECT_EQ (server.requestCount(), 0);
+        EXPECT_EQ (download (server.baseUrl() + "/other.7z", "Salamander"), "");
+        EXPECT_TRUE (server.requests().empty());
     }
 
     TEST_F (PackDownloadTest, FailedDownloadsLeaveNoArchive)
     {
-        juce::MemoryBlock errorPage (1024, true);
-        server.setRoute ("/small.zip", { 200, errorPage, 0, {} });
-        server.setRoute ("/gone.zip", { 404, errorPage, 0, {} });
-        for (const auto* path : { "/small.zip", "/gone.zip" })
+        const std::string errorPage (1024, 'x');
+        for (const auto status : { 200, 404 })
         {
-            EXPECT_EQ (download (server.urlFor (path), "Pack"), PackDownload::downloadFailed) << path;
-            EXPECT_FALSE (instruments.getChildFile ("Pack.pkg").exists()) << path;
-            EXPECT_FALSE (instruments.getChildFile ("Pack").exists()) << path;
+            server.setReply ({ status, errorPage });
+            EXPECT_EQ (download (server.baseUrl() + "/pack.zip", "Pack"), PackDownload::downloadFailed) << status;
+            EXPECT_FALSE (instruments.getChildFile ("Pack.pkg").exists()) << status;
+            EXPECT_FALSE (instruments.getChildFile ("Pack").exists()) << status;
         }
     }
 
@@ -141,8 +140,8 @@ namespace
     {
         PackDownload::Tools noTar;
         noTar.tar = root.child ("no/bsdtar");
-        EXPECT_EQ (download (server.urlFor ("/p.zip"), "Pack", false, {}, noTar), PackDownload::toolsMissing);
-        EXPECT_EQ (server.requestCount(), 0);
+        EXPECT_EQ (download (server.baseUrl() + "/p.zip", "Pack", false, {}, noTar), PackDownload::toolsMissing);
+        EXPECT_TRUE (server.requests().empty());
         EXPECT_FALSE (instruments.getChildFile ("Pack").exists());
     }
 
@@ -200,14 +199,14 @@ namespace
             { "truncated archive", [&] {
                   stageSfzPack();
                   auto bytes = readBytes (makeArchive ("cut.tar.gz"));
-                  bytes.setSize (bytes.getSize() / 2);
+                  bytes.resize (bytes.size() / 2);
                   const auto cut = root.child ("cut2.tar.gz");
-                  cut.replaceWithData (bytes.getData(), bytes.getSize());
+                  cut.replaceWithData (bytes.data(), bytes.size());
                   return serve (cut);
               }, "Cut" },
             { "an address like an option", [&] { return juce::String ("-o" + outside.getChildFile ("x").getFullPathName()); }, "Option" },
-            { "a pasted address naming ..", [&] { return server.urlFor ("/..zip"); }, ".." },
-            { "a folder with a separator", [&] { return server.urlFor ("/a.zip"); }, "../Presets" },
+            { "a pasted address naming ..", [&] { return server.baseUrl() + "/..zip"; }, ".." },
+            { "a folder with a separator", [&] { return server.baseUrl() + "/a.zip"; }, "../Presets" },
         };
 
         for (const auto& c : cases)
@@ -228,18 +227,17 @@ namespace
                 EXPECT_TRUE (S_ISREG (info.st_mode) || S_ISDIR (info.st_mode)) << c.name << ": " << file.getFullPathName();
             }
         }
-        EXPECT_EQ (download (server.urlFor ("/x.zip"), ".."), PackDownload::badAddress);
+        EXPECT_EQ (download (server.baseUrl() + "/x.zip", ".."), PackDownload::badAddress);
     }
 
     TEST_F (PackDownloadTest, AStalledServerIsCutOffAtTheTimeLimit)
     {
         stageSfzPack();
-        auto response = LocalHttpServer::Response { 200, readBytes (makeArchive ("slow.zip")), 30000, {} };
-        server.setRoute ("/slow.zip", response);
+        server.setReply ({ 200, readBytes (makeArchive ("slow.zip")), {}, 30000 });
         PackDownload::Limits shortLimits;
         shortLimits.downloadMs = 300;
         const auto started = juce::Time::getMillisecondCounter();
-        EXPECT_EQ (download (server.urlFor ("/slow.zip"), "Slow", false, shortLimits), PackDownload::downloadFailed);
+        EXPECT_EQ (download (server.baseUrl() + "/slow.zip", "Slow", false, shortLimits), PackDownload::downloadFailed);
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 20000u);
         EXPECT_FALSE (instruments.getChildFile ("Slow.pkg").exists());
     }
@@ -247,12 +245,12 @@ namespace
     TEST_F (PackDownloadTest, ASecondDownloadIntoABusyFolderIsRefused)
     {
         stageSfzPack();
-        server.setRoute ("/slow.zip", { 200, readBytes (makeArchive ("slow.zip")), 1500, {} });
+        server.setReply ({ 200, readBytes (makeArchive ("slow.zip")), {}, 1500 });
         juce::String first;
-        std::thread running ([&] { first = download (server.urlFor ("/slow.zip"), "Busy"); });
-        while (server.requestCount() == 0)
+        std::thread running ([&] { first = download (server.baseUrl() + "/slow.zip", "Busy"); });
+        while (server.requests().empty())
             juce::Thread::sleep (5);
-        EXPECT_EQ (download (server.urlFor ("/slow.zip"), "Busy"), PackDownload::alreadyDownloading);
+        EXPECT_EQ (download (server.baseUrl() + "/slow.zip", "Busy"), PackDownload::alreadyDownloading);
         running.join();
         EXPECT_EQ (first, "");
     }

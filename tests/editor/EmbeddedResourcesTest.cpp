@@ -5,50 +5,54 @@
 
 namespace
 {
+    enum class Kind { image, icon, text };
+
     struct EmbeddedFile
     {
         const char* resourceName;
         const char* fileName;
-        int width, height; // 0 for the drum icons
+        Kind kind;
+        int width, height; // images only
         bool hasAlpha;
     };
 
     const EmbeddedFile embeddedFiles[] = {
-        { "background_sharp_png", "background_sharp.png", 1536, 1024, false },
-        { "woodbackground2_png", "wood-background-2.png", 1536, 1024, false },
-        { "background1280x900faded_png", "background1280x900-faded.png", 1459, 1016, false },
-        { "knob_macro_png", "knob_macro.png", 58, 58, true },
-        { "fader_cap_png", "fader_cap.png", 32, 48, true },
-        { "btn_off_png", "btn_off.png", 73, 39, true },
-        { "btn_on_png", "btn_on.png", 73, 39, true },
-        { "_35acousticbassdrum_svg", "35-acoustic-bass-drum.svg", 0, 0, false },
-        { "_36bassdrum1_svg", "36-bass-drum-1.svg", 0, 0, false },
-        { "_37sidestick_svg", "37-side-stick.svg", 0, 0, false },
-        { "_38acousticsnare_svg", "38-acoustic-snare.svg", 0, 0, false },
-        { "_39handclap_svg", "39-hand-clap.svg", 0, 0, false },
-        { "_40electricsnare_svg", "40-electric-snare.svg", 0, 0, false },
-        { "_41lowfloortom_svg", "41-low-floor-tom.svg", 0, 0, false },
-        { "_42closedhihat_svg", "42-closed-hi-hat.svg", 0, 0, false },
-        { "_43highfloortom_svg", "43-high-floor-tom.svg", 0, 0, false },
-        { "_44pedalhihat_svg", "44-pedal-hi-hat.svg", 0, 0, false },
-        { "_45lowtom_svg", "45-low-tom.svg", 0, 0, false },
-        { "_46openhihat_svg", "46-open-hi-hat.svg", 0, 0, false },
-        { "_47lowmidtom_svg", "47-low-mid-tom.svg", 0, 0, false },
-        { "_48himidtom_svg", "48-hi-mid-tom.svg", 0, 0, false },
-        { "_49crashcymbal1_svg", "49-crash-cymbal-1.svg", 0, 0, false },
-        { "_50hightom_svg", "50-high-tom.svg", 0, 0, false },
-        { "_51ridecymbal1_svg", "51-ride-cymbal-1.svg", 0, 0, false },
-        { "_52chinesecymbal_svg", "52-chinese-cymbal.svg", 0, 0, false },
-        { "_53ridebell_svg", "53-ride-bell.svg", 0, 0, false },
-        { "_60hibongo_svg", "60-hi-bongo.svg", 0, 0, false },
-        { "panel_navy_png", "panel_navy.png", 38, 75, false },
-        { "panel_teal_png", "panel_teal.png", 38, 75, false },
-        { "panel_purple_png", "panel_purple.png", 38, 75, false },
-        { "panel_maroon_png", "panel_maroon.png", 38, 75, false },
-        { "panel_bronze_png", "panel_bronze.png", 38, 75, false },
-        { "panel_charcoal_png", "panel_charcoal.png", 38, 75, false },
-        { "panel_brushed_dark_png", "panel_brushed_dark.png", 45, 33, false },
-        { "panel_carbon_png", "panel_carbon.png", 45, 33, false },
+        { "background_sharp_png", "background_sharp.png", Kind::image, 1536, 1024, false },
+        { "woodbackground2_png", "wood-background-2.png", Kind::image, 1536, 1024, false },
+        { "background1280x900faded_png", "background1280x900-faded.png", Kind::image, 1459, 1016, false },
+        { "knob_macro_png", "knob_macro.png", Kind::image, 58, 58, true },
+        { "fader_cap_png", "fader_cap.png", Kind::image, 32, 48, true },
+        { "btn_off_png", "btn_off.png", Kind::image, 73, 39, true },
+        { "btn_on_png", "btn_on.png", Kind::image, 73, 39, true },
+        { "_35acousticbassdrum_svg", "35-acoustic-bass-drum.svg", Kind::icon, 0, 0, false },
+        { "_36bassdrum1_svg", "36-bass-drum-1.svg", Kind::icon, 0, 0, false },
+        { "_37sidestick_svg", "37-side-stick.svg", Kind::icon, 0, 0, false },
+        { "_38acousticsnare_svg", "38-acoustic-snare.svg", Kind::icon, 0, 0, false },
+        { "_39handclap_svg", "39-hand-clap.svg", Kind::icon, 0, 0, false },
+        { "_40electricsnare_svg", "40-electric-snare.svg", Kind::icon, 0, 0, false },
+        { "_41lowfloortom_svg", "41-low-floor-tom.svg", Kind::icon, 0, 0, false },
+        { "_42closedhihat_svg", "42-closed-hi-hat.svg", Kind::icon, 0, 0, false },
+        { "_43highfloortom_svg", "43-high-floor-tom.svg", Kind::icon, 0, 0, false },
+        { "_44pedalhihat_svg", "44-pedal-hi-hat.svg", Kind::icon, 0, 0, false },
+        { "_45lowtom_svg", "45-low-tom.svg", Kind::icon, 0, 0, false },
+        { "_46openhihat_svg", "46-open-hi-hat.svg", Kind::icon, 0, 0, false },
+        { "_47lowmidtom_svg", "47-low-mid-tom.svg", Kind::icon, 0, 0, false },
+        { "_48himidtom_svg", "48-hi-mid-tom.svg", Kind::icon, 0, 0, false },
+        { "_49crashcymbal1_svg", "49-crash-cymbal-1.svg", Kind::icon, 0, 0, false },
+        { "_50hightom_svg", "50-high-tom.svg", Kind::icon, 0, 0, false },
+        { "_51ridecymbal1_svg", "51-ride-cymbal-1.svg", Kind::icon, 0, 0, false },
+        { "_52chinesecymbal_svg", "52-chinese-cymbal.svg", Kind::icon, 0, 0, false },
+        { "_53ridebell_svg", "53-ride-bell.svg", Kind::icon, 0, 0, false },
+        { "_60hibongo_svg", "60-hi-bongo.svg", Kind::icon, 0, 0, false },
+        { "panel_navy_png", "panel_navy.png", Kind::image, 38, 75, false },
+        { "panel_teal_png", "panel_teal.png", Kind::image, 38, 75, false },
+        { "panel_purple_png", "panel_purple.png", Kind::image, 38, 75, false },
+        { "panel_maroon_png", "panel_maroon.png", Kind::image, 38, 75, false },
+        { "panel_bronze_png", "panel_bronze.png", Kind::image, 38, 75, false },
+        { "panel_charcoal_png", "panel_charcoal.png", Kind::image, 38, 75, false },
+        { "panel_brushed_dark_png", "panel_brushed_dark.png", Kind::image, 45, 33, false },
+        { "panel_carbon_png", "panel_carbon.png", Kind::image, 45, 33, false },
+        { "ai_system_prompt_txt", "ai_system_prompt.txt", Kind::text, 0, 0, false },
     };
 
     juce::File sourceFile (const char* fileName)
@@ -56,7 +60,7 @@ namespace
         return juce::File (AMBREL_SOURCE_DIR).getChildFile ("resources").getChildFile (fileName);
     }
 
-    bool isIcon (const EmbeddedFile& file) { return file.width == 0; }
+    bool isIcon (const EmbeddedFile& file) { return file.kind == Kind::icon; }
 }
 
 TEST (EmbeddedResourcesTest, EveryFileIsFoundUnderItsResourceNameWithTheBytesOfOurOwnFile)
@@ -90,7 +94,7 @@ TEST (EmbeddedResourcesTest, ImagesDecodeAtTheirSizesAndKinds)
 {
     for (const auto& file : embeddedFiles)
     {
-        if (isIcon (file))
+        if (file.kind != Kind::image)
             continue;
         SCOPED_TRACE (file.fileName);
         const auto image = loadEmbeddedImage (file.fileName);
@@ -108,6 +112,7 @@ TEST (EmbeddedResourcesTest, ImageLookupIsByExactFileNameAndShared)
     EXPECT_FALSE (loadEmbeddedImage ("btn_on_png").isValid());
     EXPECT_FALSE (loadEmbeddedImage ("").isValid());
     EXPECT_FALSE (loadEmbeddedImage ("36-bass-drum-1.svg").isValid()); // an icon is no bitmap
+    EXPECT_FALSE (loadEmbeddedImage ("ai_system_prompt.txt").isValid());
     EXPECT_EQ (loadEmbeddedImage ("knob_macro.png").getPixelData(), loadEmbeddedImage ("knob_macro.png").getPixelData());
 }
 

@@ -2,6 +2,7 @@
 #include "editor/ControlLayout.h"
 #include "editor/EditorProbe.h"
 #include "editor/MidiNoteName.h"
+#include "editor/SamplerPageLayout.h"
 #include "editor/SamplerStatusLine.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "support/Parameters.h"
@@ -79,7 +80,7 @@ TEST_F (ModePagesTest, EachModeShowsItsOwnControls)
 
     std::vector<Row> rows {
         { "GateStepGrid", [this] { return shows<GateStepGrid> (editor); }, { true, false, false } },
-        { "VUMeter", [this] { return shows<VUMeter> (editor); }, { true, false, false } },
+        { "VUMeter", [this] { return shows<VUMeter> (editor); }, { true, true, false } },
         { "ModMatrixPanel", [this] { return shows<ModMatrixPanel> (editor); }, { true, false, false } },
         { "WaveformView", [this] { return shows<WaveformView> (editor); }, { false, true, false } },
         { "SamplerPanel", [this] { return shows<SamplerPanel> (editor); }, { false, true, false } },
@@ -95,8 +96,12 @@ TEST_F (ModePagesTest, EachModeShowsItsOwnControls)
         if (spec.parameterId == "DELAY_DIVISION")
             continue; // shown by the sync switch alone
         const bool everyPage = spec.group == ControlGroup::everyPage;
+        const auto& moved = SamplerPageLayout::movedControls();
+        const bool onSamplerPage = std::any_of (moved.begin(), moved.end(), [&spec] (const SamplerPlacement& placement) {
+            return spec.parameterId == placement.parameterId;
+        });
         rows.push_back ({ spec.parameterId, parameterControl (spec.parameterId, spec.bounds),
-                          { true, everyPage, everyPage } });
+                          { true, everyPage || onSamplerPage, everyPage } });
     }
 
     for (int mode : { 2, 1, 0, 1 })

@@ -112,12 +112,12 @@ namespace
         juce::MemoryBlock bytes;
         archive.loadFileAsData (bytes);
         LocalHttpServer server;
-        server.setRoute ("/MyRhodes.zip", { 200, bytes, 0, {} });
+        server.setReply ({ 200, std::string ((const char*) bytes.getData(), bytes.getSize()) });
 
         SoundsPanel panel (processor);
         int installed = 0;
         panel.onInstalled = [&] { ++installed; };
-        panel.getUrlEditor().setText (server.urlFor ("/MyRhodes.zip"));
+        panel.getUrlEditor().setText (server.baseUrl() + "/MyRhodes.zip");
         panel.getAddUrlButton().triggerClick();
         ASSERT_TRUE (pumpUntil ([&] { return installed > 0 || panel.getAddUrlButton().getButtonText() == "Retry"; }));
 
@@ -130,12 +130,12 @@ namespace
     TEST_F (SoundsPanelTest, APanelClosedDuringADownloadIgnoresItsCompletion)
     {
         LocalHttpServer server;
-        server.setRoute ("/slow.zip", { 200, juce::MemoryBlock (4096, true), 300, {} });
+        server.setReply ({ 200, std::string (4096, 'x'), {}, 300 });
         int installed = 0;
         {
             SoundsPanel panel (processor);
             panel.onInstalled = [&] { ++installed; };
-            panel.getUrlEditor().setText (server.urlFor ("/slow.zip"));
+            panel.getUrlEditor().setText (server.baseUrl() + "/slow.zip");
             panel.getAddUrlButton().triggerClick();
         }
         pumpMessagesFor (1500);

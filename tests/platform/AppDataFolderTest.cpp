@@ -1,5 +1,6 @@
 #include "platform/AppDataFolder.h"
 #include "platform/PhysicalMemory.h"
+#include "support/ScopedEnvironment.h"
 
 #include "support/ScopedEnvironment.h"
 

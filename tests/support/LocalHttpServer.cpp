@@ -1,132 +1,214 @@
 #include "support/LocalHttpServer.h"
 
-#include <csignal>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
 
 namespace
 {
-    constexpr int waitSliceMs = 50;
+    constexpr int pollStepMs = 10;
 
-    juce::String reasonFor (int status)
+    // A TCP socket bound to 127.0.0.1 on a port the system picks; the port is returned through boundPort.
+    int bindLoopbackSocket (int& boundPort)
     {
-        switch (status)
+        const int handle = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t length = sizeof (address);
+        if (handle < 0 || ::bind (handle, (sockaddr*) &address, sizeof (address)) != 0
+            || ::getsockname (handle, (sockaddr*) &address, &length) != 0)
+            throw std::runtime_error ("cannot bind a socket on 127.0.0.1");
+        boundPort = ntohs (address.sin_port);
+        return handle;
+    }
+
+    juce::String loopbackUrl (int port) { return "http://127.0.0.1:" + juce::String (port); }
+
+    std::string lowerCase (std::string text)
+    {
+        std::transform (text.begin(), text.end(), text.begin(), [] (unsigned char c) { return (char) std::tolower (c); });
+        return text;
+    }
+
+    std::string trimmed (const std::string& text)
+    {
+        const auto first = text.find_first_not_of (" \t");
+        const auto last = text.find_last_not_of (" \t\r");
+        return first == std::string::npos ? std::string() : text.substr (first, last - first + 1);
+    }
+
+    void sendAll (int connection, const std::string& bytes)
+    {
+        size_t sent = 0;
+        while (sent < bytes.size())
         {
-            case 200: return "OK";
-            case 301: return "Moved Permanently";
-            case 401: return "Unauthorized";
-            case 404: return "Not Found";
-            default:  return "Status";
+            const auto written = ::send (connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (written <= 0)
+                return; // the client went away, as a client that caps its reading does
+            sent += (size_t) written;
         }
     }
 
-    bool readUntilHeadEnds (juce::StreamingSocket& client, juce::MemoryBlock& received)
+    std::string responseText (const LocalHttpServer::Reply& reply)
     {
-        char chunk[4096];
-        while (received.toString().indexOf ("\r\n\r\n") < 0)
-        {
-            if (client.waitUntilReady (true, 5000) != 1)
-                return false;
-            const auto n = client.read (chunk, sizeof (chunk), false);
-            if (n <= 0)
-                return false;
-            received.append (chunk, (size_t) n);
-        }
-        return true;
+        std::string text = "HTTP/1.1 " + std::to_string (reply.status) + " Status\r\n";
+        text += "Content-Type: application/json\r\nContent-Length: " + std::to_string (reply.body.size()) + "\r\n";
+        for (const auto& header : reply.extraHeaders)
+            text += header + "\r\n";
+        text += "Connection: close\r\n\r\n";
+        return text + reply.body;
     }
 }
 
-LocalHttpServer::LocalHttpServer() : juce::Thread ("Local HTTP server")
+int LocalHttpServer::Request::countHeader (const std::string& lowerCaseName) const
 {
-    // A client that hangs up early (a killed download) must not end the test process.
-    std::signal (SIGPIPE, SIG_IGN);
-    listener.createListener (0, "127.0.0.1");
-    port = listener.getBoundPort();
-    startThread();
+    return (int) std::count_if (headers.begin(), headers.end(), [&] (const auto& h) { return h.first == lowerCaseName; });
+}
+
+std::string LocalHttpServer::Request::header (const std::string& lowerCaseName) const
+{
+    for (const auto& h : headers)
+        if (h.first == lowerCaseName)
+            return h.second;
+    return {};
+}
+
+LocalHttpServer::LocalHttpServer()
+{
+    listener = bindLoopbackSocket (port);
+    if (::listen (listener, 8) != 0)
+        throw std::runtime_error ("cannot listen on 127.0.0.1");
+    thread = std::thread ([this] { serve(); });
 }
 
 LocalHttpServer::~LocalHttpServer()
 {
-    signalThreadShouldExit();
-    listener.close();
-    stopThread (5000);
+    stopping = true;
+    thread.join();
+    ::close (listener);
 }
 
-void LocalHttpServer::setRoute (const juce::String& path, Response response)
+void LocalHttpServer::setReply (Reply newReply)
 {
-    const std::lock_guard<std::mutex> lock (mutex);
-    routes[path] = std::move (response);
+    const std::lock_guard<std::mutex> guard (mutex);
+    reply = std::move (newReply);
 }
 
-juce::String LocalHttpServer::urlFor (const juce::String& path) const
+void LocalHttpServer::release() { released = true; }
+
+std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const
 {
-    return "http://127.0.0.1:" + juce::String (port) + path;
+    const std::lock_guard<std::mutex> guard (mutex);
+    return received;
 }
 
-juce::String LocalHttpServer::lastRequestHead() const
-{
-    const std::lock_guard<std::mutex> lock (mutex);
-    return head;
-}
+juce::String LocalHttpServer::baseUrl() const { return loopbackUrl (port); }
 
-juce::String LocalHttpServer::lastRequestBody() const
+bool LocalHttpServer::waitWhileRunning (int descriptor, int timeoutMs)
 {
-    const std::lock_guard<std::mutex> lock (mutex);
-    return body;
-}
-
-void LocalHttpServer::run()
-{
-    while (! threadShouldExit())
+    for (int waited = 0; ! stopping && (timeoutMs < 0 || waited < timeoutMs); waited += pollStepMs)
     {
-        std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
-        if (client == nullptr)
+        pollfd entry { descriptor, POLLIN, 0 };
+        const int step = timeoutMs < 0 ? pollStepMs : std::min (pollStepMs, timeoutMs - waited);
+        if (::poll (&entry, 1, step) > 0)
+            return true;
+    }
+    return false;
+}
+
+void LocalHttpServer::serve()
+{
+    while (! stopping)
+    {
+        if (! waitWhileRunning (listener, -1))
             continue;
-        answer (*client);
-        client->close();
+        const int connection = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            continue;
+        handle (connection);
+        ::close (connection);
     }
 }
 
-void LocalHttpServer::answer (juce::StreamingSocket& client)
+bool LocalHttpServer::readRequest (int connection, Request& request)
 {
-    juce::MemoryBlock received;
-    if (! readUntilHeadEnds (client, received))
+    std::string bytes;
+    size_t headerEnd = std::string::npos;
+    size_t contentLength = 0;
+    char buffer[8192];
+
+    while (headerEnd == std::string::npos || bytes.size() < headerEnd + 4 + contentLength)
+    {
+        if (! waitWhileRunning (connection, -1))
+            return false;
+        const auto got = ::recv (connection, buffer, sizeof (buffer), 0);
+        if (got <= 0)
+            return false;
+        bytes.append (buffer, (size_t) got);
+
+        if (headerEnd == std::string::npos && (headerEnd = bytes.find ("\r\n\r\n")) != std::string::npos)
+        {
+            std::vector<std::string> lines;
+            for (size_t start = 0; start < headerEnd;)
+            {
+                const auto end = std::min (bytes.find ("\r\n", start), headerEnd);
+                lines.push_back (bytes.substr (start, end - start));
+                start = end + 2;
+            }
+            const auto firstSpace = lines[0].find (' ');
+            request.method = lines[0].substr (0, firstSpace);
+            request.target = lines[0].substr (firstSpace + 1, lines[0].rfind (' ') - firstSpace - 1);
+            for (size_t i = 1; i < lines.size(); ++i)
+            {
+                const auto colon = lines[i].find (':');
+                request.headers.emplace_back (lowerCase (lines[i].substr (0, colon)), trimmed (lines[i].substr (colon + 1)));
+            }
+            contentLength = (size_t) std::stoul ("0" + request.header ("content-length"));
+        }
+    }
+    request.body = bytes.substr (headerEnd + 4, contentLength);
+    return true;
+}
+
+void LocalHttpServer::handle (int connection)
+{
+    Request request;
+    if (! readRequest (connection, request))
         return;
 
-    const auto text = received.toString();
-    const auto headEnd = text.indexOf ("\r\n\r\n");
-    const auto requestHead = text.substring (0, headEnd);
-    const auto contentLength = requestHead.fromFirstOccurrenceOf ("Content-Length:", false, true)
-                                   .upToFirstOccurrenceOf ("\r\n", false, false).trim().getIntValue();
-    auto requestBody = juce::MemoryBlock (received.begin() + headEnd + 4, received.getSize() - (size_t) headEnd - 4);
-    char chunk[4096];
-    while ((int) requestBody.getSize() < contentLength && client.waitUntilReady (true, 5000) == 1)
+    Reply answer;
     {
-        const auto n = client.read (chunk, sizeof (chunk), false);
-        if (n <= 0)
-            break;
-        requestBody.append (chunk, (size_t) n);
+        const std::lock_guard<std::mutex> guard (mutex);
+        received.push_back (request);
+        answer = reply;
     }
 
-    const auto path = requestHead.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
-    Response response;
+    if (answer.neverAnswer)
     {
-        const std::lock_guard<std::mutex> lock (mutex);
-        head = requestHead;
-        body = requestBody.toString();
-        const auto found = routes.find (path);
-        response = found != routes.end() ? found->second : Response { 404, juce::MemoryBlock ("not found", 9), 0, {} };
+        // Until the client hangs up (a read of nothing) or the server goes.
+        char ignored[256];
+        while (waitWhileRunning (connection, -1) && ::recv (connection, ignored, sizeof (ignored), 0) > 0) {}
+        return;
     }
-    ++requests;
+    while (answer.heldUntilReleased && ! released && ! stopping)
+        waitWhileRunning (-1, pollStepMs);
 
-    for (int waited = 0; waited < response.stallMs && ! threadShouldExit(); waited += waitSliceMs)
-        juce::Thread::sleep (waitSliceMs);
-
-    juce::String reply;
-    reply << "HTTP/1.0 " << response.status << " " << reasonFor (response.status) << "\r\n"
-          << "Content-Length: " << (int) response.body.getSize() << "\r\n";
-    for (const auto& key : response.headers.getAllKeys())
-        reply << key << ": " << response.headers[key] << "\r\n";
-    reply << "Connection: close\r\n\r\n";
-    client.write (reply.toRawUTF8(), (int) reply.getNumBytesAsUTF8());
-    if (response.body.getSize() > 0)
-        client.write (response.body.getData(), (int) response.body.getSize());
+    // A client that hangs up during the stall (its time-out passed) gets no answer.
+    if (answer.stallMs > 0 && waitWhileRunning (connection, answer.stallMs))
+        return;
+    if (! stopping)
+        sendAll (connection, responseText (answer));
 }
+
+RefusingPort::RefusingPort() : socketHandle (bindLoopbackSocket (port)) {}
+
+RefusingPort::~RefusingPort() { ::close (socketHandle); }
+
+juce::String RefusingPort::baseUrl() const { return loopbackUrl (port); }

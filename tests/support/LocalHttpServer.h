@@ -3,42 +3,83 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
-#include <map>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
-// A plain HTTP/1.0 server on 127.0.0.1 for tests: one thread, one request at a time, answers from a
-// table of paths. A route can stall (send nothing for a while) to play a server that hangs.
-class LocalHttpServer : private juce::Thread
+// An HTTP server on 127.0.0.1 that plays a remote service for one test: it listens on a port of
+// its own (chosen by the system), takes one connection at a time, records every request and
+// answers with the reply it was given. Stalls end as soon as the server is destroyed.
+class LocalHttpServer
 {
 public:
-    struct Response
+    struct Reply
     {
         int status = 200;
-        juce::MemoryBlock body;
-        int stallMs = 0;
-        juce::StringPairArray headers;
+        std::string body;
+        std::vector<std::string> extraHeaders = {}; // whole lines without the line end
+        int stallMs = 0;                       // wait after the request before answering
+        bool neverAnswer = false;              // keep the connection open without a word
+        bool heldUntilReleased = false;        // answer only once release() is called
+    };
+
+    struct Request
+    {
+        std::string method, target;
+        std::vector<std::pair<std::string, std::string>> headers; // as received, names lower-cased
+        std::string body;
+
+        int countHeader (const std::string& lowerCaseName) const;
+        std::string header (const std::string& lowerCaseName) const;
     };
 
     LocalHttpServer();
-    ~LocalHttpServer() override;
+    ~LocalHttpServer();
 
-    void setRoute (const juce::String& path, Response response);
-    juce::String urlFor (const juce::String& path) const;
-    int getPort() const noexcept { return port; }
+    LocalHttpServer (const LocalHttpServer&) = delete;
+    LocalHttpServer& operator= (const LocalHttpServer&) = delete;
 
-    // The last request's head (request line and headers) and body, as received.
-    juce::String lastRequestHead() const;
-    juce::String lastRequestBody() const;
-    int requestCount() const noexcept { return requests.load(); }
+    void setReply (Reply reply);
+    // Lets held replies go out.
+    void release();
+    std::vector<Request> requests() const;
+    juce::String baseUrl() const;
 
 private:
-    void run() override;
-    void answer (juce::StreamingSocket& client);
+    void serve();
+    void handle (int connection);
+    bool readRequest (int connection, Request& request);
+    // True once the descriptor is readable; false when the time (-1: none) runs out or the server
+    // stops first. A descriptor of -1 is never readable, which makes this a pause that ends early
+    // when the server stops.
+    bool waitWhileRunning (int descriptor, int timeoutMs);
 
-    juce::StreamingSocket listener;
+    int listener = -1;
     int port = 0;
+    std::atomic<bool> stopping { false };
+    std::atomic<bool> released { false };
     mutable std::mutex mutex;
-    std::map<juce::String, Response> routes;
-    juce::String head, body;
-    std::atomic<int> requests { 0 };
+    Reply reply;
+    std::vector<Request> received;
+    std::thread thread;
+};
+
+// A port on 127.0.0.1 that is held but not listened on: connecting to it is refused at once, and
+// no other process can start listening there while the object lives.
+class RefusingPort
+{
+public:
+    RefusingPort();
+    ~RefusingPort();
+
+    RefusingPort (const RefusingPort&) = delete;
+    RefusingPort& operator= (const RefusingPort&) = delete;
+
+    juce::String baseUrl() const;
+
+private:
+    int socketHandle = -1;
+    int port = 0;
 };

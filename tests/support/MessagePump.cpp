@@ -10,8 +10,23 @@ namespace juce
 
 void pumpMessagesFor (int milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
+    pumpMessagesUntil ([] { return false; }, milliseconds);
+}
+
+bool pumpMessagesUntil (const std::function<bool()>& done, int limitMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMilliseconds;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+void pumpPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
 }

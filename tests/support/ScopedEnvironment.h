@@ -5,17 +5,16 @@
 
 namespace testing_support
 {
-    // Sets an environment variable for one scope (null unsets it) and puts the old value back.
+    // Sets an environment variable for one scope (unsets it for a null value) and puts the old
+    // value back.
     class ScopedEnvironment
     {
     public:
-        ScopedEnvironment (const char* variableName, const char* value) : name (variableName)
+        ScopedEnvironment (const char* variable, const char* value) : name (variable)
         {
             if (const auto* old = std::getenv (name))
-            {
                 previous = old;
-                hadValue = true;
-            }
+            hadValue = std::getenv (name) != nullptr;
             if (value != nullptr)
                 setenv (name, value, 1);
             else

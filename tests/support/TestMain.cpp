@@ -1,11 +1,11 @@
+#include "support/XErrorTolerance.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include "presets/PresetMigrations.h"
 
 #include <cstdlib>
-
-#include <X11/Xlib.h>
 
 namespace
 {
@@ -34,18 +34,11 @@ namespace
     }
 }
 
-// The standalone program ignores X errors; tests do the same, or the first desktop window on a bare
-// Xvfb (no window manager, so no window-manager atoms) would end the process.
-static int ignoreXError (Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 int main (int argc, char** argv)
 {
     redirectUserFolders();
+    tolerateXErrors();
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
-    XSetErrorHandler (ignoreXError);
     return RUN_ALL_TESTS();
 }

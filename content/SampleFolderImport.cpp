@@ -1,0 +1,136 @@
+#include "engine/processor/AmbrelProcessor.h"
+
+#include "content/ContentFiles.h"
+#include "content/LibraryPresetName.h"
+#include "content/RootNoteDetector.h"
+#include "platform/FileKind.h"
+
+#include <map>
+
+namespace
+{
+    void sortByPathIgnoringCase (juce::Array<juce::File>& files)
+    {
+        std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+                          { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+    }
+
+    SampleZone oneKeyZone (const juce::File& file, int note, int loVel, int hiVel)
+    {
+        SampleZone zone;
+        zone.filePath = file.getFullPathName();
+        zone.name = file.getFileNameWithoutExtension();
+        zone.rootNote = zone.loKey = zone.hiKey = note;
+        zone.loVel = loVel;
+        zone.hiVel = hiVel;
+        return zone;
+    }
+
+    // The chosen folder and every folder below it, without following links, chosen folder first.
+    juce::Array<juce::File> folderTree (const juce::File& root)
+    {
+        juce::Array<juce::File> folders { root };
+        for (int i = 0; i < folders.size(); ++i)
+            for (const auto& entry : juce::RangedDirectoryIterator (folders[i], false, "*", juce::File::findDirectories))
+                if (Platform::isPlainFolder (entry.getFile()))
+                    folders.add (entry.getFile());
+        sortByPathIgnoringCase (folders);
+        return folders;
+    }
+}
+
+void AmbrelProcessor::importSampleFolder (const juce::File& folder, int& added, int& skipped)
+{
+    added = skipped = 0;
+    if (! folder.isDirectory())
+        return;
+
+    auto files = ContentFiles::findAudioFiles (folder, false);
+    sortByPathIgnoringCase (files);
+
+    std::vector<SampleZone> newZones;
+    for (const auto& file : files)
+    {
+        const auto note = RootNoteDetector::detectRootNote (formatManager, file);
+        if (note < 0)
+            ++skipped;
+        else
+            newZones.push_back (oneKeyZone (file, note, 1, 127));
+    }
+    added = (int) newZones.size();
+
+    const juce::ScopedLock lock (zoneListLock);
+    zones.insert (zones.end(), newZones.begin(), newZones.end());
+    rebuildSampler();
+}
+
+std::vector<SampleZone> AmbrelProcessor::buildAutoMappedZones (const juce::Array<juce::File>& files, int& mapped)
+{
+    std::map<int, juce::Array<juce::File>> filesByNote;
+    for (const auto& file : files)
+    {
+        const auto note = RootNoteDetector::detectRootNote (formatManager, file);
+        if (note < 0)
+            continue;
+        filesByNote[note].add (file);
+        ++mapped;
+    }
+
+    std::vector<SampleZone> mappedZones;
+    for (auto& [note, group] : filesByNote)
+    {
+        std::stable_sort (group.begin(), group.end(), [] (const juce::File& a, const juce::File& b)
+                          { return a.getFileName() < b.getFileName(); });
+        const auto count = group.size();
+        for (int i = 0; i < count; ++i)
+        {
+            // Velocity layers split 1..127 evenly: two files at 1..63 and 64..127.
+            const auto loVel = i == 0 ? 1 : 1 + i * 127 / count;
+            const auto hiVel = i == count - 1 ? 127 : (i + 1) * 127 / count;
+            mappedZones.push_back (oneKeyZone (group[i], note, loVel, hiVel));
+        }
+    }
+    return mappedZones;
+}
+
+void AmbrelProcessor::importSampleLibrary (const juce::File& folder, int& presetsSaved, int& samplesMapped)
+{
+    presetsSaved = samplesMapped = 0;
+    if (! folder.isDirectory())
+        return;
+
+    const auto folders = folderTree (folder);
+    applySampleModeDefaults();
+    ContentFiles::setPlainParameter (parameters, "MODE", (float) EngineMode::Sampler);
+
+    const PresetFolder presets (PresetManager::getPresetsFolder());
+    juce::StringArray usedNames;
+    for (const auto& instrumentFolder : folders)
+    {
+        const auto files = ContentFiles::findAudioFiles (instrumentFolder, false);
+        if (files.isEmpty())
+            continue;
+
+        int mapped = 0;
+        auto instrumentZones = buildAutoMappedZones (files, mapped);
+        if (instrumentZones.empty())
+            continue;
+
+        {
+            const juce::ScopedLock lock (zoneListLock);
+            zones = std::move (instrumentZones);
+            rebuildSampler();
+        }
+        ContentFiles::setPlainParameter (parameters, "MODE", (float) EngineMode::Sampler);
+
+        const auto name = LibraryPresetName::unused (LibraryPresetName::forFolder (instrumentFolder), usedNames, presets);
+        if (name.isEmpty())
+            continue;
+        usedNames.add (name);
+        if (presetManager.savePreset (name))
+        {
+            ++presetsSaved;
+            samplesMapped += mapped;
+        }
+    }
+}

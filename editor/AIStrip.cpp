@@ -1,0 +1,123 @@
+#include "editor/AIStrip.h"
+
+#include "presets/AIReplyParser.h"
+#include "presets/ApiKeyFile.h"
+
+namespace
+{
+    constexpr const char* generateCaption = "AI Generate";
+    constexpr const char* generatingCaption = "Generating...";
+    constexpr const char* keySaved = "API key saved";
+    constexpr const char* keyRefused = "API key not saved: it holds a control character";
+
+    constexpr juce::uint32 hintColour = 0xff665544;
+    constexpr juce::uint32 promptBackgroundColour = 0xff1a1410;
+    constexpr juce::uint32 promptTextColour = 0xffd0b880;
+    constexpr juce::uint32 promptOutlineColour = 0xff3a2a1a;
+    constexpr juce::uint32 promptFocusedOutlineColour = 0xff5a4a2a;
+    constexpr juce::uint32 buttonColour = 0xff3a2510;
+    constexpr juce::uint32 statusColour = 0xff998866;
+    constexpr float promptFontHeight = 13.0f;
+    constexpr float statusFontHeight = 11.0f;
+
+    const juce::Rectangle<int> promptBounds { 972, 832, 180, 28 };
+    const juce::Rectangle<int> buttonBounds { 1158, 832, 90, 28 };
+    const juce::Rectangle<int> statusBounds { 972, 862, 288, 14 };
+}
+
+AIStrip::AIStrip (juce::Component& ownerComponent, AIPresetGenerator& generatorToUse)
+    : owner (ownerComponent), generator (generatorToUse)
+{
+    promptEditor.setMultiLine (false);
+    promptEditor.setReturnKeyStartsNewLine (false);
+    promptEditor.setTextToShowWhenEmpty ("Describe a sound... e.g. \"warm analog pad with slow attack\"",
+                                         juce::Colour (hintColour));
+    promptEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (promptBackgroundColour));
+    promptEditor.setColour (juce::TextEditor::textColourId, juce::Colour (promptTextColour));
+    promptEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (promptOutlineColour));
+    promptEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (promptFocusedOutlineColour));
+    promptEditor.setFont (juce::Font (promptFontHeight));
+    promptEditor.onReturnKey = [this] { triggerAIGenerate(); };
+
+    aiGenerateButton.setButtonText (generateCaption);
+    aiGenerateButton.setColour (juce::TextButton::buttonColourId, juce::Colour (buttonColour));
+    aiGenerateButton.onClick = [this] { triggerAIGenerate(); };
+
+    statusLabel.setFont (juce::Font (statusFontHeight));
+    statusLabel.setJustificationType (juce::Justification::centredLeft);
+    statusLabel.setColour (juce::Label::textColourId, juce::Colour (statusColour));
+
+    owner.addAndMakeVisible (promptEditor);
+    owner.addAndMakeVisible (aiGenerateButton);
+    owner.addAndMakeVisible (statusLabel);
+}
+
+void AIStrip::layOut()
+{
+    promptEditor.setBounds (promptBounds);
+    aiGenerateButton.setBounds (buttonBounds);
+    statusLabel.setBounds (statusBounds);
+}
+
+void AIStrip::triggerAIGenerate()
+{
+    const auto prompt = promptEditor.getText().trim();
+    if (prompt.isEmpty() || generator.isThreadRunning())
+        return;
+
+    if (ApiKeyFile::loadApiKey().isEmpty())
+    {
+        showApiKeyDialog();
+        return;
+    }
+
+    aiGenerateButton.setButtonText (generatingCaption);
+    aiGenerateButton.setEnabled (false);
+    statusLabel.setText ({}, juce::dontSendNotification);
+
+    generator.generate (prompt, [safeOwner = juce::Component::SafePointer<juce::Component> (&owner), this] (
+                                    bool success, const juce::String& message) {
+        if (safeOwner != nullptr)
+            handleAIResult (success, message);
+    });
+}
+
+void AIStrip::handleAIResult (bool success, const juce::String& message)
+{
+    aiGenerateButton.setButtonText (generateCaption);
+    aiGenerateButton.setEnabled (true);
+
+    if (message == AIPresetGenerator::noKey)
+    {
+        showApiKeyDialog();
+        return;
+    }
+
+    statusLabel.setColour (juce::Label::textColourId, juce::Colour (success ? successColour : failureColour));
+    statusLabel.setText (message, juce::dontSendNotification);
+
+    if (message == AIReplyParser::invalidApiKey)
+        showApiKeyDialog();
+
+    if (success && onPresetGenerated != nullptr)
+        onPresetGenerated();
+}
+
+void AIStrip::showApiKeyDialog()
+{
+    ApiKeyDialog::show ([safeOwner = juce::Component::SafePointer<juce::Component> (&owner), this] (ApiKeyDialog::Outcome outcome) {
+        if (safeOwner != nullptr)
+            showKeySaving (outcome);
+    });
+}
+
+void AIStrip::showKeySaving (ApiKeyDialog::Outcome outcome)
+{
+    if (outcome == ApiKeyDialog::Outcome::saved)
+        statusLabel.setText (keySaved, juce::dontSendNotification);
+    if (outcome == ApiKeyDialog::Outcome::refused)
+    {
+        statusLabel.setColour (juce::Label::textColourId, juce::Colour (failureColour));
+        statusLabel.setText (keyRefused, juce::dontSendNotification);
+    }
+}

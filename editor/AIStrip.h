@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "editor/ApiKeyDialog.h"
+#include "presets/AIPresetGenerator.h"
+
+#include <functional>
+
+// The AI strip at the bottom right of the editor: the prompt, the "AI Generate" button and the
+// status line under them; it opens the key dialog when a key is missing or refused. The controls
+// are children of the owner (the editor), which may move the status line elsewhere. The strip lives
+// exactly as long as its owner, so the owner's safe pointer also tells whether the strip is still
+// there when an outcome arrives.
+class AIStrip
+{
+public:
+    static constexpr juce::uint32 successColour = 0xff88bb66;
+    static constexpr juce::uint32 failureColour = 0xffbb6644;
+
+    AIStrip (juce::Component& owner, AIPresetGenerator& generator);
+
+    // The bounds of the bottom row, shared by every mode.
+    void layOut();
+
+    // The button's click and the prompt's Return key: starts a request unless the prompt is blank
+    // or one is running; asks for a key first when none is stored.
+    void triggerAIGenerate();
+
+    // The outcome of a request: the button back, the message in the status line, the key dialog
+    // on a missing or refused key.
+    void handleAIResult (bool success, const juce::String& message);
+
+    // The key dialog; its outcome shows in the status line while the strip exists.
+    void showApiKeyDialog();
+
+    // After a success, once the parameters are applied: the mode may have changed.
+    std::function<void()> onPresetGenerated;
+
+    juce::TextEditor promptEditor;
+    juce::TextButton aiGenerateButton;
+    juce::Label statusLabel;
+
+private:
+    void showKeySaving (ApiKeyDialog::Outcome outcome);
+
+    juce::Component& owner;
+    AIPresetGenerator& generator;
+
+    JUCE_DECLARE_NON_COPYABLE (AIStrip)
+};

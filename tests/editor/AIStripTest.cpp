@@ -1,0 +1,309 @@
+#include "editor/AIStrip.h"
+#include "editor/AmbrelEditor.h"
+#include "engine/processor/AmbrelProcessor.h"
+#include "presets/ApiKeyFile.h"
+#include "support/LocalHttpServer.h"
+#include "support/MessagePump.h"
+#include "support/MessagesServiceReply.h"
+#include "support/ParameterHost.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using testing_support::messagesServiceReply;
+using testing_support::ScopedEnvironment;
+
+namespace
+{
+    constexpr const char* storedKey = "sk-stored";
+
+    // Stands in for the editor: the strip is its member, its controls its children.
+    class StripOwner : public juce::Component
+    {
+    public:
+        explicit StripOwner (AIPresetGenerator& generator) : strip (*this, generator)
+        {
+            setSize (1280, 900);
+            strip.layOut();
+        }
+
+        AIStrip strip;
+    };
+
+    juce::AlertWindow* openDialog() { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()); }
+
+    void closeEveryDialog()
+    {
+        while (auto* modal = juce::Component::getCurrentlyModalComponent())
+            modal->exitModalState (0);
+        pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+        pumpPendingMessages();
+    }
+
+    // The text editor reports Return through a posted message.
+    void pressReturn (juce::TextEditor& editor)
+    {
+        editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        pumpPendingMessages();
+    }
+
+    // Clicks a button of the dialog as the user would, and waits for the dialog's completion.
+    void clickDialogButton (juce::AlertWindow& dialog, const juce::String& caption)
+    {
+        for (auto* child : dialog.getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == caption)
+                button->triggerClick();
+        ASSERT_TRUE (pumpMessagesUntil ([] { return openDialog() == nullptr; }));
+        pumpPendingMessages();
+    }
+
+    // Writes a picture into the test folder, to be looked at.
+    void writeSnapshot (juce::Component& component, juce::Rectangle<int> area, const juce::String& fileName)
+    {
+        const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable ("AMBREL_TEST_TMP", "/tmp"));
+        folder.createDirectory();
+        auto file = folder.getChildFile (fileName);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (stream.openedOk());
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (component.createComponentSnapshot (area), stream));
+    }
+
+    // Every test has its own data home with a stored key and its own service on 127.0.0.1.
+    class AIStripTest : public ::testing::Test
+    {
+    protected:
+        TempFolder dataHome { "ambrel-strip" };
+        ScopedEnvironment dataHomeVariable { "XDG_DATA_HOME", dataHome.get().getFullPathName().toRawUTF8() };
+        LocalHttpServer server;
+        ScopedEnvironment endpointVariable { "AMBREL_AI_ENDPOINT", server.baseUrl().toRawUTF8() };
+        testing_support::ParameterHost processor;
+        AIPresetGenerator generator { processor.parameters };
+        std::unique_ptr<StripOwner> owner = std::make_unique<StripOwner> (generator);
+        AIStrip& strip = owner->strip;
+
+        void SetUp() override { ASSERT_TRUE (ApiKeyFile::saveApiKey (storedKey)); }
+        void TearDown() override { closeEveryDialog(); }
+
+        bool isIdle() const { return strip.aiGenerateButton.getButtonText() == "AI Generate" && strip.aiGenerateButton.isEnabled(); }
+        bool isWaiting() const { return strip.aiGenerateButton.getButtonText() == "Generating..." && ! strip.aiGenerateButton.isEnabled(); }
+        juce::Colour statusColour() const { return strip.statusLabel.findColour (juce::Label::textColourId); }
+    };
+}
+
+TEST_F (AIStripTest, SitsAtTheBottomRight)
+{
+    EXPECT_EQ (strip.promptEditor.getBounds(), juce::Rectangle<int> (972, 832, 180, 28));
+    EXPECT_EQ (strip.aiGenerateButton.getBounds(), juce::Rectangle<int> (1158, 832, 90, 28));
+    EXPECT_EQ (strip.statusLabel.getBounds(), juce::Rectangle<int> (972, 862, 288, 14));
+    EXPECT_EQ (strip.promptEditor.getParentComponent(), owner.get());
+    EXPECT_EQ (strip.promptEditor.getTextToShowWhenEmpty(), "Describe a sound... e.g. \"warm analog pad with slow attack\"");
+    EXPECT_TRUE (isIdle());
+    EXPECT_TRUE (strip.statusLabel.getText().isEmpty());
+}
+
+TEST_F (AIStripTest, ABlankPromptOrABusyGeneratorStartsNothing)
+{
+    for (const char* blank : { "", "   ", " \t " })
+    {
+        SCOPED_TRACE ("\"" + std::string (blank) + "\"");
+        strip.promptEditor.setText (blank);
+        pressReturn (strip.promptEditor);
+        strip.aiGenerateButton.triggerClick();
+        pumpPendingMessages();
+        EXPECT_TRUE (isIdle());
+        EXPECT_EQ (openDialog(), nullptr);
+    }
+    EXPECT_TRUE (server.requests().empty());
+
+    server.setReply ({ 200, "", {}, 0, true });
+    strip.statusLabel.setText ("earlier", juce::dontSendNotification);
+    strip.promptEditor.setText ("  glassy bell  ");
+    pressReturn (strip.promptEditor);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return server.requests().size() == 1; }));
+    EXPECT_TRUE (isWaiting());
+    EXPECT_TRUE (strip.statusLabel.getText().isEmpty());
+    EXPECT_NE (server.requests()[0].body.find ("\\\"glassy bell\\\""), std::string::npos);
+    EXPECT_EQ (strip.promptEditor.getText(), "  glassy bell  ");
+
+    // The button is disabled, but Return still reaches the strip.
+    pressReturn (strip.promptEditor);
+    strip.triggerAIGenerate();
+    pumpPendingMessages();
+    EXPECT_EQ (server.requests().size(), 1u);
+}
+
+TEST_F (AIStripTest, WithoutAStoredKeyTheKeyDialogOpensInsteadOfARequest)
+{
+    ASSERT_TRUE (ApiKeyFile::getApiKeyFile().deleteFile());
+    strip.promptEditor.setText ("dark bass");
+    strip.aiGenerateButton.triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([] { return openDialog() != nullptr; }));
+
+    auto* dialog = openDialog();
+    EXPECT_EQ (dialog->getName(), "Claude API Key");
+    auto* keyField = dialog->getTextEditor ("key");
+    ASSERT_NE (keyField, nullptr);
+    EXPECT_TRUE (keyField->getText().isEmpty());
+    EXPECT_NE (keyField->getPasswordCharacter(), 0u);
+    keyField->setText ("sk-secret");
+    writeSnapshot (*dialog, dialog->getLocalBounds(), "api-key-dialog.png");
+    EXPECT_TRUE (isIdle());
+    EXPECT_TRUE (server.requests().empty());
+}
+
+TEST_F (AIStripTest, ShowsEveryOutcome)
+{
+    struct Case
+    {
+        bool success;
+        const char* message;
+        const char* statusAfter;
+        juce::uint32 colourAfter;
+        bool opensDialog;
+        bool switchesPage;
+    };
+    constexpr juce::uint32 untouched = 0xff123456;
+    const Case cases[] = {
+        { true, "Preset generated!", "Preset generated!", AIStrip::successColour, false, true },
+        { false, "NO_KEY", "earlier", untouched, true, false },
+        { false, "Invalid API key", "Invalid API key", AIStrip::failureColour, true, false },
+        { false, "API error (HTTP 500)", "API error (HTTP 500)", AIStrip::failureColour, false, false },
+        { false, "Connection failed - check your internet", "Connection failed - check your internet",
+          AIStrip::failureColour, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.message);
+        int pageSwitches = 0;
+        strip.onPresetGenerated = [&] { ++pageSwitches; };
+        strip.aiGenerateButton.setButtonText ("Generating...");
+        strip.aiGenerateButton.setEnabled (false);
+        strip.statusLabel.setText ("earlier", juce::dontSendNotification);
+        strip.statusLabel.setColour (juce::Label::textColourId, juce::Colour (untouched));
+
+        strip.handleAIResult (c.success, c.message);
+        pumpPendingMessages();
+
+        EXPECT_TRUE (isIdle());
+        EXPECT_EQ (strip.statusLabel.getText(), c.statusAfter);
+        EXPECT_EQ (statusColour(), juce::Colour (c.colourAfter));
+        EXPECT_EQ (openDialog() != nullptr, c.opensDialog);
+        EXPECT_EQ (pageSwitches, c.switchesPage ? 1 : 0);
+        closeEveryDialog();
+    }
+}
+
+TEST_F (AIStripTest, TheKeyDialogStoresATrimmedKeyAndNothingElse)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String entered;
+        const char* button;
+        const char* storedAfter;
+        const char* statusAfter;
+    };
+    const Case cases[] = {
+        { "a key with spaces around", "  sk-new  ", "Save", "sk-new", "API key saved" },
+        { "a blank key", "   ", "Save", storedKey, "earlier" },
+        { "cancelled", "sk-other", "Cancel", storedKey, "earlier" },
+        { "a key with a control character", "sk-a\tb", "Save", storedKey,
+          "API key not saved: it holds a control character" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (ApiKeyFile::saveApiKey (storedKey));
+        strip.statusLabel.setText ("earlier", juce::dontSendNotification);
+
+        strip.showApiKeyDialog();
+        auto* dialog = openDialog();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->getTextEditorContents ("key"), storedKey);
+        dialog->getTextEditor ("key")->setText (c.entered);
+        clickDialogButton (*dialog, c.button);
+
+        EXPECT_EQ (ApiKeyFile::getApiKeyFile().loadFileAsString(), c.storedAfter);
+        EXPECT_EQ (strip.statusLabel.getText(), c.statusAfter);
+    }
+}
+
+TEST_F (AIStripTest, ASuccessAppliesThePresetBeforeThePageSwitches)
+{
+    server.setReply ({ 200, messagesServiceReply ("{\"MODE\": 2, \"FILTER_CUTOFF\": 500}") });
+    float modeAtSwitch = -1.0f;
+    strip.onPresetGenerated = [&] { modeAtSwitch = processor.parameters.getRawParameterValue ("MODE")->load(); };
+
+    strip.promptEditor.setText ("a drum kit");
+    pressReturn (strip.promptEditor);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return isIdle(); }));
+
+    EXPECT_EQ (strip.statusLabel.getText(), "Preset generated!");
+    EXPECT_EQ (statusColour(), juce::Colour (AIStrip::successColour));
+    EXPECT_EQ (modeAtSwitch, 2.0f);
+    EXPECT_NEAR (processor.parameters.getRawParameterValue ("FILTER_CUTOFF")->load(), 500.0f, 0.5f);
+}
+
+// The editor closes while the request runs: the preset still reaches the parameters, and the
+// outcome finds no strip to change.
+TEST_F (AIStripTest, AnOutcomeAfterTheEditorClosedChangesNoEditor)
+{
+    LocalHttpServer::Reply held { 200, messagesServiceReply ("{\"DETUNE\": 0.5}") };
+    held.heldUntilReleased = true;
+    server.setReply (held);
+    bool switched = false;
+    strip.onPresetGenerated = [&] { switched = true; };
+    strip.promptEditor.setText ("a pad");
+    pressReturn (strip.promptEditor);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return server.requests().size() == 1; }));
+
+    owner.reset();
+    server.release();
+    ASSERT_TRUE (generator.waitForThreadToExit (60000));
+    pumpPendingMessages();
+    EXPECT_FALSE (switched);
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("DETUNE")->load(), 0.5f);
+}
+
+// The whole instrument: the prompt's Return key reaches the service, and a reply that sets MODE to
+// Drum leaves the editor on the Drum mode.
+TEST (AIStripInTheEditorTest, AGeneratedDrumPresetSwitchesTheEditorsMode)
+{
+    TempFolder dataHome { "ambrel-strip-editor" };
+    ScopedEnvironment dataHomeVariable { "XDG_DATA_HOME", dataHome.get().getFullPathName().toRawUTF8() };
+    LocalHttpServer server;
+    ScopedEnvironment endpointVariable { "AMBREL_AI_ENDPOINT", server.baseUrl().toRawUTF8() };
+    ASSERT_TRUE (ApiKeyFile::saveApiKey (storedKey));
+    server.setReply ({ 200, messagesServiceReply ("Here: {\"MODE\": 2}") });
+
+    AmbrelProcessor processor;
+    AmbrelEditor editor (processor);
+    juce::TextEditor* prompt = nullptr;
+    juce::Label* status = nullptr;
+    juce::ComboBox* modeCombo = nullptr;
+    for (auto* child : editor.getChildren())
+    {
+        if (child->getBounds() == juce::Rectangle<int> (972, 832, 180, 28))
+            prompt = dynamic_cast<juce::TextEditor*> (child);
+        if (child->getBounds() == juce::Rectangle<int> (972, 862, 288, 14))
+            status = dynamic_cast<juce::Label*> (child);
+        if (auto* combo = dynamic_cast<juce::ComboBox*> (child); combo != nullptr && combo->getItemText (2) == "Drum")
+            modeCombo = combo;
+    }
+    ASSERT_NE (prompt, nullptr);
+    ASSERT_NE (status, nullptr);
+    ASSERT_NE (modeCombo, nullptr);
+    EXPECT_EQ (modeCombo->getSelectedId(), 1);
+
+    prompt->setText ("an 808 kit");
+    pressReturn (*prompt);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return status->getText().isNotEmpty(); }));
+    EXPECT_EQ (status->getText(), "Preset generated!");
+    EXPECT_EQ (modeCombo->getSelectedId(), 3);
+    writeSnapshot (editor, { 940, 790, 340, 110 }, "ai-strip.png");
+    EXPECT_TRUE (processor.aiGenerator.waitForThreadToExit (60000));
+}

@@ -1,0 +1,217 @@
+#include "editor/AmbrelEditor.h"
+#include "editor/ControlLayout.h"
+#include "editor/EditorProbe.h"
+#include "editor/FileChooserLauncher.h"
+#include "editor/SamplerPageLayout.h"
+#include "engine/processor/AmbrelProcessor.h"
+#include "support/Parameters.h"
+#include "support/SampleFixtures.h"
+#include "support/Signals.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace editor_probe;
+
+namespace
+{
+    constexpr float synthMode = 0.0f, samplerMode = 1.0f, drumMode = 2.0f;
+
+    class SamplerPageTest : public ::testing::Test
+    {
+    protected:
+        void setMode (float mode) { testing_support::setRawParameter (processor.parameters, "MODE", mode); }
+
+        // Each moved control, found at its Synth-page place.
+        std::vector<std::pair<const SamplerPlacement*, juce::Component*>> movedControls()
+        {
+            setMode (synthMode);
+            std::vector<std::pair<const SamplerPlacement*, juce::Component*>> found;
+            for (const auto& placement : SamplerPageLayout::movedControls())
+            {
+                const auto* spec = ControlLayout::find (placement.parameterId);
+                EXPECT_NE (spec, nullptr) << placement.parameterId;
+                if (spec == nullptr)
+                    continue;
+                juce::Component* control = findAt<juce::Slider> (editor, spec->bounds);
+                if (control == nullptr)
+                    control = findAt<juce::ComboBox> (editor, spec->bounds);
+                if (control == nullptr)
+                    control = findAt<juce::ToggleButton> (editor, spec->bounds);
+                EXPECT_NE (control, nullptr) << placement.parameterId;
+                if (control != nullptr)
+                    found.push_back ({ &placement, control });
+            }
+            return found;
+        }
+
+        TempFolder temp;
+        AmbrelProcessor processor;
+        AmbrelEditor editor { processor };
+    };
+
+    struct SliderLook
+    {
+        juce::Slider::SliderStyle style;
+        int boxWidth, boxHeight;
+
+        static SliderLook of (const juce::Slider& slider)
+        {
+            return { slider.getSliderStyle(), slider.getTextBoxWidth(), slider.getTextBoxHeight() };
+        }
+        bool operator== (const SliderLook& other) const
+        {
+            return style == other.style && boxWidth == other.boxWidth && boxHeight == other.boxHeight;
+        }
+    };
+}
+
+TEST_F (SamplerPageTest, SamplerModeMovesItsControlsAndBringsThemBack)
+{
+    const auto moved = movedControls();
+    ASSERT_EQ (moved.size(), SamplerPageLayout::movedControls().size());
+
+    std::map<juce::Component*, SliderLook> synthLooks;
+    for (auto& [placement, control] : moved)
+        if (auto* slider = dynamic_cast<juce::Slider*> (control))
+            synthLooks[control] = SliderLook::of (*slider);
+
+    for (int visit = 0; visit < 2; ++visit)
+    {
+        setMode (samplerMode);
+        for (auto& [placement, control] : moved)
+        {
+            EXPECT_EQ (control->getBounds(), placement->bounds) << placement->parameterId;
+            EXPECT_TRUE (control->isVisible()) << placement->parameterId;
+            if (auto* slider = dynamic_cast<juce::Slider*> (control))
+            {
+                const std::map<SamplerControlStyle, SliderLook> looks {
+                    { SamplerControlStyle::fader26, { juce::Slider::LinearVertical, 26, 12 } },
+                    { SamplerControlStyle::knob44, { juce::Slider::RotaryHorizontalVerticalDrag, 44, 12 } },
+                    { SamplerControlStyle::knob48, { juce::Slider::RotaryHorizontalVerticalDrag, 48, 12 } },
+                    { SamplerControlStyle::asPlaced, { juce::Slider::LinearVertical, 40, 12 } } };
+                if (dynamic_cast<juce::Slider*> (control)->getSliderStyle() != juce::Slider::LinearHorizontal)
+                    EXPECT_TRUE (SliderLook::of (*slider) == looks.at (placement->style)) << placement->parameterId;
+            }
+        }
+
+        setMode (synthMode);
+        for (auto& [placement, control] : moved)
+        {
+            EXPECT_EQ (control->getBounds(), ControlLayout::find (placement->parameterId)->bounds) << placement->parameterId;
+            if (auto* slider = dynamic_cast<juce::Slider*> (control))
+                EXPECT_TRUE (SliderLook::of (*slider) == synthLooks.at (control)) << placement->parameterId;
+        }
+    }
+}
+
+TEST_F (SamplerPageTest, NothingOverlapsOnTheSamplerPage)
+{
+    setMode (samplerMode);
+    std::vector<juce::Component*> shown;
+    for (auto* child : editor.getChildren())
+        if (child->isVisible() && ! child->getBounds().isEmpty())
+            shown.push_back (child);
+
+    // Neighbouring captions share a few pixels of their boxes; their centred words must not touch.
+    auto footprint = [] (juce::Component* component) {
+        if (auto* label = dynamic_cast<juce::Label*> (component))
+            if (label->getJustificationType() == juce::Justification::centred)
+                return label->getBounds().withSizeKeepingCentre (
+                    juce::roundToInt (label->getFont().getStringWidthFloat (label->getText())) + 2, label->getHeight());
+        return component->getBounds();
+    };
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE (footprint (shown[i]).intersects (footprint (shown[j])))
+                << shown[i]->getBounds().toString() << " " << typeid (*shown[i]).name() << " and "
+                << shown[j]->getBounds().toString() << " " << typeid (*shown[j]).name();
+
+    // Every sample control has its place and the panel and waveform theirs.
+    auto* samplerPanel = findOnly<SamplerPanel> (editor);
+    ASSERT_NE (samplerPanel, nullptr);
+    EXPECT_EQ (samplerPanel->getBounds(), SamplerPageLayout::samplerPanel);
+    EXPECT_TRUE (samplerPanel->isVisible());
+    EXPECT_EQ (findOnly<WaveformView> (editor)->getBounds(), SamplerPageLayout::waveformView);
+    for (const auto& spec : SamplerPageLayout::sampleSliders())
+    {
+        auto* slider = findAt<juce::Slider> (editor, spec.bounds);
+        ASSERT_NE (slider, nullptr) << spec.caption;
+        EXPECT_TRUE (slider->isVisible());
+        EXPECT_EQ (slider->getTextBoxPosition(), juce::Slider::TextBoxRight);
+    }
+}
+
+TEST_F (SamplerPageTest, TheDrumPanelSpansTheEditorLessFortyInEveryMode)
+{
+    auto* drumPanel = findOnly<DrumPanel> (editor);
+    ASSERT_NE (drumPanel, nullptr);
+    for (const float mode : { synthMode, samplerMode, drumMode })
+    {
+        setMode (mode);
+        EXPECT_EQ (drumPanel->getBounds(), juce::Rectangle<int> (20, 145, 1240, 450));
+        EXPECT_EQ (drumPanel->isVisible(), mode == drumMode);
+    }
+}
+
+TEST_F (SamplerPageTest, MatchSampleBuildsAPresetOnlyFromAReadableFile)
+{
+    setMode (synthMode);
+    auto* matchButton = findButton (editor, "Match Sample");
+    ASSERT_NE (matchButton, nullptr);
+    const auto presetBefore = processor.presetManager.currentPresetName.get();
+    const auto namesBefore = processor.presetManager.getPresetNames();
+
+    const auto garbage = temp.child ("garbage.wav");
+    garbage.replaceWithText ("no audio in here");
+    for (const auto& answerFile : { juce::File(), temp.child ("missing.wav"), garbage })
+    {
+        juce::String askedTitle;
+        FileChooserLauncher::ScopedAnswer answer ([&] (const juce::String& title, int) {
+            askedTitle = title;
+            return answerFile;
+        });
+        matchButton->onClick();
+        EXPECT_EQ (askedTitle, "Select an audio file to match...");
+        EXPECT_EQ (processor.presetManager.currentPresetName.get(), presetBefore) << answerFile.getFullPathName();
+        EXPECT_EQ (processor.presetManager.getPresetNames(), namesBefore);
+    }
+
+    const auto tone = temp.child ("Flute.wav");
+    testing_support::writeWav (tone, testing_support::makeSine (440.0, 44100.0, 44100, 0.5f), 44100.0);
+    FileChooserLauncher::ScopedAnswer answer ([tone] (const juce::String&, int) { return tone; });
+    setMode (samplerMode);
+    matchButton->onClick();
+    EXPECT_EQ (processor.presetManager.currentPresetName.get(), "Match - Flute");
+    EXPECT_TRUE (processor.presetManager.getPresetNames().contains ("Match - Flute"));
+    EXPECT_TRUE (matchButton->isVisible()) << "the matched patch is a Synth patch and the page follows";
+}
+
+// The Sampler page with an instrument and the Drum page with a kit, written for people to look at.
+TEST_F (SamplerPageTest, SnapshotsOfTheSamplerAndDrumPages)
+{
+    const auto low = temp.child ("Cello C2.wav"), high = temp.child ("Cello C4.wav");
+    testing_support::writeWav (low, testing_support::makeSine (65.4, 44100.0, 44100, 0.6f), 44100.0);
+    testing_support::writeWav (high, testing_support::makeSine (261.6, 44100.0, 44100, 0.6f), 44100.0);
+    processor.addZoneFromFile (low.getFullPathName(), 24, 47, 36);
+    processor.addZoneFromFile (high.getFullPathName(), 48, 84, 60);
+    setMode (samplerMode);
+    findOnly<SamplerPanel> (editor)->refreshZoneList();
+    processor.getKeyboardState().noteOn (1, 60, 0.8f);
+    processor.getKeyboardState().noteOff (1, 60, 0.0f);
+    findOnly<SamplerPanel> (editor)->timerCallback();
+    EXPECT_TRUE (writeSnapshot (snapshot (editor), "sampler-page.png"));
+
+    const juce::File rockKit ("/usr/share/hydrogen/data/drumkits/GMRockKit");
+    if (rockKit.isDirectory())
+    {
+        int mapped = 0, skipped = 0;
+        processor.loadDrumKit (rockKit.getFullPathName(), mapped, skipped);
+    }
+    setMode (drumMode);
+    auto* drumPanel = findOnly<DrumPanel> (editor);
+    processor.getKeyboardState().noteOn (1, 38, 0.8f);
+    drumPanel->timerCallback();
+    processor.getKeyboardState().noteOff (1, 38, 0.0f);
+    EXPECT_TRUE (writeSnapshot (snapshot (editor), "drum-page.png"));
+}

@@ -1,0 +1,70 @@
+#include "presets/AIReplyParser.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::String nested (int depth, const juce::String& inner = {})
+    {
+        return juce::String::repeatedString ("[", depth) + inner + juce::String::repeatedString ("]", depth);
+    }
+}
+
+// Nesting is counted as the framework's parser nests: brackets inside strings of either quote do
+// not count, and a string cannot hide the brackets after it.
+TEST (AIReplyParserTest, RefusesNestingBeyondTheLimitBeforeParsing)
+{
+    const auto limit = AIReplyParser::maximumNesting;
+    const auto manyBrackets = juce::String::repeatedString ("[{", 50000);
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool parses;
+    };
+    const Case cases[] = {
+        { "at the limit", nested (limit, "1"), true },
+        { "one deeper", nested (limit + 1, "1"), false },
+        { "objects and arrays", juce::String::repeatedString ("{\"a\":[", 40) + "1" + juce::String::repeatedString ("]}", 40), false },
+        { "brackets inside a string", "{\"a\":\"" + manyBrackets + "\"}", true },
+        { "brackets inside a single-quoted string", "['" + manyBrackets + "']", true },
+        { "a double quote inside a single-quoted string", "['\"', " + nested (100000) + "]", false },
+        { "an escaped quote", "[\"\\\"\", " + nested (100000) + "]", false },
+        { "closing brackets inside a string", "[\"" + juce::String::repeatedString ("]", 100000) + "\", " + nested (100000) + "]", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (! AIReplyParser::parseBounded (c.text).isVoid(), c.parses);
+    }
+}
+
+TEST (AIReplyParserTest, FindsTheObjectInTheModelsAnswer)
+{
+    struct Case
+    {
+        const char* answer;
+        const char* cutoff; // the object's FILTER_CUTOFF as text, empty when no object is found
+    };
+    const Case cases[] = {
+        { "{\"FILTER_CUTOFF\": 500}", "500" },
+        { "  {\"FILTER_CUTOFF\": 600}\n", "600" },
+        // The framework's parser stops after the first value, so text after it does not matter.
+        { "Sure! ```json\n{\"FILTER_CUTOFF\": 700, \"X\": {\"nested\": 1}}\n``` Enjoy {the} sound.", "700" },
+        { "Sure! ```json\n{\"FILTER_CUTOFF\": 700, \"X\": {\"nested\": 1}}\n``` Enjoy.", "700" },
+        { "[{\"FILTER_CUTOFF\": 800}]", "800" },
+        { "no object here", "" },
+        { "} backwards {", "" },
+        { "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.answer);
+        const auto found = AIReplyParser::findParameterObject (c.answer);
+        EXPECT_EQ (found.isObject(), juce::String (c.cutoff).isNotEmpty());
+        if (found.isObject())
+        {
+            EXPECT_EQ (found["FILTER_CUTOFF"].toString(), juce::String (c.cutoff));
+        }
+    }
+}
