@@ -22,7 +22,7 @@ namespace
     // Lets the posted clicks and modal completions run.
     void settle()
     {
-        pumpMessagesFor (30);
+        drainMessages();
     }
 
     // Pumps until the condition holds, for at most the given number of rounds.
@@ -204,28 +204,27 @@ TEST_F (PresetDialogsTest, CancellingARunLeavesOnlyWholePresetsAndClosingTheEdit
 {
     for (const bool closeEditor : { false, true })
     {
+        const auto before = names().size();
         auto& window = openDialog ("Generate");
         window.getTextEditor ("count")->setText ("1000");
         window.getComboBoxComponent ("mode")->setSelectedItemIndex (1);
-        finish (window, 1);
-
+        // The run keeps posting its slices, so this waits for conditions instead of draining the queue.
+        window.exitModalState (1);
+        ASSERT_TRUE (settleUntil ([] { return modalAlert() != nullptr && modalAlert()->getName() == "Generating presets"; }));
         auto* progress = modalAlert();
-        ASSERT_NE (progress, nullptr);
-        EXPECT_EQ (progress->getName(), "Generating presets");
-        ASSERT_TRUE (settleUntil ([this] { return ! names().isEmpty(); }));
+        ASSERT_TRUE (settleUntil ([this, before] { return names().size() > before; }));
 
         if (closeEditor)
             editor.reset();
         else
             progress->exitModalState (0);
-        settle();
-        settle();
+        pumpMessagesFor (50);
 
-        const auto made = names().size();
+        const auto made = names().size() - before;
         EXPECT_GT (made, 0);
         EXPECT_LT (made, 1000);
-        settle();
-        EXPECT_EQ (names().size(), made);
+        pumpMessagesFor (100);
+        EXPECT_EQ (names().size() - before, made);
         expectEveryPresetFileReadable (home.presetsFolder());
     }
 }

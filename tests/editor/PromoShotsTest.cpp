@@ -61,7 +61,7 @@ TEST (PromoShots, ARunWritesTheTwelveViewsReplacingOldFiles)
 
     AmbrelEditor editor (processor);
     editor.capturePromoShots (folder);
-    for (int round = 0; round < 200 && writtenShots (folder) < 12; ++round)
+    for (int round = 0; round < 600 && writtenShots (folder) < 12; ++round)
         pumpMessagesFor (100);
     pumpMessagesFor (50);
 

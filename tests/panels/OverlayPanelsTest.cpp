@@ -51,7 +51,7 @@ TEST_P (OverlayPanelsTest, CloseButtonAndClicksOutsideCloseButClicksInsideDoNot)
     clickAt (*panel, { 0.0f, 0.0f });
     EXPECT_EQ (closes, 1);
     close->triggerClick();
-    pumpMessagesFor (20);
+    drainMessages();
     EXPECT_EQ (closes, 2);
 }
 
@@ -62,7 +62,7 @@ TEST_P (OverlayPanelsTest, WithoutOnCloseNothingHappens)
     panel->setVisible (true);
     clickAt (*panel, { 0.0f, 0.0f });
     findButton (*panel, "Close")->triggerClick();
-    pumpMessagesFor (20);
+    drainMessages();
     EXPECT_TRUE (panel->isVisible());
 }
 
@@ -127,6 +127,17 @@ TEST (AboutPanel, ShowsTheProductNameInTheTitleArea)
 
 }
 
+namespace
+{
+    // Pumps until the condition holds (focus comes back from the X server), for a bounded number of rounds.
+    bool pumpUntil (const std::function<bool()>& condition)
+    {
+        for (int round = 0; round < 200 && ! condition(); ++round)
+            pumpMessagesFor (20);
+        return condition();
+    }
+}
+
 TEST (EditorOverlays, OpenOnTopWithFocusAndCloseAgain)
 {
     AmbrelProcessor processor;
@@ -137,21 +148,19 @@ TEST (EditorOverlays, OpenOnTopWithFocusAndCloseAgain)
     for (const auto* buttonText : { "About", "Help" })
     {
         findButton (editor, buttonText)->triggerClick();
-        pumpMessagesFor (30);
-
-        auto* shown = [&]() -> OverlayPanel* {
+        const auto visibleOverlay = [&]() -> OverlayPanel* {
             for (auto* overlay : findAll<OverlayPanel> (editor))
                 if (overlay->isVisible())
                     return overlay;
             return nullptr;
-        }();
-        ASSERT_NE (shown, nullptr) << buttonText;
+        };
+        ASSERT_TRUE (pumpUntil ([&] { return visibleOverlay() != nullptr && visibleOverlay()->hasKeyboardFocus (true); }))
+            << buttonText;
+        auto* shown = visibleOverlay();
         EXPECT_EQ (editor.getChildren().getLast(), shown);
         EXPECT_EQ (shown->getBounds(), editor.getLocalBounds());
-        EXPECT_TRUE (shown->hasKeyboardFocus (true));
 
         findButton (*shown, "Close")->triggerClick();
-        pumpMessagesFor (30);
-        EXPECT_FALSE (shown->isVisible());
+        EXPECT_TRUE (pumpUntil ([&] { return ! shown->isVisible(); })) << buttonText;
     }
 }
