@@ -1,8 +1,10 @@
 #include "editor/AmbrelEditor.h"
+#include "engine/common/EngineTypes.h"
 #include "editor/EmbeddedResources.h"
 #include "editor/FileChooserLauncher.h"
 #include "editor/PresetMenu.h"
 #include "editor/SamplerStatusLine.h"
+#include "editor/SectionPainter.h"
 #include "engine/processor/AmbrelProcessor.h"
 
 namespace
@@ -168,7 +170,6 @@ void AmbrelEditor::buildPresetBar()
     favouriteButton.setButtonText (juce::String::fromUTF8 ("\xe2\x98\x85"));
     manageButton.setButtonText (juce::String::fromUTF8 ("Manage \xe2\x96\xbe"));
     favouriteButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xfff0c040));
-    favouriteButton.onClick = [this] { toggleFavourite(); };
     previousPresetButton.onClick = [this] { selectPreviousPreset(); };
     nextPresetButton.onClick = [this] { selectNextPreset(); };
 
@@ -187,18 +188,54 @@ void AmbrelEditor::buildPresetBar()
     }
     generateButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff2a3a18));
     addAndMakeVisible (generateButton);
+    buildPresetDialogs();
 }
 
-void AmbrelEditor::toggleFavourite()
+juce::String AmbrelEditor::selectedPresetName() const
 {
     const int id = presetCombo.getSelectedId();
-    const auto name = (id >= 1 && id <= presetNames.size()) ? presetNames[id - 1] : juce::String();
-    if (name.isEmpty())
-        return;
+    if (id >= 1 && id <= presetNames.size())
+        return presetNames[id - 1];
+    return ambrelProcessor.presetManager.currentPresetName.get();
+}
 
-    auto& presets = ambrelProcessor.presetManager;
-    presets.setPresetFavourite (name, ! presets.getPresetInfo (name).favourite);
-    refreshPresetList();
+void AmbrelEditor::buildPresetDialogs()
+{
+    PresetDialogs::Hooks hooks;
+    hooks.selectedName = [this] { return selectedPresetName(); };
+    hooks.presetsChanged = [this] { refreshPresetList(); };
+    hooks.zonesChanged = [this] {
+        if (samplerPanel != nullptr)
+            samplerPanel->refreshZoneList();
+    };
+    hooks.drumKitsChanged = [this] {
+        if (drumPanel != nullptr)
+            drumPanel->repaint();
+    };
+    hooks.generate = [this] (const GeneratorOptions& options) { runGenerator (options); };
+    presetDialogs = std::make_unique<PresetDialogs> (*this, ambrelProcessor.presetManager, ambrelProcessor.resetRequested,
+                                                     std::move (hooks));
+
+    savePresetButton.onClick = [this] { presetDialogs->showSavePresetDialog(); };
+    editPresetButton.onClick = [this] { presetDialogs->showEditPresetDialog(); };
+    deletePresetButton.onClick = [this] { presetDialogs->confirmDeletePreset(); };
+    favouriteButton.onClick = [this] { presetDialogs->toggleFavourite(); };
+    manageButton.onClick = [this] { presetDialogs->showManageMenu (manageButton); };
+    generateButton.onClick = [this] { presetDialogs->showGeneratorDialog(); };
+}
+
+void AmbrelEditor::runGenerator (const GeneratorOptions& options)
+{
+    generatorProgress = std::make_unique<GeneratorProgress> (ambrelProcessor.presetManager, options);
+    generatorProgress->onFinished = [this] {
+        refreshPresetList();
+        // The run is still on the call stack: it is released once the message loop is back.
+        juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<AmbrelEditor> (this)] {
+            if (editor != nullptr && editor->generatorProgress != nullptr && editor->generatorProgress->hasEnded())
+                editor->generatorProgress.reset();
+        });
+    };
+    generatorProgress->start();
 }
 
 void AmbrelEditor::refreshPresetList()
@@ -835,6 +872,127 @@ void AmbrelEditor::startPromoShotsIfAsked()
 void AmbrelEditor::capturePromoShots (const juce::File& folder)
 {
     folder.createDirectory();
+    promoShotFolder = folder;
+
+    const auto names = ambrelProcessor.presetManager.getPresetNames();
+    const auto pick = [names] (const juce::StringArray& keywords) { return pickPresetByKeywords (names, keywords); };
+    const auto synthPreset = [this, pick] (const juce::StringArray& keywords) {
+        return [this, preset = pick (keywords)] {
+            selectMode (synthMode);
+            loadPromoPreset (preset);
+        };
+    };
+
+    promoShotSteps = {
+        { "01_synth_lead.png", synthPreset ({ "lead", "pluck", "saw", "super" }) },
+        { "02_synth_pad.png", synthPreset ({ "pad", "warm", "atmos", "dream" }) },
+        { "03_synth_bass.png", synthPreset ({ "bass", "sub", "808" }) },
+        { "04_synth_keys.png", synthPreset ({ "rhodes", "ep ", "electric piano", "key" }) },
+        { "05_synth_organ.png", synthPreset ({ "organ", "gospel", "leslie", "drawbar" }) },
+        { "06_advanced_panel.png", [this] {
+             selectMode (synthMode);
+             setAdvancedVisible (true);
+         } },
+        { "07_mod_constellation.png", [this] {
+             selectMode (synthMode);
+             setModMatrixVisible (true);
+         } },
+        { "08_sampler_mode.png", [this, preset = pick ({ "pianos -", "guitars -", "grand", "upright", "strings -" })] {
+             if (preset.isNotEmpty())
+                 loadPromoPreset (preset);
+             else
+                 selectMode (samplerMode);
+         } },
+        { "09_drum_pads.png", [this, preset = pick ({ "expansion - kit", "rock kit", "kit 0" })] {
+             loadPromoPreset (preset);
+             if ((int) ambrelProcessor.parameters.getRawParameterValue ("MODE")->load() != (int) EngineMode::Drum)
+                 selectMode (drumMode);
+         } },
+        { "10_help_guide.png", [this] {
+             selectMode (synthMode);
+             showOverlayForShot (helpPanel.get());
+         } },
+        { "11_get_sounds.png", [this] { showOverlayForShot (soundsPanel.get()); } },
+        { "12_about.png", [this] { showOverlayForShot (aboutPanel.get()); } },
+    };
+    runPromoShotStep (0);
+}
+
+juce::String AmbrelEditor::pickPresetByKeywords (const juce::StringArray& names, const juce::StringArray& keywords)
+{
+    for (const auto& name : names)
+    {
+        const auto lower = name.toLowerCase();
+        for (const auto& keyword : keywords)
+            if (lower.contains (keyword))
+                return name;
+    }
+    return {};
+}
+
+void AmbrelEditor::runPromoShotStep (size_t index)
+{
+    if (index >= promoShotSteps.size())
+    {
+        // Only the standalone program has an application object; a host is never asked to quit.
+        if (auto* application = juce::JUCEApplicationBase::getInstance())
+            application->systemRequestedQuit();
+        return;
+    }
+
+    hideOverlays();
+    promoShotSteps[index].setup();
+    resized();
+    repaint();
+
+    // The editor may close while the run waits; the safe pointer then ends the run.
+    juce::Timer::callAfterDelay (promoShotSettleMs, [editor = juce::Component::SafePointer<AmbrelEditor> (this), index] {
+        if (editor != nullptr)
+            editor->savePromoShot (index);
+    });
+}
+
+void AmbrelEditor::savePromoShot (size_t index)
+{
+    const auto image = createComponentSnapshot (getLocalBounds(), true, 1.0f);
+    const auto file = promoShotFolder.getChildFile (promoShotSteps[index].fileName);
+    file.deleteFile();
+    {
+        juce::FileOutputStream stream (file, 16384);
+        if (stream.openedOk())
+            juce::PNGImageFormat().writeImageToStream (image, stream);
+    }
+    juce::Logger::writeToLog ("Saved promo shot: " + file.getFullPathName());
+
+    juce::Timer::callAfterDelay (promoShotGapMs, [editor = juce::Component::SafePointer<AmbrelEditor> (this), index] {
+        if (editor != nullptr)
+            editor->runPromoShotStep (index + 1);
+    });
+}
+
+void AmbrelEditor::hideOverlays()
+{
+    for (juce::Component* overlay : { (juce::Component*) helpPanel.get(), (juce::Component*) aboutPanel.get(),
+                                      (juce::Component*) soundsPanel.get() })
+        if (overlay != nullptr)
+            overlay->setVisible (false);
+}
+
+void AmbrelEditor::showOverlayForShot (juce::Component* overlay)
+{
+    if (overlay != nullptr)
+        showOverlay (*overlay);
+}
+
+void AmbrelEditor::loadPromoPreset (const juce::String& name)
+{
+    if (name.isEmpty())
+        return;
+
+    ambrelProcessor.resetRequested.exchange (true);
+    ambrelProcessor.presetManager.loadPreset (name);
+    selectMode ((int) ambrelProcessor.parameters.getRawParameterValue ("MODE")->load() + 1);
+    refreshPresetList();
 }
 
 void AmbrelEditor::showSamplerStatus (const juce::String& text)
@@ -849,6 +1007,11 @@ void AmbrelEditor::paint (juce::Graphics& g)
     g.fillAll();
     if (backgroundImage.isValid())
         g.drawImage (backgroundImage, getLocalBounds().toFloat());
+
+    SectionPainter::drawVersion (g, getWidth());
+    SectionPainter::drawMacroCaptions (g, currentMode());
+    SectionPainter::drawConstellation (g);
+    SectionPainter::drawPanels (g, currentMode(), panelSkins);
 }
 
 void AmbrelEditor::resized()

@@ -8,7 +8,9 @@
 #include "editor/ComboControl.h"
 #include "editor/ControlLayout.h"
 #include "editor/GateStepGrid.h"
+#include "editor/GeneratorProgress.h"
 #include "editor/MappedKeyboard.h"
+#include "editor/PresetDialogs.h"
 #include "editor/SamplerPageLayout.h"
 #include "editor/SliderControl.h"
 #include "editor/ToggleControl.h"
@@ -53,8 +55,16 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // Photographs the editor into the folder (started by the AMBREL_SHOTS environment variable).
+    // Photographs the editor into the folder (started by the AMBREL_SHOTS environment variable): twelve
+    // views, one PNG each, then the standalone program quits.
     void capturePromoShots (const juce::File& folder);
+
+    // The first name (in list order) that contains any of the lower-case keywords, ignoring case;
+    // empty when none does.
+    static juce::String pickPresetByKeywords (const juce::StringArray& names, const juce::StringArray& keywords);
+
+    static constexpr int promoShotSettleMs = 900;
+    static constexpr int promoShotGapMs = 250;
 
     // One tick of the editor's timer: the meter, the gate grid's playing step and, in Sampler mode,
     // the zone summary. Public so that tests and benchmarks can tick it without waiting.
@@ -97,6 +107,11 @@ private:
     void finishFaders();
     void showOverlay (juce::Component& overlay);
     void startPromoShotsIfAsked();
+    void runPromoShotStep (size_t index);
+    void savePromoShot (size_t index);
+    void hideOverlays();
+    void loadPromoPreset (const juce::String& name);
+    void showOverlayForShot (juce::Component* overlay);
     void buildAIStrip();
 
     void setupKnob (juce::Slider& slider, juce::Label& caption, const juce::String& captionText);
@@ -111,7 +126,9 @@ private:
     void loadSelectedPreset();
     void selectPreviousPreset();
     void selectNextPreset();
-    void toggleFavourite();
+    juce::String selectedPresetName() const;
+    void buildPresetDialogs();
+    void runGenerator (const GeneratorOptions& options);
     void refreshAfterPresetStep();
     void showMappedNotes();
 
@@ -147,6 +164,8 @@ private:
     juce::TextButton favouriteButton;
     juce::TextButton manageButton;
     juce::TextButton generateButton { "Generate" };
+    std::unique_ptr<PresetDialogs> presetDialogs;
+    std::unique_ptr<GeneratorProgress> generatorProgress;
     juce::TextButton aboutButton { "About" };
     juce::TextButton helpButton { "Help" };
     std::unique_ptr<AboutPanel> aboutPanel;
@@ -198,6 +217,14 @@ private:
     AIStrip aiStrip;
     // The chooser of the last Match Sample click.
     std::unique_ptr<juce::FileChooser> fileChooser;
+
+    struct PromoShotStep
+    {
+        juce::String fileName;
+        std::function<void()> setup;
+    };
+    std::vector<PromoShotStep> promoShotSteps;
+    juce::File promoShotFolder;
 
     juce::Image backgroundImage;
     std::array<juce::Image, 8> panelSkins;

@@ -1,4 +1,5 @@
 #include "editor/ControlLayout.h"
+#include "editor/SectionPainter.h"
 
 #include <array>
 
@@ -304,30 +305,14 @@ const std::vector<ControlSpec>& ControlLayout::controls()
 
 const std::vector<SectionSpec>& ControlLayout::synthSections()
 {
-    static const std::vector<SectionSpec> sections {
-        { "SOURCES", { 20, 145, 170, 260 } },
-        { "FILTER", { 195, 145, 210, 260 } },
-        { "AMP ENV", { 410, 145, 195, 260 } },
-        { "FILTER ENV", { 610, 145, 195, 260 } },
-        { "LFO", { 810, 145, 130, 260 } },
-        { "PERFORMANCE", { 945, 145, 190, 260 } },
-        { "MACROS", { 1145, 145, 115, 260 } },
-        { "ENGINE", { 20, 420, 170, 110 } },
-        { "QUICK FX", { 196, 420, 200, 110 } },
-        { "REVERB", { 402, 420, 130, 110 } },
-        { "DELAY", { 538, 420, 180, 110 } },
-        { "ADV TONE", { 724, 420, 180, 110 } },
-        { "MASTER", { 910, 420, 175, 110 } },
-        { {}, { 1091, 420, 169, 110 } },
-        { "GATE", { 20, 540, 420, 60 } },
-        { "ARP  /  STRUM  /  TREMOLO", { 455, 540, 805, 60 } },
-        { {}, { 20, 610, 210, 180 } },
-        { "PICK & NOISE", { 238, 610, 185, 180 } },
-        { "DRAWBARS  (osc = Organ)", { 431, 610, 330, 180 } },
-        { "GLOBAL", { 769, 610, 120, 180 } },
-        { "LFO 2", { 897, 610, 150, 180 } },
-        { "PITCH ENV", { 1055, 610, 205, 180 } },
-    };
+    // The titled panels the editor paints on the Synth page, without the AI strip's plain one.
+    static const std::vector<SectionSpec> sections = [] {
+        std::vector<SectionSpec> result;
+        for (const auto& panel : SectionPainter::panelsOfMode (1))
+            if (panel.skin != SectionPainter::Skin::none)
+                result.push_back ({ panel.title, panel.bounds });
+        return result;
+    }();
     return sections;
 }
 

@@ -2,14 +2,33 @@
 
 #include "panels/OverlayPanel.h"
 
-// The About overlay, with its own "Close" button.
+#include <initializer_list>
+
+// The About splash: name, version, tagline, the features in two columns and the credit lines.
 class AboutPanel : public OverlayPanel
 {
 public:
     AboutPanel();
 
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
+    static constexpr const char* productTitle = "AMBREL";
+
+    // One titled group of the feature columns.
+    struct FeatureGroup
+    {
+        juce::String title;
+        juce::StringArray bullets;
+    };
+
+protected:
+    juce::Rectangle<int> getBoxBounds() const override { return centredBox (760, 540, 40, 40); }
+
 private:
+    void drawFeatureColumn (juce::Graphics& g, int x, int y, int width, std::initializer_list<FeatureGroup> groups) const;
+
     juce::TextButton closeButton { "Close" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutPanel)
 };

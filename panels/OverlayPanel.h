@@ -21,6 +21,20 @@ protected:
     // A box of at most maxWidth x maxHeight, keeping the given margins to the panel's edges.
     juce::Rectangle<int> centredBox (int maxWidth, int maxHeight, int horizontalMargin, int verticalMargin) const;
 
+    // The dimmed editor and the box with its gold outline, as every overlay draws them.
+    void paintDimmedBox (juce::Graphics& g) const;
+
+    // Calls onClose when it is set: for the overlays' own "Close" buttons.
+    void close() const;
+
+    static constexpr juce::uint32 goldColour = 0xffd4a555;
+    static constexpr juce::uint32 titleColour = 0xffe7c878;
+    static constexpr juce::uint32 mutedColour = 0xff8a7350;
+    static constexpr juce::uint32 bodyColour = 0xffcdbb95;
+
+    // "Close" in the overlays' colours.
+    static void styleCloseButton (juce::TextButton& button);
+
 private:
     juce::String title;
 };

@@ -36,15 +36,30 @@ PresetGenerator::PresetGenerator (PresetManager& library, juce::AudioProcessorVa
 
 void PresetGenerator::run()
 {
-    const auto drumRun = isDrumRun (options);
-    if (! drumRun)
-    {
-        const auto count = synthPresetCount (options);
-        for (int i = 0; i < count; ++i)
-            makeSynthPreset (i);
-    }
-    if (drumRun || options.type == allTypes)
-        makeDrumKits();
+    while (makeNext())
+        ;
+}
+
+int PresetGenerator::getTotalPresets() const
+{
+    if (isDrumRun (options))
+        return drumKitCount (options);
+    return synthPresetCount (options) + (options.type == allTypes ? 1 : 0);
+}
+
+bool PresetGenerator::makeNext()
+{
+    if (made >= getTotalPresets())
+        return false;
+
+    const auto step = made++;
+    if (isDrumRun (options))
+        makeDrumKitOfRun (step + 1);
+    else if (step < synthPresetCount (options))
+        makeSynthPreset (step);
+    else
+        makeDrumKit (1, 0.0f, factoryKitName);
+    return true;
 }
 
 juce::String PresetGenerator::typeOf (int index) const
@@ -83,22 +98,13 @@ juce::String PresetGenerator::freeName (const juce::String& base) const
     return name;
 }
 
-void PresetGenerator::makeDrumKits()
+void PresetGenerator::makeDrumKitOfRun (int kit)
 {
-    if (! isDrumRun (options))
-    {
-        makeDrumKit (1, 0.0f, factoryKitName);
-        return;
-    }
-
     const auto& genres = drumKitGenreNames();
     const auto genre = juce::jmax (0, genres.indexOf (options.genre, true));
     const auto count = drumKitCount (options);
-    for (int kit = 1; kit <= count; ++kit)
-    {
-        const auto variation = count > 1 ? random.randomFloat (minimumVariation, 1.0f) : 0.0f;
-        makeDrumKit (genre + 1, variation, genres[genre] + " Kit " + juce::String (kit));
-    }
+    const auto variation = count > 1 ? random.randomFloat (minimumVariation, 1.0f) : 0.0f;
+    makeDrumKit (genre + 1, variation, genres[genre] + " Kit " + juce::String (kit));
 }
 
 void PresetGenerator::makeDrumKit (int kit, float variation, const juce::String& kitName)

@@ -24,6 +24,11 @@ public:
 
     void run();
 
+    // The same run one preset at a time: makes the next preset and says whether there was one to make.
+    bool makeNext();
+    int getTotalPresets() const;
+    int getPresetsMade() const noexcept { return made; }
+
     // Whether the options ask for drum kits only.
     static bool isDrumRun (const GeneratorOptions& options) { return options.type.startsWith ("Drum"); }
 
@@ -34,7 +39,7 @@ public:
 private:
     juce::String typeOf (int index) const;
     void makeSynthPreset (int index);
-    void makeDrumKits();
+    void makeDrumKitOfRun (int kit);
     void makeDrumKit (int kit, float variation, const juce::String& kitName);
     juce::String nextNumberedName (const juce::String& type, int index);
     juce::String freeName (const juce::String& base) const;
@@ -46,4 +51,5 @@ private:
     const SliderFactors factors;
     GeneratorRandom random;
     std::map<juce::String, int> groupCounters;
+    int made = 0;
 };

@@ -220,13 +220,23 @@ bool PresetManager::presetFileExists (const juce::String& name) const
 
 void PresetManager::generatePresets (const GeneratorOptions& options)
 {
+    const auto run = startGenerating (options);
+    while (generateNext (*run))
+        ;
+}
+
+std::unique_ptr<PresetGenerator> PresetManager::startGenerating (const GeneratorOptions& options)
+{
     if (! options.addToExisting)
         removeGeneratedPresets (PresetGenerator::isDrumRun (options));
-
-    pendingGenerated = true;
-    PresetGenerator (*this, *parameterTree, options).run();
-    pendingGenerated = false;
     infoCache.clear();
+    return std::make_unique<PresetGenerator> (*this, *parameterTree, options);
+}
+
+bool PresetManager::generateNext (PresetGenerator& run)
+{
+    const juce::ScopedValueSetter<bool> markGenerated (pendingGenerated, true);
+    return run.makeNext();
 }
 
 juce::Array<juce::File> PresetManager::presetFiles() const

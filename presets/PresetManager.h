@@ -4,6 +4,7 @@
 
 #include "presets/CurrentPresetName.h"
 #include "presets/GeneratorOptions.h"
+#include "presets/PresetGenerator.h"
 #include "presets/PresetFolder.h"
 #include "presets/PresetInfo.h"
 
@@ -64,6 +65,15 @@ public:
     // preset becomes the current one. Unless adding to the existing presets, the generated presets of
     // the same kind (drum kits or the others) are removed first.
     void generatePresets (const GeneratorOptions& options);
+
+    // The same run in steps, for a caller that must keep its thread responsive: startGenerating removes
+    // what the run replaces and returns the run; each generateNext makes one preset and says whether
+    // there was one. A run dropped part way leaves complete presets only.
+    std::unique_ptr<PresetGenerator> startGenerating (const GeneratorOptions& options);
+    bool generateNext (PresetGenerator& run);
+
+    // Whether a preset of this name may exist: its file would lie directly in the presets folder.
+    bool acceptsName (const juce::String& name) const { return folder.fileFor (name).has_value(); }
 
     // Switches the step gate off in every Sampler and Drum preset, once per presets folder.
     void runGateFixMigration();

@@ -466,12 +466,13 @@ TEST_F (AmbrelEditorPresetTest, SnapshotShowsBackgroundAndLookAndFeel)
     }
     EXPECT_GT (out.getSize(), 10000);
 
-    // Dark stained wood: brown, never black, and not one flat colour.
-    const auto wood = snapshot.getPixelAt (640, 300);
+    // Dark stained wood right of the macro knobs, where no section panel covers it: brown, never
+    // black, and not one flat colour.
+    const auto wood = snapshot.getPixelAt (1100, 110);
     EXPECT_GT (wood.getRed(), wood.getBlue());
     EXPECT_LT (wood.getBrightness(), 0.35f);
     EXPECT_GT (wood.getBrightness(), 0.02f);
-    EXPECT_NE (snapshot.getPixelAt (640, 300), snapshot.getPixelAt (10, 10));
+    EXPECT_NE (snapshot.getPixelAt (1100, 110), snapshot.getPixelAt (10, 10));
 
     const auto track = snapshot.getPixelAt (38, 840);
     EXPECT_NEAR (track.getRed(), 0x15, 6);

@@ -30,3 +30,18 @@ void pumpPendingMessages()
 {
     while (juce::dispatchNextMessageOnSystemQueue (true)) {}
 }
+
+void drainMessages()
+{
+    // A message may post another one; a few empty rounds in a row mean nothing more is coming.
+    for (int emptyRounds = 0; emptyRounds < 3;)
+    {
+        if (juce::dispatchNextMessageOnSystemQueue (true))
+            emptyRounds = 0;
+        else
+        {
+            ++emptyRounds;
+            juce::Thread::sleep (2);
+        }
+    }
+}

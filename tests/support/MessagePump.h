@@ -13,3 +13,7 @@ bool pumpMessagesUntil (const std::function<bool()>& done, int limitMilliseconds
 
 // Dispatches every message already posted, then returns.
 void pumpPendingMessages();
+
+// Runs every message already posted, and those they post in turn, however long that takes: for steps
+// that only need the posted callbacks to run, with no time limit a busy machine could overrun.
+void drainMessages();

@@ -1,0 +1,73 @@
+#include "editor/GeneratorProgress.h"
+#include "presets/PresetGenerator.h"
+#include "presets/PresetManager.h"
+
+GeneratorProgress::GeneratorProgress (PresetManager& library, const GeneratorOptions& options)
+    : presets (library), run (library.startGenerating (options))
+{
+    window.setMessage ("Making " + juce::String (run->getTotalPresets()) + " presets...");
+    window.addProgressBarComponent (progress);
+    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
+GeneratorProgress::~GeneratorProgress()
+{
+    stopTimer();
+}
+
+void GeneratorProgress::start()
+{
+    // The window's callback only cancels; it holds a safe pointer in case the run is gone by then.
+    window.enterModalState (true, juce::ModalCallbackFunction::create (
+        [safeWindow = juce::Component::SafePointer<juce::AlertWindow> (&window), this] (int) {
+            if (safeWindow != nullptr)
+                cancel();
+        }), false);
+    startTimer (1);
+}
+
+bool GeneratorProgress::runSlice()
+{
+    if (ended)
+        return false;
+
+    const auto sliceStart = juce::Time::getMillisecondCounterHiRes();
+    bool more = true;
+    do
+        more = presets.generateNext (*run);
+    while (more && juce::Time::getMillisecondCounterHiRes() - sliceStart < sliceMilliseconds);
+
+    const auto total = run->getTotalPresets();
+    progress = total > 0 ? (double) run->getPresetsMade() / total : 1.0;
+    if (! more || run->getPresetsMade() >= total)
+        end();
+    return ! ended;
+}
+
+void GeneratorProgress::timerCallback()
+{
+    runSlice();
+}
+
+void GeneratorProgress::cancel()
+{
+    end();
+}
+
+int GeneratorProgress::getPresetsMade() const
+{
+    return run->getPresetsMade();
+}
+
+void GeneratorProgress::end()
+{
+    if (ended)
+        return;
+    ended = true;
+    stopTimer();
+    if (window.isCurrentlyModal())
+        window.exitModalState (1);
+    window.setVisible (false);
+    if (onFinished != nullptr)
+        onFinished();
+}

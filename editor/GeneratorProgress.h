@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "presets/GeneratorOptions.h"
+
+class PresetGenerator;
+class PresetManager;
+
+// A generator run made a few presets at a time on the message thread, behind a modal window with a
+// progress bar and "Cancel", so the program keeps answering while hundreds of loudness measurements
+// run. Each step saves one complete preset: a run cancelled or destroyed part way leaves the folder
+// with the presets made so far and nothing half written.
+class GeneratorProgress : private juce::Timer
+{
+public:
+    GeneratorProgress (PresetManager& presets, const GeneratorOptions& options);
+    ~GeneratorProgress() override;
+
+    // Called once when the run has ended, whether finished or cancelled.
+    std::function<void()> onFinished;
+
+    void start();
+    // Makes presets until the slice's time is used up; false once the run has ended.
+    bool runSlice();
+    void cancel();
+
+    bool hasEnded() const noexcept { return ended; }
+    int getPresetsMade() const;
+    juce::AlertWindow& getWindow() noexcept { return window; }
+
+    // How long one slice may keep the message thread before the next slice is scheduled.
+    static constexpr double sliceMilliseconds = 40.0;
+
+private:
+    void timerCallback() override;
+    void end();
+
+    PresetManager& presets;
+    std::unique_ptr<PresetGenerator> run;
+    double progress = 0.0;
+    bool ended = false;
+    juce::AlertWindow window { "Generating presets", {}, juce::MessageBoxIconType::NoIcon };
+};

@@ -1,0 +1,377 @@
+#include "editor/PresetDialogs.h"
+#include "editor/PresetMenu.h"
+#include "engine/common/EngineTypes.h"
+#include "presets/PresetManager.h"
+
+namespace
+{
+    constexpr const char* groupSeparator = " - ";
+
+    const juce::StringArray typeChoices { "All",   "Lead", "Pad",  "Strings", "Organ", "Bass", "Keys",  "Pluck", "Guitar",
+                                          "Piano", "Stab", "Bell", "Arp",     "Brass", "Atmos", "Texture", "Drum" };
+    const juce::StringArray genreChoices { "Rock", "Pop",  "Rap",   "Trap",       "Jazz",  "Classical",
+                                           "Funk", "House", "Techno", "Electronic", "Latin", "Metal" };
+
+    // The three-choice combos of the generator dialog and the option each one sets.
+    struct SliderField
+    {
+        const char* key;
+        const char* label;
+        juce::StringArray choices;
+        float GeneratorOptions::*option;
+    };
+
+    const SliderField sliderFields[] {
+        { "bright", "Brightness:", { "Dark", "Balanced", "Bright" }, &GeneratorOptions::brightness },
+        { "detune", "Detune:", { "Tight", "Subtle", "Wide" }, &GeneratorOptions::detune },
+        { "width", "Width (unison/stereo):", { "Narrow", "Medium", "Wide" }, &GeneratorOptions::width },
+        { "fx", "Space (reverb/delay):", { "Dry", "Balanced", "Lush" }, &GeneratorOptions::space },
+        { "move", "Movement (LFO/vibrato):", { "Static", "Subtle", "Lively" }, &GeneratorOptions::movement },
+        { "char", "Character (saturation):", { "Clean", "Warm", "Driven" }, &GeneratorOptions::character },
+        { "punch", "Punch (attack):", { "Soft", "Medium", "Snappy" }, &GeneratorOptions::punch },
+    };
+
+    constexpr float sliderValues[] { 0.15f, 0.5f, 0.85f };
+
+    void addCombo (juce::AlertWindow& window, const juce::String& key, const juce::StringArray& items, int selectedIndex,
+                   const juce::String& label)
+    {
+        window.addComboBox (key, items, label);
+        window.getComboBoxComponent (key)->setSelectedItemIndex (selectedIndex, juce::dontSendNotification);
+    }
+
+    juce::String groupOf (const juce::String& name)
+    {
+        return PresetMenu::groupOf (name);
+    }
+
+    juce::String titleOf (const juce::String& name)
+    {
+        const auto group = groupOf (name);
+        return group.isEmpty() ? name : name.substring (group.length() + juce::String (groupSeparator).length());
+    }
+
+    std::shared_ptr<juce::AlertWindow> makeWindow (const juce::String& title, const juce::String& message)
+    {
+        return std::make_shared<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
+    }
+
+    void addButtons (juce::AlertWindow& window, const juce::String& okText)
+    {
+        window.addButton (okText, 1);
+        window.addButton ("Cancel", 0);
+    }
+}
+
+PresetDialogs::PresetDialogs (juce::Component& editorToUse, PresetManager& library, std::atomic<bool>& reset, Hooks hooksToUse)
+    : editor (&editorToUse), presets (library), resetRequested (reset), hooks (std::move (hooksToUse))
+{
+}
+
+void PresetDialogs::showTextDialog (std::shared_ptr<juce::AlertWindow> window,
+                                    std::function<void (juce::AlertWindow&, int)> completion)
+{
+    auto* shown = window.get();
+    shown->enterModalState (true, juce::ModalCallbackFunction::create (
+        [this, owner = editor, window = std::move (window), completion = std::move (completion)] (int result) {
+            if (owner != nullptr)
+                completion (*window, result);
+        }), false);
+}
+
+void PresetDialogs::confirm (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                             const juce::String& okText, bool associated, std::function<void()> action)
+{
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (icon)
+                       .withTitle (title)
+                       .withMessage (message)
+                       .withButton (okText)
+                       .withButton ("Cancel");
+    if (associated)
+        options = options.withAssociatedComponent (editor.getComponent());
+
+    juce::AlertWindow::showAsync (options, [owner = editor, action = std::move (action)] (int result) {
+        if (owner != nullptr && result == 1)
+            action();
+    });
+}
+
+void PresetDialogs::showSavePresetDialog()
+{
+    showSaveDialogWith (presets.currentPresetName.get(), {});
+}
+
+void PresetDialogs::showSaveDialogWith (const juce::String& name, const juce::String& problem)
+{
+    auto window = makeWindow ("Save Preset", "Enter preset name:");
+    window->addTextEditor ("name", name, "Preset Name:");
+    if (problem.isNotEmpty())
+        window->addTextBlock (problem);
+    addButtons (*window, "Save");
+    showTextDialog (window, [this] (juce::AlertWindow& shown, int result) {
+        if (result == 1)
+            applySavePresetDialog (shown.getTextEditorContents ("name"));
+    });
+}
+
+void PresetDialogs::applySavePresetDialog (const juce::String& typedName)
+{
+    if (typedName.isEmpty())
+        return;
+
+    // The library maps names to files and refuses one that would not be a plain file in its folder;
+    // the dialog comes back saying so instead of losing the sound quietly.
+    if (! presets.acceptsName (typedName))
+    {
+        showSaveDialogWith (typedName, "\"" + typedName + "\" cannot be a preset name: it must not contain / or lead out of the presets folder.");
+        return;
+    }
+    if (! presets.savePreset (typedName))
+    {
+        showSaveDialogWith (typedName, "The preset file could not be written.");
+        return;
+    }
+    hooks.presetsChanged();
+}
+
+void PresetDialogs::toggleFavourite()
+{
+    const auto name = hooks.selectedName();
+    if (name.isEmpty())
+        return;
+    presets.setPresetFavourite (name, ! presets.getPresetInfo (name).favourite);
+    hooks.presetsChanged();
+}
+
+void PresetDialogs::confirmDeletePreset()
+{
+    const auto name = hooks.selectedName();
+    if (name.isEmpty())
+        return;
+    confirm (juce::MessageBoxIconType::QuestionIcon, "Delete Preset", "Delete \"" + name + "\"?", "Delete", true,
+             [this, name] { deleteAll (juce::StringArray (name)); });
+}
+
+void PresetDialogs::deleteAll (const juce::StringArray& victims)
+{
+    for (const auto& victim : victims)
+        presets.deletePreset (victim);
+    hooks.presetsChanged();
+    hooks.zonesChanged();
+}
+
+juce::PopupMenu PresetDialogs::buildManageMenu() const
+{
+    int samplePresets = 0, drumKits = 0;
+    for (const auto& name : presets.getPresetNames())
+    {
+        const auto mode = presets.getPresetInfo (name).mode;
+        samplePresets += mode == (int) EngineMode::Sampler ? 1 : 0;
+        drumKits += mode == (int) EngineMode::Drum ? 1 : 0;
+    }
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("This preset");
+    menu.addItem (1, "Rename / move to group...");
+    menu.addItem (2, "Delete this preset");
+    menu.addItem (3, "Delete this whole group...");
+    menu.addSeparator();
+    menu.addSectionHeader ("Bulk");
+    menu.addItem (4, "Clear all sample presets (" + juce::String (samplePresets) + ")", samplePresets > 0);
+    menu.addItem (5, "Clear all drum kits (" + juce::String (drumKits) + ")", drumKits > 0);
+    return menu;
+}
+
+void PresetDialogs::showManageMenu (juce::Component& manageButton)
+{
+    buildManageMenu().showMenuAsync (juce::PopupMenu::Options()
+                                         .withTargetComponent (&manageButton)
+                                         .withTargetScreenArea (manageButton.getScreenBounds()),
+                                     [this, owner = editor] (int result) {
+                                         if (owner != nullptr)
+                                             runManageItem (result);
+                                     });
+}
+
+void PresetDialogs::runManageItem (int result)
+{
+    switch (result)
+    {
+        case 1: showEditPresetDialog(); break;
+        case 2: confirmDeletePreset(); break;
+        case 3: confirmDeleteGroup(); break;
+        case 4: confirmClearSamplePresets(); break;
+        case 5: confirmClearDrumKitPresets(); break;
+        default: break;
+    }
+}
+
+void PresetDialogs::showEditPresetDialog()
+{
+    const auto oldName = hooks.selectedName();
+    if (oldName.isEmpty())
+        return;
+
+    juce::StringArray groups;
+    for (const auto& name : presets.getPresetNames())
+        if (const auto group = groupOf (name); group.isNotEmpty())
+            groups.addIfNotAlreadyThere (group);
+
+    auto window = makeWindow ("Edit Preset",
+                              "Rename this preset or move it to a group.\nExisting groups: " + groups.joinIntoString (", "));
+    window->addTextEditor ("group", groupOf (oldName), "Group:");
+    window->addTextEditor ("name", titleOf (oldName), "Name:");
+    addButtons (*window, "Save");
+    showTextDialog (window, [this, oldName] (juce::AlertWindow& shown, int result) {
+        if (result == 1)
+            applyEditPresetDialog (oldName, shown.getTextEditorContents ("group"), shown.getTextEditorContents ("name"));
+    });
+}
+
+void PresetDialogs::applyEditPresetDialog (const juce::String& oldName, const juce::String& group, const juce::String& title)
+{
+    const auto g = group.trim(), t = title.trim();
+    if (t.isEmpty())
+        return;
+    if (presets.renamePreset (oldName, g.isEmpty() ? t : g + groupSeparator + t))
+        hooks.presetsChanged();
+}
+
+void PresetDialogs::confirmDeleteGroup()
+{
+    const auto name = hooks.selectedName();
+    if (name.isEmpty())
+        return;
+
+    const auto [group, victims] = groupVictims (presets.getPresetNames(), name);
+    if (victims.isEmpty())
+        return;
+
+    confirm (juce::MessageBoxIconType::QuestionIcon, "Delete Group",
+             "Delete " + juce::String (victims.size()) + " preset(s) in \"" + group + "\"?", "Delete", true,
+             [this, victims] { deleteAll (victims); });
+}
+
+void PresetDialogs::confirmClearSamplePresets()
+{
+    juce::StringArray victims;
+    for (const auto& name : presets.getPresetNames())
+        if (const auto info = presets.getPresetInfo (name); info.mode == (int) EngineMode::Sampler && ! info.isProtected)
+            victims.add (name);
+    if (victims.isEmpty())
+        return;
+
+    confirm (juce::MessageBoxIconType::WarningIcon, "Clear Sample Presets",
+             "Delete ALL " + juce::String (victims.size()) + " sample presets?\nSynth presets are kept.", "Delete All", true,
+             [this, victims] { deleteAll (victims); });
+}
+
+void PresetDialogs::confirmClearDrumKitPresets()
+{
+    juce::StringArray victims;
+    for (const auto& name : presets.getPresetNames())
+        if (const auto info = presets.getPresetInfo (name); info.mode == (int) EngineMode::Drum && ! info.isProtected)
+            victims.add (name);
+    if (victims.isEmpty())
+        return;
+
+    confirm (juce::MessageBoxIconType::WarningIcon, "Clear Drum Kits",
+             "Delete ALL " + juce::String (victims.size()) + " drum kit presets?\nSynth and sample presets are kept.",
+             "Delete All", true, [this, victims] {
+                 for (const auto& victim : victims)
+                     presets.deletePreset (victim);
+                 hooks.presetsChanged();
+                 hooks.drumKitsChanged();
+             });
+}
+
+void PresetDialogs::showGeneratorDialog()
+{
+    auto window = makeWindow ("Generate Synth Presets",
+                              "Create synth presets locally (free, instant). Tweak the options, then Generate.");
+    window->addTextEditor ("count", "200", "How many:");
+    window->addTextEditor ("vibe", {}, "Vibe (words, e.g. dark metallic):");
+    addCombo (*window, "focus", typeChoices, 0, "Type:");
+    addCombo (*window, "genre", genreChoices, 0, "Drum genre (Type = Drum):");
+    for (const auto& field : sliderFields)
+        addCombo (*window, field.key, field.choices, 1, field.label);
+    addCombo (*window, "mode", { "Replace generated", "Add to existing" }, 0, "When done:");
+    addButtons (*window, "Generate");
+
+    showTextDialog (window, [this] (juce::AlertWindow& shown, int result) {
+        if (result != 1)
+            return;
+        auto options = readGeneratorOptions (shown);
+        options.seed = freshSeed();
+        applyGeneratorDialog (options);
+    });
+}
+
+void PresetDialogs::applyGeneratorDialog (const GeneratorOptions& options)
+{
+    const auto run = [this, options] {
+        resetRequested.exchange (true);
+        hooks.generate (options);
+    };
+    if (options.addToExisting)
+    {
+        run();
+        return;
+    }
+
+    confirm (juce::MessageBoxIconType::WarningIcon, "Replace presets?", replaceQuestion (options.type), "Replace", false, run);
+}
+
+PresetDialogs::GroupVictims PresetDialogs::groupVictims (const juce::StringArray& names, const juce::String& selected)
+{
+    const auto group = groupOf (selected);
+    if (group.isEmpty())
+        return { selected, juce::StringArray (selected) };
+
+    GroupVictims result { group, {} };
+    for (const auto& candidate : names)
+        if (candidate.startsWith (group + groupSeparator))
+            result.victims.add (candidate);
+    return result;
+}
+
+juce::String PresetDialogs::replaceQuestion (const juce::String& type)
+{
+    const juce::String what = type.startsWith ("Drum") ? "previously generated DRUM kits" : "previously generated synth presets";
+    return "This will delete your " + what + " and create new ones.\n(Favorites and sample presets are kept.)\n\n"
+           "Pick \"Add to existing\" in the generator instead if you want to keep them.";
+}
+
+GeneratorOptions PresetDialogs::readGeneratorOptions (juce::AlertWindow& window)
+{
+    const auto selectedIndex = [&window] (const char* key) {
+        return window.getComboBoxComponent (key)->getSelectedItemIndex();
+    };
+
+    GeneratorOptions options;
+    options.count = parseCount (window.getTextEditorContents ("count"));
+    options.type = window.getComboBoxComponent ("focus")->getText();
+    options.genre = window.getComboBoxComponent ("genre")->getText();
+    options.vibeWords = window.getTextEditorContents ("vibe");
+    for (const auto& field : sliderFields)
+        options.*field.option = sliderValue (selectedIndex (field.key));
+    options.addToExisting = selectedIndex ("mode") == 1;
+    return options;
+}
+
+int PresetDialogs::parseCount (const juce::String& text)
+{
+    return juce::jlimit (1, maxCount, text.getIntValue());
+}
+
+float PresetDialogs::sliderValue (int selectedIndex)
+{
+    return sliderValues[juce::jlimit (0, 2, selectedIndex)];
+}
+
+int PresetDialogs::freshSeed()
+{
+    const auto ticks = (juce::uint32) (juce::Time::getHighResolutionTicks() & 0x7fffffff);
+    return (int) ticks ^ juce::Random::getSystemRandom().nextInt();
+}

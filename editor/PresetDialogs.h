@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "presets/GeneratorOptions.h"
+
+#include <atomic>
+#include <functional>
+
+class PresetManager;
+
+// The preset bar's dialogs: save, favourite, delete, the Manage menu with rename, group delete and
+// bulk clearing, and the generator's options. Each dialog lives until its completion has run; a
+// completion that arrives after the editor closed does nothing.
+class PresetDialogs
+{
+public:
+    // What the dialogs need from the editor around them.
+    struct Hooks
+    {
+        std::function<juce::String()> selectedName;
+        std::function<void()> presetsChanged;
+        std::function<void()> zonesChanged;
+        std::function<void()> drumKitsChanged;
+        // Runs a generator run; the editor shows its progress.
+        std::function<void (const GeneratorOptions&)> generate;
+    };
+
+    PresetDialogs (juce::Component& editor, PresetManager& presets, std::atomic<bool>& resetRequested, Hooks hooks);
+
+    void showSavePresetDialog();
+    void toggleFavourite();
+    void confirmDeletePreset();
+    void showManageMenu (juce::Component& manageButton);
+    void showEditPresetDialog();
+    void confirmDeleteGroup();
+    void confirmClearSamplePresets();
+    void confirmClearDrumKitPresets();
+    void showGeneratorDialog();
+
+    // The Manage menu for the library as it stands, and the action of one of its results.
+    juce::PopupMenu buildManageMenu() const;
+    void runManageItem (int result);
+
+    // The generator's options as the dialog's fields give them; the seed is left to the caller.
+    static GeneratorOptions readGeneratorOptions (juce::AlertWindow& window);
+    static int parseCount (const juce::String& text);
+    static float sliderValue (int selectedIndex);
+    static juce::String replaceQuestion (const juce::String& type);
+
+    // The group that "Delete this whole group" names for a preset, and the presets it deletes.
+    struct GroupVictims
+    {
+        juce::String group;
+        juce::StringArray victims;
+    };
+    static GroupVictims groupVictims (const juce::StringArray& names, const juce::String& selected);
+
+    // Mixes the high-resolution clock into a random number, so that two runs differ.
+    static int freshSeed();
+
+    static constexpr int maxCount = 1000;
+
+private:
+    using Completion = std::function<void (int)>;
+
+    void applySavePresetDialog (const juce::String& typedName);
+    void showSaveDialogWith (const juce::String& name, const juce::String& problem);
+    void applyEditPresetDialog (const juce::String& oldName, const juce::String& group, const juce::String& title);
+    void applyGeneratorDialog (const GeneratorOptions& options);
+    void deleteAll (const juce::StringArray& victims);
+
+    // Shows a text dialog modally; the completion gets the window and runs only while the editor exists.
+    void showTextDialog (std::shared_ptr<juce::AlertWindow> window, std::function<void (juce::AlertWindow&, int)> completion);
+    // An OK/Cancel box whose first button runs the action, while the editor exists.
+    void confirm (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                  const juce::String& okText, bool associated, std::function<void()> action);
+
+    juce::Component::SafePointer<juce::Component> editor;
+    PresetManager& presets;
+    std::atomic<bool>& resetRequested;
+    Hooks hooks;
+};

@@ -1,0 +1,341 @@
+#include "editor/AmbrelEditor.h"
+#include "editor/EditorProbe.h"
+#include "editor/PresetDialogs.h"
+#include "engine/common/EngineTypes.h"
+#include "engine/processor/AmbrelProcessor.h"
+#include "presets/PresetFile.h"
+#include "support/MessagePump.h"
+#include "support/Parameters.h"
+#include "support/PresetFolders.h"
+
+#include <gtest/gtest.h>
+
+using namespace editor_probe;
+
+namespace
+{
+    juce::AlertWindow* modalAlert()
+    {
+        return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    }
+
+    // Lets the posted clicks and modal completions run.
+    void settle()
+    {
+        drainMessages();
+    }
+
+    // Pumps until the condition holds, for at most the given number of rounds.
+    bool settleUntil (const std::function<bool()>& condition, int rounds = 500)
+    {
+        for (int i = 0; i < rounds && ! condition(); ++i)
+            pumpMessagesFor (20);
+        return condition();
+    }
+
+    void closeEveryModal()
+    {
+        while (auto* modal = juce::Component::getCurrentlyModalComponent())
+        {
+            modal->exitModalState (0);
+            settle();
+        }
+    }
+
+    // Alert windows with a title bar: a window without one asks the X server for window-manager
+    // hints that a bare Xvfb never created.
+    struct TitledAlertsLookAndFeel : juce::LookAndFeel_V4
+    {
+        int getAlertBoxWindowFlags() override
+        {
+            return juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar;
+        }
+    };
+
+    class PresetDialogsTest : public ::testing::Test
+    {
+    protected:
+        PresetDialogsTest() { juce::LookAndFeel::setDefaultLookAndFeel (&titledAlerts); }
+        ~PresetDialogsTest() override
+        {
+            closeEveryModal();
+            editor.reset();
+            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        }
+
+        TitledAlertsLookAndFeel titledAlerts;
+
+        void saveAs (const juce::String& name, EngineMode mode = EngineMode::Synth)
+        {
+            testing_support::setRawParameter (processor.parameters, "MODE", (float) mode);
+            ASSERT_TRUE (processor.presetManager.savePreset (name));
+        }
+
+        juce::AlertWindow& openDialog (const juce::String& buttonText)
+        {
+            findButton (*editor, buttonText)->triggerClick();
+            settle();
+            auto* window = modalAlert();
+            EXPECT_NE (window, nullptr) << buttonText;
+            return *window;
+        }
+
+        void finish (juce::AlertWindow& window, int result)
+        {
+            window.exitModalState (result);
+            settle();
+        }
+
+        juce::StringArray names() const { return processor.presetManager.getPresetNames(); }
+
+        testing_support::FreshDataHome home;
+        AmbrelProcessor processor;
+        std::unique_ptr<AmbrelEditor> editor = std::make_unique<AmbrelEditor> (processor);
+    };
+
+    // Every preset file in the folder is whole: it parses as XML.
+    void expectEveryPresetFileReadable (const juce::File& folder)
+    {
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.xml"))
+            EXPECT_NE (PresetFile::read (file), nullptr) << file.getFileName();
+    }
+}
+
+TEST (PresetDialogsParsing, CountTextGivesOneToOneThousand)
+{
+    const std::pair<const char*, int> cases[] { { "0", 1 }, { "-5", 1 }, { "2500", 1000 }, { "12ab", 12 },
+                                                { "abc", 1 }, { "", 1 }, { "200", 200 }, { "1000", 1000 } };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (PresetDialogs::parseCount (text), expected) << text;
+}
+
+TEST (PresetDialogsParsing, ThreeChoiceCombosMapToSliderValues)
+{
+    const std::pair<int, float> cases[] { { -1, 0.15f }, { 0, 0.15f }, { 1, 0.5f }, { 2, 0.85f }, { 3, 0.85f } };
+    for (const auto& [index, expected] : cases)
+        EXPECT_FLOAT_EQ (PresetDialogs::sliderValue (index), expected) << index;
+}
+
+TEST (PresetDialogsParsing, ReplaceQuestionNamesDrumKitsForDrumRuns)
+{
+    EXPECT_TRUE (PresetDialogs::replaceQuestion ("Drum").contains ("previously generated DRUM kits"));
+    EXPECT_TRUE (PresetDialogs::replaceQuestion ("Lead").contains ("previously generated synth presets"));
+    EXPECT_TRUE (PresetDialogs::replaceQuestion ("drum").contains ("synth presets"));
+}
+
+TEST_F (PresetDialogsTest, GeneratorDialogDefaultsAndFieldsBecomeOptions)
+{
+    auto& window = openDialog ("Generate");
+    const auto defaults = PresetDialogs::readGeneratorOptions (window);
+    EXPECT_EQ (defaults.count, 200);
+    EXPECT_EQ (defaults.type, "All");
+    EXPECT_EQ (defaults.genre, "Rock");
+    EXPECT_FALSE (defaults.addToExisting);
+    for (auto value : { defaults.brightness, defaults.detune, defaults.width, defaults.space, defaults.movement,
+                        defaults.character, defaults.punch })
+        EXPECT_FLOAT_EQ (value, 0.5f);
+
+    window.getTextEditor ("count")->setText ("2500");
+    window.getTextEditor ("vibe")->setText (" dark metallic");
+    window.getComboBoxComponent ("focus")->setSelectedItemIndex (16);
+    window.getComboBoxComponent ("genre")->setSelectedItemIndex (4);
+    window.getComboBoxComponent ("bright")->setSelectedItemIndex (0);
+    window.getComboBoxComponent ("punch")->setSelectedItemIndex (2);
+    window.getComboBoxComponent ("mode")->setSelectedItemIndex (1);
+    const auto options = PresetDialogs::readGeneratorOptions (window);
+    EXPECT_EQ (options.count, 1000);
+    EXPECT_EQ (options.type, "Drum");
+    EXPECT_EQ (options.genre, "Jazz");
+    EXPECT_EQ (options.vibeWords, " dark metallic");
+    EXPECT_FLOAT_EQ (options.brightness, 0.15f);
+    EXPECT_FLOAT_EQ (options.punch, 0.85f);
+    EXPECT_FLOAT_EQ (options.detune, 0.5f);
+    EXPECT_TRUE (options.addToExisting);
+
+    finish (window, 0);
+    EXPECT_TRUE (names().isEmpty());
+}
+
+TEST (PresetDialogsParsing, GroupDeletionTakesTheGroupsPresetsOrTheLonePreset)
+{
+    const juce::StringArray names { "Pad - A", "Pad - B", "Pads - C", "Loner", "pad - d", "Lead - Pad - E" };
+    const auto grouped = PresetDialogs::groupVictims (names, "Pad - B");
+    EXPECT_EQ (grouped.group, "Pad");
+    EXPECT_EQ (grouped.victims, juce::StringArray ("Pad - A", "Pad - B"));
+    const auto lone = PresetDialogs::groupVictims (names, "Loner");
+    EXPECT_EQ (lone.group, "Loner");
+    EXPECT_EQ (lone.victims, juce::StringArray ("Loner"));
+    const auto leading = PresetDialogs::groupVictims (names, " - Odd");
+    EXPECT_EQ (leading.group, " - Odd");
+    EXPECT_EQ (leading.victims, juce::StringArray (" - Odd"));
+}
+
+TEST_F (PresetDialogsTest, AddToExistingGeneratesAtOnceWithoutAQuestion)
+{
+    saveAs ("Mine - Keep");
+    auto& window = openDialog ("Generate");
+    window.getTextEditor ("count")->setText ("12ab");
+    window.getComboBoxComponent ("focus")->setSelectedItemIndex (1);
+    window.getComboBoxComponent ("mode")->setSelectedItemIndex (1);
+    finish (window, 1);
+
+    ASSERT_TRUE (settleUntil ([this] { return names().size() == 13 && modalAlert() == nullptr; }));
+    EXPECT_TRUE (names().contains ("Mine - Keep"));
+    for (const auto& name : names())
+        EXPECT_TRUE (name == "Mine - Keep" || name.startsWith ("Lead - ")) << name;
+}
+
+TEST_F (PresetDialogsTest, ReplaceAsksFirstAndCancellingChangesNothing)
+{
+    auto& window = openDialog ("Generate");
+    window.getTextEditor ("count")->setText ("3");
+    window.getComboBoxComponent ("focus")->setSelectedItemIndex (16);
+    finish (window, 1);
+
+    auto* question = modalAlert();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getName(), "Replace presets?");
+    question->exitModalState (0);
+    settle();
+    EXPECT_TRUE (names().isEmpty());
+}
+
+TEST_F (PresetDialogsTest, CancellingARunLeavesOnlyWholePresetsAndClosingTheEditorMidRunIsSafe)
+{
+    for (const bool closeEditor : { false, true })
+    {
+        const auto before = names().size();
+        auto& window = openDialog ("Generate");
+        window.getTextEditor ("count")->setText ("1000");
+        window.getComboBoxComponent ("mode")->setSelectedItemIndex (1);
+        // The run keeps posting its slices, so this waits for conditions instead of draining the queue.
+        window.exitModalState (1);
+        ASSERT_TRUE (settleUntil ([] { return modalAlert() != nullptr && modalAlert()->getName() == "Generating presets"; }));
+        auto* progress = modalAlert();
+        ASSERT_TRUE (settleUntil ([this, before] { return names().size() > before; }));
+
+        if (closeEditor)
+            editor.reset();
+        else
+            progress->exitModalState (0);
+        pumpMessagesFor (50);
+
+        const auto made = names().size() - before;
+        EXPECT_GT (made, 0);
+        EXPECT_LT (made, 1000);
+        pumpMessagesFor (100);
+        EXPECT_EQ (names().size() - before, made);
+        expectEveryPresetFileReadable (home.presetsFolder());
+    }
+}
+
+TEST_F (PresetDialogsTest, ManageMenuCountsIncludeProtectedPresetsAndBulkClearSkipsThem)
+{
+    saveAs ("Synth - One");
+    testing_support::setRawParameter (processor.parameters, "MODE", (float) EngineMode::Drum);
+    for (const auto* name : { "Kit A", "Kit B", "Kit C" })
+        ASSERT_TRUE (processor.presetManager.saveProtectedPreset (name, true, "pack"));
+
+    juce::Component owner;
+    std::atomic<bool> reset { false };
+    int refreshes = 0;
+    PresetDialogs dialogs (owner, processor.presetManager, reset,
+                           { [] { return juce::String ("Synth - One"); }, [&refreshes] { ++refreshes; }, [] {}, [] {},
+                             [] (const GeneratorOptions&) {} });
+
+    std::map<int, std::pair<juce::String, bool>> items;
+    const auto menu = dialogs.buildManageMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().itemID != 0)
+            items[it.getItem().itemID] = { it.getItem().text, it.getItem().isEnabled };
+
+    ASSERT_EQ (items.size(), 5u);
+    EXPECT_EQ (items[1].first, "Rename / move to group...");
+    EXPECT_EQ (items[4], std::make_pair (juce::String ("Clear all sample presets (0)"), false));
+    EXPECT_EQ (items[5], std::make_pair (juce::String ("Clear all drum kits (3)"), true));
+    for (int id : { 1, 2, 3 })
+        EXPECT_TRUE (items[id].second);
+
+    dialogs.runManageItem (5);
+    settle();
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ (names().size(), 4);
+    EXPECT_EQ (refreshes, 0);
+}
+
+TEST_F (PresetDialogsTest, RenameWithAnEmptyGroupTakesThePresetOutOfItsGroup)
+{
+    saveAs ("Pad - Soft");
+    saveAs ("Lead - Hard");
+    processor.presetManager.loadPreset ("Pad - Soft");
+    editor = std::make_unique<AmbrelEditor> (processor);
+
+    auto& window = openDialog ("Edit");
+    EXPECT_EQ (window.getTextEditorContents ("group"), "Pad");
+    EXPECT_EQ (window.getTextEditorContents ("name"), "Soft");
+    window.getTextEditor ("group")->setText ("  ");
+    window.getTextEditor ("name")->setText (" Softer ");
+    finish (window, 1);
+
+    EXPECT_TRUE (names().contains ("Softer"));
+    EXPECT_FALSE (names().contains ("Pad - Soft"));
+}
+
+TEST_F (PresetDialogsTest, SaveRefusesAHostileNameInTheDialogAndSavesAPlainOne)
+{
+    for (const auto* hostile : { "../escape", "sub/folder", "/absolute" })
+    {
+        auto& window = openDialog ("Save");
+        window.getTextEditor ("name")->setText (hostile);
+        finish (window, 1);
+
+        auto* again = modalAlert();
+        ASSERT_NE (again, nullptr) << hostile << " " << names().joinIntoString ("|");
+        EXPECT_EQ (again->getName(), "Save Preset");
+        bool saysWhy = false;
+        for (auto* text : findAll<juce::TextEditor> (*again))
+            saysWhy = saysWhy || (text->isReadOnly() && text->getText().contains ("cannot be a preset name"));
+        EXPECT_TRUE (saysWhy) << hostile;
+        EXPECT_EQ (again->getTextEditorContents ("name"), hostile);
+        finish (*again, 0);
+    }
+    EXPECT_TRUE (names().isEmpty());
+    EXPECT_FALSE (home.presetsFolder().getSiblingFile ("escape.xml").exists());
+
+    auto& window = openDialog ("Save");
+    window.getTextEditor ("name")->setText ("Bass - Deep ");
+    finish (window, 1);
+    EXPECT_EQ (names(), juce::StringArray ("Bass - Deep "));
+}
+
+TEST_F (PresetDialogsTest, DeleteGroupOfANameWithoutSeparatorDeletesOnlyThatPreset)
+{
+    saveAs ("Loner");
+    saveAs ("Loner - Other");
+    processor.presetManager.loadPreset ("Loner");
+    editor = std::make_unique<AmbrelEditor> (processor);
+
+    std::atomic<bool> reset { false };
+    PresetDialogs dialogs (*editor, processor.presetManager, reset,
+                           { [] { return juce::String ("Loner"); }, [] {}, [] {}, [] {}, [] (const GeneratorOptions&) {} });
+    dialogs.confirmDeleteGroup();
+    settle();
+    auto* box = modalAlert();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Delete Group");
+    box->exitModalState (1);
+    settle();
+    EXPECT_EQ (names(), juce::StringArray ("Loner - Other"));
+}
+
+TEST_F (PresetDialogsTest, ClosingTheEditorWithADialogOpenIgnoresItsCompletion)
+{
+    auto& window = openDialog ("Save");
+    window.getTextEditor ("name")->setText ("Never");
+    juce::Component::SafePointer<juce::AlertWindow> shown (&window);
+    editor.reset();
+    ASSERT_NE (shown, nullptr);
+    shown->exitModalState (1);
+    settle();
+    EXPECT_TRUE (names().isEmpty());
+}
