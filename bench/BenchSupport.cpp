@@ -7,15 +7,8 @@
 namespace bench_support
 {
     ScratchDataHome::ScratchDataHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ambrel-bench", ""))
     {
-        folder.createDirectory();
-        setenv ("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ScratchDataHome::~ScratchDataHome()
-    {
-        folder.deleteRecursively();
+        setenv ("XDG_DATA_HOME", folder.get().getFullPathName().toRawUTF8(), 1);
     }
 
     int runRegisteredBenchmarks (int argc, char** argv)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "support/TempFolder.h"
 
 namespace bench_support
 {
@@ -10,10 +10,9 @@ namespace bench_support
     {
     public:
         ScratchDataHome();
-        ~ScratchDataHome();
 
     private:
-        juce::File folder;
+        TempFolder folder { "ambrel-bench" };
     };
 
     // Runs every registered benchmark with the command line's options.

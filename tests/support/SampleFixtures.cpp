@@ -2,18 +2,6 @@
 
 namespace testing_support
 {
-    TemporaryFolder::TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("ambrel-samples", "", false))
-    {
-        folder.createDirectory();
-    }
-
-    TemporaryFolder::~TemporaryFolder()
-    {
-        folder.deleteRecursively();
-    }
-
     juce::AudioBuffer<float> makeRamp (int numSamples)
     {
         juce::AudioBuffer<float> audio (1, numSamples);

@@ -1,3 +1,5 @@
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -5,13 +7,10 @@
 
 namespace
 {
-    // No test touches the real user folders: the data home and the home folder point into a
-    // temporary folder for the whole run.
-    void redirectUserFolders()
+    // No test touches the real user folders: the data home and the home folder point into this
+    // process's own temporary folder for the whole run.
+    void redirectUserFolders (const juce::File& root)
     {
-        auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getChildFile ("ambrel-tests-" + juce::String (juce::Time::getCurrentTime().toMilliseconds())
-                                       + "-" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30)));
         root.getChildFile ("home").createDirectory();
         root.getChildFile ("data").createDirectory();
         setenv ("HOME", root.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
@@ -21,7 +20,8 @@ namespace
 
 int main (int argc, char** argv)
 {
-    redirectUserFolders();
+    const TempFolder userFolders ("ambrel-tests");
+    redirectUserFolders (userFolders.get());
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();

@@ -1,6 +1,7 @@
 #include "engine/processor/AmbrelProcessor.h"
 #include "support/OfflineRender.h"
 #include "support/SampleFixtures.h"
+#include "support/TempFolder.h"
 
 #include "support/Parameters.h"
 
@@ -66,8 +67,8 @@ namespace
 
 TEST_F (AmbrelProcessorZonesTest, AddingAFileMakesANamedZoneThatPlays)
 {
-    TemporaryFolder folder;
-    const auto text = folder.file ("notes.txt");
+    TempFolder folder;
+    const auto text = folder.child ("notes.txt");
     text.replaceWithText ("not audio");
     EXPECT_EQ (processor.addZoneFromFile (text.getFullPathName(), 36, 36, 36), -1);
     EXPECT_EQ (processor.addZoneFromFile ("Kick-Hard.wav", 36, 36, 36), -1);

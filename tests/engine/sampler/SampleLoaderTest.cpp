@@ -1,6 +1,7 @@
 #include "engine/sampler/SampleLoader.h"
 #include "platform/PhysicalMemory.h"
 #include "support/SampleFixtures.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ namespace
         VeskSampler sampler;
         std::atomic<int> generation { 1 };
         SampleLoader loader { formats, sampler, generation };
-        TemporaryFolder folder;
+        TempFolder folder;
     };
 }
 
@@ -145,29 +146,29 @@ TEST_F (SampleLoaderTest, LoadsRealKitsInWavAndFlac)
 
 TEST_F (SampleLoaderTest, DamagedFilesAreSkippedAndTheOtherZonesLoad)
 {
-    const auto good = folder.file ("good.wav");
+    const auto good = folder.child ("good.wav");
     writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
 
-    const auto truncated = folder.file ("truncated.wav");
+    const auto truncated = folder.child ("truncated.wav");
     writeWav (truncated, makeSine (441.0, 48000.0, 48000, 0.5f), 48000.0);
     juce::MemoryBlock bytes;
     truncated.loadFileAsData (bytes);
     truncated.replaceWithData (bytes.getData(), bytes.getSize() / 2);
 
-    const auto corrupt = folder.file ("corrupt.wav");
+    const auto corrupt = folder.child ("corrupt.wav");
     juce::MemoryBlock noise (4096);
     juce::Random (3).fillBitsRandomly (noise.getData(), noise.getSize());
     corrupt.replaceWithData (noise.getData(), noise.getSize());
 
     // A header claiming 64 channels at 768 kHz: 30 seconds of that would exceed the whole budget.
-    const auto huge = folder.file ("huge.wav");
+    const auto huge = folder.child ("huge.wav");
     writeWavHeader (huge, 64, 768000, 0x7ffffff0u, 1024);
 
-    const auto notAudio = folder.file ("notes.txt");
+    const auto notAudio = folder.child ("notes.txt");
     notAudio.replaceWithText ("hello");
 
     const auto outcomes = load ({ zoneFor (truncated, 36), zoneFor (corrupt, 37), zoneFor (huge, 38),
-                                  zoneFor (folder.file ("missing.wav"), 39), zoneFor (notAudio, 40),
+                                  zoneFor (folder.child ("missing.wav"), 39), zoneFor (notAudio, 40),
                                   zoneFor (good, 41), zoneFor (good, 42) });
     EXPECT_EQ (outcomes, (std::vector<Outcome> { Outcome::truncated, Outcome::unreadable, Outcome::tooLarge,
                                                  Outcome::unreadable, Outcome::unreadable, Outcome::loaded,
@@ -179,9 +180,9 @@ TEST_F (SampleLoaderTest, ZonesBeyondTheBudgetWaitButPrimedZonesAlwaysLoad)
 {
     // Two primed zones whose headers claim 30 seconds of 16 channels at 768 kHz (1406 MiB each) take
     // their share of the 2457 MiB budget of a 2 GiB machine before their reads fail.
-    const auto claiming = folder.file ("claiming.wav");
+    const auto claiming = folder.child ("claiming.wav");
     writeWavHeader (claiming, 16, 768000, 16u * 2u * 768000u * 30u, 64);
-    const auto good = folder.file ("good.wav");
+    const auto good = folder.child ("good.wav");
     writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
 
     std::vector<SampleZone> zones { zoneFor (claiming, 36), zoneFor (claiming, 37), zoneFor (good, 38),
@@ -194,7 +195,7 @@ TEST_F (SampleLoaderTest, ZonesBeyondTheBudgetWaitButPrimedZonesAlwaysLoad)
 
 TEST_F (SampleLoaderTest, ANewerGenerationStopsTheRun)
 {
-    const auto good = folder.file ("good.wav");
+    const auto good = folder.child ("good.wav");
     writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
     const auto task = SampleLoader::planTask ({ zoneFor (good, 60), zoneFor (good, 61) }, generation.load());
 
@@ -210,11 +211,11 @@ TEST_F (SampleLoaderTest, RunningOutOfMemoryReportsTheZoneAndGoesOn)
     // 30 seconds of 64 channels at 192 kHz: 1.4 GiB, within the budget of a large machine, but more than
     // the address space the test leaves the process.
     Platform::setPhysicalMemoryReaderForTests ([] { return std::uint64_t (64) << 30; });
-    const auto big = folder.file ("big.wav");
+    const auto big = folder.child ("big.wav");
     constexpr auto dataBytes = 64u * 2u * 192000u * 30u;
     writeWavHeader (big, 64, 192000, dataBytes, 4096);
     ASSERT_EQ (truncate (big.getFullPathName().toRawUTF8(), 44 + dataBytes), 0); // sparse: takes no disk space
-    const auto good = folder.file ("good.wav");
+    const auto good = folder.child ("good.wav");
     writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
 
     rlimit original {};
