@@ -22,8 +22,11 @@ export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:suppressions=$root/
 
 build()
 {
-    local folder=$1 flags="$2 -g -fno-omit-frame-pointer"
-    cmake -S "$root" -B "$root/$folder" -DCMAKE_BUILD_TYPE=Release \
+    local folder=$1 flags="$2 -fno-omit-frame-pointer"
+    # -O1 as the sanitizers advise: JUCE's modules at -O3 with instrumentation take an hour to build.
+    # NDEBUG keeps JUCE's assertions out, as in the release build the suite normally runs against.
+    cmake -S "$root" -B "$root/$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags" >/dev/null
     cmake --build "$root/$folder" --parallel "$jobs" --target AmbrelTests
