@@ -14,11 +14,11 @@ threaded_tests='SampleLoader|AmbrelProcessorState|AmbrelProcessorZones|HarmonicW
 
 export CCACHE_BASEDIR=$root
 export CCACHE_NOHASHDIR=1
-# One test makes an allocation fail on purpose: the allocator must return null rather than abort.
+# One test makes an allocation fail on purpose: the allocators must return null rather than abort.
 export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:suppressions=$root/scripts/sanitize-asan.supp"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize-ubsan.supp"
-export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:suppressions=$root/scripts/sanitize-tsan.supp"
+export TSAN_OPTIONS="allocator_may_return_null=1:halt_on_error=0:second_deadlock_stack=1:suppressions=$root/scripts/sanitize-tsan.supp"
 
 build()
 {
