@@ -9,11 +9,9 @@
 namespace bench_support
 {
     ScratchDataHome::ScratchDataHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ambrel-bench", ""))
     {
-        folder.createDirectory();
-        markFactorySetInstalled (folder);
-        setenv ("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
+        markFactorySetInstalled (folder.get());
+        setenv ("XDG_DATA_HOME", folder.get().getFullPathName().toRawUTF8(), 1);
     }
 
     void markFactorySetInstalled (const juce::File& dataHome)
@@ -21,11 +19,6 @@ namespace bench_support
         const auto presets = dataHome.getChildFile ("Ambrel").getChildFile ("Presets");
         presets.createDirectory();
         presets.getChildFile (PresetMigrations::factoryMarker).replaceWithText (PresetMigrations::factoryMarkerText);
-    }
-
-    ScratchDataHome::~ScratchDataHome()
-    {
-        folder.deleteRecursively();
     }
 
     int runRegisteredBenchmarks (int argc, char** argv)

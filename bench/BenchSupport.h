@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "support/TempFolder.h"
 
 namespace bench_support
 {
@@ -11,10 +11,9 @@ namespace bench_support
     {
     public:
         ScratchDataHome();
-        ~ScratchDataHome();
 
     private:
-        juce::File folder;
+        TempFolder folder { "ambrel-bench" };
     };
 
     // Writes the marker of an installed factory set into the presets folder of a data home.

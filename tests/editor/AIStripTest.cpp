@@ -9,6 +9,8 @@
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
+#include "support/Snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -63,13 +65,7 @@ namespace
     // Writes a picture into the test folder, to be looked at.
     void writeSnapshot (juce::Component& component, juce::Rectangle<int> area, const juce::String& fileName)
     {
-        const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable ("AMBREL_TEST_TMP", "/tmp"));
-        folder.createDirectory();
-        auto file = folder.getChildFile (fileName);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (component.createComponentSnapshot (area), stream));
+        EXPECT_NE (testing_support::saveSnapshot (component.createComponentSnapshot (area), fileName), juce::File());
     }
 
     // Every test has its own data home with a stored key and its own service on 127.0.0.1.

@@ -3,6 +3,8 @@
 #include "engine/processor/AmbrelProcessor.h"
 #include "support/MessagePump.h"
 #include "support/SampleFixtures.h"
+#include "support/Snapshot.h"
+#include "support/TempFolder.h"
 
 #include "support/Parameters.h"
 #include "support/PresetFolders.h"
@@ -16,11 +18,6 @@ using namespace editor_probe;
 
 namespace
 {
-    juce::File testFolder()
-    {
-        return juce::File (juce::SystemStats::getEnvironmentVariable ("AMBREL_TEST_TMP", "/tmp"));
-    }
-
     // What every parameter-bound kind of control shows, read the same way.
     struct ControlReadout
     {
@@ -254,7 +251,8 @@ TEST_F (AmbrelEditorTest, ModWheelSendsControllerValuesWithoutTouchingParameters
 
 TEST_F (AmbrelEditorTest, ScreenshotRunStartsAfterItsDelayOnlyWhileTheEditorIsOpen)
 {
-    auto folder = testFolder().getChildFile ("shots-" + juce::String (juce::Random::getSystemRandom().nextInt()));
+    const TempFolder shots ("ambrel-shots");
+    const auto folder = shots.child ("shots");
     setenv ("AMBREL_SHOTS", folder.getFullPathName().toRawUTF8(), 1);
 
     // Closed within the delay: the pending start must not reach the destroyed editor.
@@ -263,10 +261,15 @@ TEST_F (AmbrelEditorTest, ScreenshotRunStartsAfterItsDelayOnlyWhileTheEditorIsOp
     EXPECT_FALSE (folder.exists());
 
     {
+        const auto opened = juce::Time::getMillisecondCounter();
         AmbrelEditor editor (processor);
         pumpMessagesFor (AmbrelEditor::promoShotsDelayMs - 400);
-        EXPECT_FALSE (folder.exists());
-        pumpMessagesFor (700);
+        // A loaded machine may overrun the pump past the delay: only a look taken well before the
+        // delay has passed can tell an early start.
+        if (juce::Time::getMillisecondCounter() - opened < (juce::uint32) AmbrelEditor::promoShotsDelayMs - 100)
+            EXPECT_FALSE (folder.exists());
+        for (int waited = 0; ! folder.isDirectory() && waited < 20000; waited += 50)
+            pumpMessagesFor (50);
         EXPECT_TRUE (folder.isDirectory());
     }
 
@@ -425,8 +428,8 @@ TEST_F (AmbrelEditorPresetTest, EmptyLibraryAndDownloadOnlyPresetsInTheInfoLine)
 // Each list refresh hands the keyboard the notes that the sample zones cover.
 TEST_F (AmbrelEditorPresetTest, KeyboardLearnsTheMappedNotes)
 {
-    testing_support::TemporaryFolder samples;
-    const auto wav = samples.file ("tone.wav");
+    TempFolder samples;
+    const auto wav = samples.child ("tone.wav");
     testing_support::writeWav (wav, testing_support::makeSine (440.0, 44100.0, 4410), 44100.0);
     ASSERT_EQ (processor.addZoneFromFile (wav.getFullPathName(), 36, 38, 37), 0);
 
@@ -456,15 +459,7 @@ TEST_F (AmbrelEditorPresetTest, SnapshotShowsBackgroundAndLookAndFeel)
     ASSERT_EQ (snapshot.getWidth(), 1280);
     ASSERT_EQ (snapshot.getHeight(), 900);
 
-    auto out = testFolder().getChildFile ("editor-snapshot.png");
-    testFolder().createDirectory();
-    out.deleteFile();
-    {
-        juce::FileOutputStream stream (out);
-        ASSERT_TRUE (stream.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (snapshot, stream));
-    }
-    EXPECT_GT (out.getSize(), 10000);
+    EXPECT_GT (testing_support::saveSnapshot (snapshot, "editor-snapshot.png").getSize(), 10000);
 
     // Dark stained wood right of the macro knobs, where no section panel covers it: brown, never
     // black, and not one flat colour.

@@ -9,6 +9,8 @@
 #include "support/Parameters.h"
 #include "support/SampleFixtures.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 using namespace editor_probe;
@@ -176,9 +178,9 @@ TEST_F (WaveformViewTest, ShowsAPlaceholderWithoutAReadableFirstZone)
     EXPECT_FALSE (view.hasThumbnail());
     EXPECT_TRUE (showsPlaceholder());
 
-    testing_support::TemporaryFolder folder;
+    TempFolder folder;
     processor.zones.push_back ({});
-    for (const auto& path : { folder.file ("missing.wav").getFullPathName(), folder.folder.getFullPathName() })
+    for (const auto& path : { folder.child ("missing.wav").getFullPathName(), folder.get().getFullPathName() })
     {
         processor.zones.front().filePath = path;
         view.pollFirstZone();
@@ -189,8 +191,8 @@ TEST_F (WaveformViewTest, ShowsAPlaceholderWithoutAReadableFirstZone)
 
 TEST_F (WaveformViewTest, DrawsTheFirstZonesSampleWithItsMarkers)
 {
-    testing_support::TemporaryFolder folder;
-    const auto wav = folder.file ("tone.wav");
+    TempFolder folder;
+    const auto wav = folder.child ("tone.wav");
     testing_support::writeWav (wav, testing_support::makeSine (220.0, 44100.0, 44100), 44100.0);
     processor.zones.push_back ({});
     processor.zones.front().filePath = wav.getFullPathName();

@@ -1,4 +1,5 @@
 #include "editor/EmbeddedResources.h"
+#include "support/Snapshot.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -154,11 +155,5 @@ TEST (EmbeddedResourcesTest, DrumIconsParseAndDraw)
     }
     EXPECT_EQ (index, 20);
 
-    const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable ("AMBREL_TEST_TMP", "/tmp"));
-    folder.createDirectory();
-    auto out = folder.getChildFile ("drum-icons.png");
-    out.deleteFile();
-    juce::FileOutputStream stream (out);
-    ASSERT_TRUE (stream.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, stream));
+    EXPECT_TRUE (testing_support::saveSnapshot (sheet, "drum-icons.png").existsAsFile());
 }

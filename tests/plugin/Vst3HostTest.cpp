@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <dlfcn.h>
 
@@ -34,11 +35,13 @@ namespace
         return format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
     }
 
-    bool renderIsFinite (juce::AudioPluginInstance& plugin, int blockSize, int numBlocks, float& peak)
+    // Renders the blocks, keeps the peak, and tells where the first sample that is not a finite normal
+    // number (or zero) came out; empty when every sample was clean.
+    std::string firstUncleanSample (juce::AudioPluginInstance& plugin, int blockSize, int numBlocks, float& peak)
     {
         juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumOutputChannels(), 2), blockSize);
         juce::MidiBuffer midi;
-        bool finite = true;
+        std::string unclean;
         for (int block = 0; block < numBlocks; ++block)
         {
             midi.clear();
@@ -52,11 +55,14 @@ namespace
                 for (int i = 0; i < blockSize; ++i)
                 {
                     const auto sample = buffer.getSample (channel, i);
-                    finite = finite && std::isfinite (sample) && (sample == 0.0f || std::abs (sample) >= std::numeric_limits<float>::min());
+                    const auto clean = std::isfinite (sample) && (sample == 0.0f || std::abs (sample) >= std::numeric_limits<float>::min());
+                    if (! clean && unclean.empty())
+                        unclean = "block " + std::to_string (block) + ", channel " + std::to_string (channel) + ", sample "
+                                  + std::to_string (i) + ": " + juce::String (sample, 10).toStdString();
                     peak = std::max (peak, std::abs (sample));
                 }
         }
-        return finite;
+        return unclean;
     }
 
     // A host keeps the hosted plug-in's state as XML with the component's own bytes in base64 under
@@ -175,7 +181,7 @@ TEST_F (Vst3HostTest, RendersMidiToFiniteAudioAtCommonRatesAndBlockSizes)
         plugin->prepareToPlay (c.sampleRate, c.blockSize);
         float peak = 0.0f;
         const auto numBlocks = (int) (2.0 * c.sampleRate / c.blockSize);
-        EXPECT_TRUE (renderIsFinite (*plugin, c.blockSize, juce::jmin (numBlocks, 20000), peak));
+        EXPECT_EQ (firstUncleanSample (*plugin, c.blockSize, juce::jmin (numBlocks, 20000), peak), "");
         EXPECT_GT (peak, 0.001f);
         EXPECT_LE (peak, 1.0f);
         plugin->releaseResources();
@@ -259,9 +265,9 @@ TEST_F (Vst3HostTest, KeepsRenderingWhileAnotherThreadAutomatesEveryParameter)
     });
 
     float peak = 0.0f;
-    const auto finite = renderIsFinite (*plugin, 256, 500, peak);
+    const auto unclean = firstUncleanSample (*plugin, 256, 500, peak);
     running = false;
     automation.join();
-    EXPECT_TRUE (finite);
+    EXPECT_EQ (unclean, "");
     EXPECT_LE (peak, 1.0f);
 }

@@ -3,13 +3,6 @@
 
 namespace testing_support
 {
-    TemporaryFolder::TemporaryFolder() : folder (TempFolder::createUnique ("ambrel-samples")) {}
-
-    TemporaryFolder::~TemporaryFolder()
-    {
-        folder.deleteRecursively();
-    }
-
     juce::AudioBuffer<float> makeRamp (int numSamples)
     {
         juce::AudioBuffer<float> audio (1, numSamples);

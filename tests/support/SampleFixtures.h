@@ -6,16 +6,6 @@
 
 namespace testing_support
 {
-    // A folder under the system's temporary folder, deleted with its content at the end of the test.
-    struct TemporaryFolder
-    {
-        TemporaryFolder();
-        ~TemporaryFolder();
-        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-
-        juce::File folder;
-    };
-
     // A ramp from 0 up to (length - 1) / length: each frame's value tells its position.
     juce::AudioBuffer<float> makeRamp (int numSamples);
 

@@ -1,3 +1,4 @@
+#include "support/TempFolder.h"
 #include "support/XErrorTolerance.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,10 @@ namespace
         presets.getChildFile (PresetMigrations::factoryMarker).replaceWithText (PresetMigrations::factoryMarkerText);
     }
 
-    // No test touches the real user folders: the data home and the home folder point into a
-    // temporary folder for the whole run.
-    void redirectUserFolders()
+    // No test touches the real user folders: the data home and the home folder point into this
+    // process's own temporary folder for the whole run.
+    void redirectUserFolders (const juce::File& root)
     {
-        auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getChildFile ("ambrel-tests-" + juce::String (juce::Time::getCurrentTime().toMilliseconds())
-                                       + "-" + juce::String (juce::Random::getSystemRandom().nextInt (1 << 30)));
         root.getChildFile ("home").createDirectory();
         root.getChildFile ("data").createDirectory();
         markFactorySetInstalled (root.getChildFile ("data"));
@@ -36,7 +34,8 @@ namespace
 
 int main (int argc, char** argv)
 {
-    redirectUserFolders();
+    const TempFolder userFolders ("ambrel-tests");
+    redirectUserFolders (userFolders.get());
     tolerateXErrors();
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;

@@ -2,6 +2,7 @@
 // loader's peak memory against the decoded size of what it loaded. Data sets: the hydrogen-data kits
 // and a generated set of FLAC files (AMBREL_BENCH_FLAC_MB, default 500 MB), each run 3 times; medians.
 #include "engine/sampler/SampleLoader.h"
+#include "support/TempFolder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -143,10 +144,8 @@ int main()
     report ("hydrogen-data kits", formats, drumkits.findChildFiles (juce::File::findFiles, true, "*.wav;*.flac"));
 
     const auto megabytes = juce::SystemStats::getEnvironmentVariable ("AMBREL_BENCH_FLAC_MB", "500").getIntValue();
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ambrel-flac-set", "");
-    folder.createDirectory();
-    const auto files = writeFlacSet (folder, megabytes);
+    const TempFolder folder ("ambrel-flac-set");
+    const auto files = writeFlacSet (folder.get(), megabytes);
     report ("generated FLAC set", formats, files);
-    folder.deleteRecursively();
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "engine/processor/ZoneXml.h"
 #include "support/OfflineRender.h"
 #include "support/SampleFixtures.h"
+#include "support/TempFolder.h"
 
 #include "support/Parameters.h"
 
@@ -142,8 +143,8 @@ namespace
             processor.presetManager.currentPresetName = juce::String::fromUTF8 ("Pad - Gl\xc3\xbc" "ck 02");
         }
 
-        TemporaryFolder folder;
-        const juce::File tone = folder.file ("tone A4.wav");
+        TempFolder folder;
+        const juce::File tone = folder.child ("tone A4.wav");
     };
 }
 

@@ -3,6 +3,7 @@
 #include "support/MessagePump.h"
 #include "support/OfflineRender.h"
 #include "support/SampleFixtures.h"
+#include "support/TempFolder.h"
 
 #include "support/Parameters.h"
 
@@ -89,8 +90,8 @@ namespace
 
 TEST_F (AmbrelProcessorZonesTest, AddingAFileMakesANamedZoneThatPlays)
 {
-    TemporaryFolder folder;
-    const auto text = folder.file ("notes.txt");
+    TempFolder folder;
+    const auto text = folder.child ("notes.txt");
     text.replaceWithText ("not audio");
     EXPECT_EQ (processor.addZoneFromFile (text.getFullPathName(), 36, 36, 36), -1);
     EXPECT_EQ (processor.addZoneFromFile ("Kick-Hard.wav", 36, 36, 36), -1);
@@ -171,8 +172,8 @@ TEST_F (AmbrelProcessorZonesTest, RebuildingDuringALoadKeepsOnlyTheNewList)
 TEST_F (AmbrelProcessorZonesTest, AHeldNoteSoundsOnAcrossZoneEditsAndStillTailsOffAfterItsRelease)
 {
     processor.applySampleModeDefaults(); // release 0.25 s, sustain 1, no effects
-    TemporaryFolder folder;
-    const auto held = folder.file ("held.wav"), other = folder.file ("other.wav");
+    TempFolder folder;
+    const auto held = folder.child ("held.wav"), other = folder.child ("other.wav");
     writeWav (held, makeSine (441.0, 48000.0, 3 * 48000, 0.5f), 48000.0);
     writeWav (other, makeSine (882.0, 48000.0, 4800, 0.5f), 48000.0);
     ASSERT_EQ (processor.addZoneFromFile (held.getFullPathName(), 60, 60, 60), 0);
@@ -280,7 +281,7 @@ TEST_F (AmbrelProcessorZonesTest, AOneShotCymbalRingsToItsEndAcrossARebuild)
 TEST_F (AmbrelProcessorZonesTest, AWavWhoseDataEndsEarlyPlaysTheFramesItHolds)
 {
     processor.applySampleModeDefaults();
-    TemporaryFolder folder;
+    TempFolder folder;
     struct Case { const char* name; std::function<void (const juce::File&)> write; int framesHeld; };
     const Case cases[] {
         // 24-bit stereo is 6 bytes a frame.
@@ -293,7 +294,7 @@ TEST_F (AmbrelProcessorZonesTest, AWavWhoseDataEndsEarlyPlaysTheFramesItHolds)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto file = folder.file (juce::String (c.framesHeld) + ".wav");
+        const auto file = folder.child (juce::String (c.framesHeld) + ".wav");
         c.write (file);
         processor.clearZones();
         ASSERT_EQ (processor.addZoneFromFile (file.getFullPathName(), 60, 60, 60), 0);

@@ -1,5 +1,6 @@
 #include "engine/processor/UntrustedXml.h"
 #include "presets/PresetFile.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -52,10 +53,10 @@ TEST (UntrustedXmlTest, UnwrapsTheBinaryFormLikeTheFramework)
 
 TEST (UntrustedXmlTest, PresetFilesAreReadThroughIt)
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("deep", ".xml");
+    const TempFolder folder;
+    const auto file = folder.child ("deep.xml");
     ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("<Parameters>", 50000)));
     EXPECT_EQ (PresetFile::read (file), nullptr);
     ASSERT_TRUE (file.replaceWithText ("<Parameters><PARAM id=\"GAIN\" value=\"0.5\"/></Parameters>"));
     EXPECT_NE (PresetFile::read (file), nullptr);
-    file.deleteFile();
 }

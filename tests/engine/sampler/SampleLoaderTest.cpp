@@ -1,6 +1,7 @@
 #include "engine/sampler/SampleLoader.h"
 #include "platform/PhysicalMemory.h"
 #include "support/SampleFixtures.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ namespace
         VeskSampler sampler;
         std::atomic<int> generation { 1 };
         SampleLoader loader { formats, sampler, generation };
-        TemporaryFolder folder;
+        TempFolder folder;
     };
 }
 
@@ -169,22 +170,22 @@ TEST_F (SampleLoaderTest, LoadsRealKitsInWavAndFlac)
 
 TEST_F (SampleLoaderTest, DamagedFilesAreSkippedAndTheOtherZonesLoad)
 {
-    const auto good = folder.file ("good.wav");
+    const auto good = folder.child ("good.wav");
     writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
 
-    const auto corrupt = folder.file ("corrupt.wav");
+    const auto corrupt = folder.child ("corrupt.wav");
     juce::MemoryBlock noise (4096);
     juce::Random (3).fillBitsRandomly (noise.getData(), noise.getSize());
     corrupt.replaceWithData (noise.getData(), noise.getSize());
 
     // 30 seconds of 64 channels at 768 kHz would exceed the whole budget.
-    const auto huge = folder.file ("huge.wav");
+    const auto huge = folder.child ("huge.wav");
     writeSparseWav (huge, 64, 768000, 64u * 2u * 768000u * 30u);
 
-    const auto notAudio = folder.file ("notes.txt");
+    const auto notAudio = folder.child ("notes.txt");
     notAudio.replaceWithText ("hello");
 
-    const auto outcomes = load ({ zoneFor (corrupt, 37), zoneFor (huge, 38), zoneFor (folder.file ("missing.wav"), 39),
+    const auto outcomes = load ({ zoneFor (corrupt, 37), zoneFor (huge, 38), zoneFor (folder.child ("missing.wav"), 39),
                                   zoneFor (notAudio, 40), zoneFor (good, 41), zoneFor (good, 42) });
     EXPECT_EQ (outcomes, (std::vector<Outcome> { Outcome::unreadable, Outcome::tooLarge, Outcome::unreadable,
                                                  Outcome::unreadable, Outcome::loaded, Outcome::loaded }));
@@ -215,7 +216,7 @@ TEST_F (SampleLoaderTest, FilesWhoseDataEndsEarlyLoadTheFramesTheyHoldAndNoMore)
     std::vector<SampleZone> zones;
     for (const auto& c : cases)
     {
-        const auto file = folder.file ("case-" + juce::String (zones.size()) + c.extension);
+        const auto file = folder.child ("case-" + juce::String (zones.size()) + c.extension);
         c.write (file);
         zones.push_back (zoneFor (file, 60 + (int) zones.size()));
     }
@@ -246,9 +247,9 @@ TEST_F (SampleLoaderTest, ZonesBeyondTheBudgetWaitButPrimedZonesAlwaysLoad)
 {
     // Two primed zones of 30 seconds of 16 channels at 768 kHz (1406 MiB each) take their share of the
     // 2457 MiB budget of a 2 GiB machine, though the address space left to the test makes them fail.
-    const auto big = folder.file ("big.wav");
+    const auto big = folder.child ("big.wav");
     writeSparseWav (big, 16, 768000, 16u * 2u * 768000u * 30u);
-    const auto good = folder.file ("good.wav");
+    const auto good = folder.child ("good.wav");
     writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
 
     std::vector<SampleZone> zones { zoneFor (big, 36), zoneFor (big, 37), zoneFor (good, 38), zoneFor (good, 38) };
@@ -263,7 +264,7 @@ TEST_F (SampleLoaderTest, ZonesBeyondTheBudgetWaitButPrimedZonesAlwaysLoad)
 
 TEST_F (SampleLoaderTest, ANewerGenerationStopsTheRun)
 {
-    const auto good = folder.file ("good.wav");
+    const auto good = folder.child ("good.wav");
     writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
     const auto task = SampleLoader::planTask ({ zoneFor (good, 60), zoneFor (good, 61) }, generation.load());
 
@@ -279,9 +280,9 @@ TEST_F (SampleLoaderTest, RunningOutOfMemoryReportsTheZoneAndGoesOn)
     // 30 seconds of 64 channels at 192 kHz: 1.4 GiB, within the budget of a large machine, but more than
     // the address space the test leaves the process.
     Platform::setPhysicalMemoryReaderForTests ([] { return std::uint64_t (64) << 30; });
-    const auto big = folder.file ("big.wav");
+    const auto big = folder.child ("big.wav");
     writeSparseWav (big, 64, 192000, 64u * 2u * 192000u * 30u);
-    const auto good = folder.file ("good.wav");
+    const auto good = folder.child ("good.wav");
     writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
 
     const AddressSpaceLimit limit (512u << 20);

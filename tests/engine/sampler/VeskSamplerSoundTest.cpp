@@ -1,5 +1,6 @@
 #include "engine/sampler/VeskSamplerSound.h"
 #include "support/SampleFixtures.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,8 @@ TEST (VeskSamplerSoundTest, NormalisationGainBringsTheOpeningToACommonLoudness)
 
 TEST (VeskSamplerSoundTest, ReadsAtMostTheLengthLimitWithSilentGuardFrames)
 {
-    TemporaryFolder folder;
-    const auto file = folder.file ("one-second.wav");
+    TempFolder folder;
+    const auto file = folder.child ("one-second.wav");
     writeWav (file, makeSine (441.0, rate, 48000, 0.5f, 2), rate);
 
     juce::AudioFormatManager formats;

@@ -32,9 +32,9 @@ namespace
         bool evenHarmonics;
         double exponent; // harmonic k at 1 / k^exponent relative to the fundamental; 0: fundamental only
     };
-}
 
-class MorphFrameSpectrum : public ::testing::TestWithParam<FrameCase> {};
+    class MorphFrameSpectrum : public ::testing::TestWithParam<FrameCase> {};
+}
 
 TEST_P (MorphFrameSpectrum, HoldsTheHarmonicsOfItsShape)
 {

@@ -311,9 +311,9 @@ namespace
         };
         return table;
     }
-}
 
-class SynthVoiceRegression : public ::testing::TestWithParam<size_t> {};
+    class SynthVoiceRegression : public ::testing::TestWithParam<size_t> {};
+}
 
 TEST_P (SynthVoiceRegression, RendersAsBefore)
 {

@@ -72,20 +72,20 @@ namespace
         }
         return decibels (worst / fundamental);
     }
+
+    struct WaveformCase
+    {
+        OscWaveform waveform;
+    };
+
+    std::string waveformName (const ::testing::TestParamInfo<WaveformCase>& info)
+    {
+        static const char* const names[] { "Sine", "Saw", "Square", "Triangle", "Wavetable", "Terrain", "Organ", "Resynth", "String" };
+        return names[(int) info.param.waveform];
+    }
+
+    class SynthVoiceWaveform : public ::testing::TestWithParam<WaveformCase> {};
 }
-
-struct WaveformCase
-{
-    OscWaveform waveform;
-};
-
-static std::string waveformName (const ::testing::TestParamInfo<WaveformCase>& info)
-{
-    static const char* const names[] { "Sine", "Saw", "Square", "Triangle", "Wavetable", "Terrain", "Organ", "Resynth", "String" };
-    return names[(int) info.param.waveform];
-}
-
-class SynthVoiceWaveform : public ::testing::TestWithParam<WaveformCase> {};
 
 TEST_P (SynthVoiceWaveform, HeldNoteSoundsAtItsPitch)
 {
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P (
                        WaveformCase { OscWaveform::String }),
     waveformName);
 
-TEST (SynthVoiceWaveform, OrganPlaysItsDrawbarPartials)
+TEST (SynthVoiceOrgan, PlaysItsDrawbarPartials)
 {
     const auto note = holdNote ([] (SynthVoiceSettings& s)
     {
@@ -125,14 +125,17 @@ TEST (SynthVoiceWaveform, OrganPlaysItsDrawbarPartials)
     EXPECT_LT (note.at (660.0), 0.01 * note.at (220.0));
 }
 
-struct AliasCase
+namespace
 {
-    OscWaveform waveform;
-    int note;
-    double limitDb;
-};
+    struct AliasCase
+    {
+        OscWaveform waveform;
+        int note;
+        double limitDb;
+    };
 
-class SynthVoiceAliasing : public ::testing::TestWithParam<AliasCase> {};
+    class SynthVoiceAliasing : public ::testing::TestWithParam<AliasCase> {};
+}
 
 TEST_P (SynthVoiceAliasing, StaysBelowTheBandLimitFloor)
 {
@@ -157,16 +160,19 @@ INSTANTIATE_TEST_SUITE_P (HighNotes, SynthVoiceAliasing,
                                              AliasCase { OscWaveform::Resynth, 100, -90.0 },
                                              AliasCase { OscWaveform::Saw, 96, -35.0 }));
 
-struct FilterCase
+namespace
 {
-    FilterType type;
-    FilterModel model;
-    double probeOctaves; // probe frequency relative to the cutoff
-    double expectedDb;
-    double toleranceDb;
-};
+    struct FilterCase
+    {
+        FilterType type;
+        FilterModel model;
+        double probeOctaves; // probe frequency relative to the cutoff
+        double expectedDb;
+        double toleranceDb;
+    };
 
-class VoiceFilterResponse : public ::testing::TestWithParam<FilterCase> {};
+    class VoiceFilterResponse : public ::testing::TestWithParam<FilterCase> {};
+}
 
 TEST_P (VoiceFilterResponse, MatchesTheShapeOfItsType)
 {
@@ -252,21 +258,24 @@ TEST (SynthVoiceUnison, SevenVoicesPlaceTheOuterOnesFortyFiveCentsTimesSpreadApa
     }
 }
 
-struct ModulationCase
+namespace
 {
-    const char* name;
-    ModDestination destination;
-    std::function<void (SynthVoiceSettings&)> patch;
-    std::function<double (const HeldNote&)> measure;
-    double minimumRatio; // modulated / unmodulated; below 1 means the measure must fall
-};
+    struct ModulationCase
+    {
+        const char* name;
+        ModDestination destination;
+        std::function<void (SynthVoiceSettings&)> patch;
+        std::function<double (const HeldNote&)> measure;
+        double minimumRatio; // modulated / unmodulated; below 1 means the measure must fall
+    };
 
-static std::string destinationName (const ::testing::TestParamInfo<ModulationCase>& info)
-{
-    return juce::String (info.param.name).removeCharacters (" ").toStdString();
+    std::string destinationName (const ::testing::TestParamInfo<ModulationCase>& info)
+    {
+        return juce::String (info.param.name).removeCharacters (" ").toStdString();
+    }
+
+    class SynthVoiceModulation : public ::testing::TestWithParam<ModulationCase> {};
 }
-
-class SynthVoiceModulation : public ::testing::TestWithParam<ModulationCase> {};
 
 TEST_P (SynthVoiceModulation, AnLfoSlotMovesWhatItsDestinationNames)
 {
@@ -323,15 +332,18 @@ INSTANTIATE_TEST_SUITE_P (
         ModulationCase { "amplitude", ModDestination::Amplitude, [] (SynthVoiceSettings&) {}, level (220.0), 1.7 }),
     destinationName);
 
-struct ReleaseToSilenceCase
+namespace
 {
-    OscWaveform waveform;
-    float releaseSeconds;
-};
+    struct ReleaseToSilenceCase
+    {
+        OscWaveform waveform;
+        float releaseSeconds;
+    };
 
-class SynthVoiceRelease : public ::testing::TestWithParam<ReleaseToSilenceCase> {};
+    class SynthVoiceReleaseToSilence : public ::testing::TestWithParam<ReleaseToSilenceCase> {};
+}
 
-TEST_P (SynthVoiceRelease, ReleasedNoteFallsSilentAndNothingButFiniteNormalNumbersLeave)
+TEST_P (SynthVoiceReleaseToSilence, ReleasedNoteFallsSilentAndNothingButFiniteNormalNumbersLeave)
 {
     const auto& c = GetParam();
     VoiceRig rig;
@@ -368,7 +380,7 @@ TEST_P (SynthVoiceRelease, ReleasedNoteFallsSilentAndNothingButFiniteNormalNumbe
     EXPECT_EQ (tail.getMagnitude (releaseSamples, 4096), 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Sources, SynthVoiceRelease,
+INSTANTIATE_TEST_SUITE_P (Sources, SynthVoiceReleaseToSilence,
                           ::testing::Values (ReleaseToSilenceCase { OscWaveform::Saw, 0.05f },
                                              ReleaseToSilenceCase { OscWaveform::Square, 0.3f },
                                              ReleaseToSilenceCase { OscWaveform::String, 0.2f },

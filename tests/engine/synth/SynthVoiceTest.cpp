@@ -80,14 +80,17 @@ TEST (SynthVoiceLfo, SampleAndHoldDrawsOncePerCycle)
     EXPECT_NE (voice.lfoSample (0.005f, (int) LfoWaveform::SampleAndHold, held, armed), first);
 }
 
-struct PitchCase
+namespace
 {
-    int note;
-    float masterTune;
-    double expectedHz;
-};
+    struct PitchCase
+    {
+        int note;
+        float masterTune;
+        double expectedHz;
+    };
 
-class SynthVoicePitch : public ::testing::TestWithParam<PitchCase> {};
+    class SynthVoicePitch : public ::testing::TestWithParam<PitchCase> {};
+}
 
 TEST_P (SynthVoicePitch, FollowsEqualTemperamentAndMasterTune)
 {
@@ -155,12 +158,15 @@ TEST (SynthVoiceNote, FixedSeedRepeatsTheRender)
         ASSERT_EQ (a.getSample (0, i), b.getSample (0, i));
 }
 
-struct ReleaseCase
+namespace
 {
-    float pushedSustainAfterRelease;
-};
+    struct ReleaseCase
+    {
+        float pushedSustainAfterRelease;
+    };
 
-class SynthVoiceRelease : public ::testing::TestWithParam<ReleaseCase> {};
+    class SynthVoiceRelease : public ::testing::TestWithParam<ReleaseCase> {};
+}
 
 TEST_P (SynthVoiceRelease, LastsTheReleaseTimeSetAtNoteOff)
 {

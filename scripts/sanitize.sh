@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the test program with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan) and runs the
+# whole suite; then builds it with ThreadSanitizer (build-tsan) and runs the tests that start threads.
+# Any report fails the run. Reports that lie wholly inside JUCE or the system's libraries are listed,
+# with the reason, in scripts/sanitize-*.supp; our own code gets none. Too slow for CI on two cores:
+# run it before closing work that touches threads, buffers or file parsing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${AMBREL_SANITIZE_JOBS:-4}
+
+# The tests that start threads: the sample loader, state restores that rebuild the sampler, the
+# wavetable bank read while it is rebuilt, and everything that adds zones or restores presets.
+threaded_tests='SampleLoader|AmbrelProcessorState|AmbrelProcessorZones|HarmonicWavetableBank|AmbrelEditorPresetTest|PresetManager'
+
+export CCACHE_BASEDIR=$root
+export CCACHE_NOHASHDIR=1
+# One test makes an allocation fail on purpose: the allocators must return null rather than abort.
+export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:suppressions=$root/scripts/sanitize-asan.supp"
+export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize-ubsan.supp"
+export TSAN_OPTIONS="allocator_may_return_null=1:halt_on_error=0:second_deadlock_stack=1:suppressions=$root/scripts/sanitize-tsan.supp"
+
+build()
+{
+    local folder=$1 flags="$2 -fno-omit-frame-pointer"
+    # -O1 as the sanitizers advise: JUCE's modules at -O3 with instrumentation take an hour to build.
+    # NDEBUG keeps JUCE's assertions out, as in the release build the suite normally runs against.
+    cmake -S "$root" -B "$root/$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+        -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags" >/dev/null
+    cmake --build "$root/$folder" --parallel "$jobs" --target AmbrelTests
+}
+
+# Only the unit-test program is built with the sanitizers; the plug-in host tests and the standalone
+# check need the deliverables and stay with the normal build.
+run()
+{
+    local folder=$1 selection=$2
+    (cd "$root/$folder" && xvfb-run -a -s "-screen 0 1600x1200x24" \
+        ctest --output-on-failure --timeout 1800 -j "$jobs" -R "$selection" -E 'NOT_BUILT|StandaloneStartsAndStops|Vst3HostTest')
+}
+
+build build-asan "-fsanitize=address,undefined"
+run build-asan '.'
+
+build build-tsan "-fsanitize=thread"
+run build-tsan "$threaded_tests"
+
+echo "sanitizers: clean"
