@@ -9,8 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${AMBREL_SANITIZE_JOBS:-4}
 
 # The tests that start threads: the sample loader, state restores that rebuild the sampler, the
-# wavetable bank read while it is rebuilt, and everything that adds zones or restores presets.
-threaded_tests='SampleLoader|AmbrelProcessorState|AmbrelProcessorZones|HarmonicWavetableBank|AmbrelEditorPresetTest|PresetManager'
+# wavetable bank read while it is rebuilt, everything that adds zones or restores presets, pack
+# downloads, the AI request and the panels that hear notes from the audio thread.
+threaded_tests='SampleLoader|AmbrelProcessorState|AmbrelProcessorZones|HarmonicWavetableBank|AmbrelEditorPresetTest|PresetManager|PackDownload|ChildProcessRunner|AIPresetGenerator|AIStrip|SoundsPanel|DrumPanel|SamplerPanel|GeneratorDialog|FactoryInstall'
 
 export CCACHE_BASEDIR=$root
 export CCACHE_NOHASHDIR=1
