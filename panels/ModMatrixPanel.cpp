@@ -208,16 +208,27 @@ void ModMatrixPanel::connectPendingSourceTo (const ModNode& destination)
     pendingSource = 0;
 }
 
+std::optional<ModMatrixPanel::WireEnds> ModMatrixPanel::wireOfSlot (int slot) const
+{
+    const auto sourceId = intValue (slotParameter (slot, "_SRC"));
+    if (sourceId <= 0)
+        return {};
+    const auto* source = findNode (sources, sourceId);
+    const auto* destination = findNode (destinations, intValue (slotParameter (slot, "_DST")));
+    if (source == nullptr || destination == nullptr)
+        return {};
+    return WireEnds { source, destination };
+}
+
 int ModMatrixPanel::wireAt (juce::Point<float> point) const
 {
     for (int n = 1; n <= numSlots; ++n)
     {
-        if (intValue (slotParameter (n, "_SRC")) <= 0)
+        const auto wire = wireOfSlot (n);
+        if (! wire)
             continue;
-        const auto* source = findNode (sources, intValue (slotParameter (n, "_SRC")));
-        const auto* destination = findNode (destinations, intValue (slotParameter (n, "_DST")));
-        if (source == nullptr || destination == nullptr)
-            continue;
+        const auto& source = wire->source;
+        const auto& destination = wire->destination;
 
         // Counted steps, so the wire's end at t = 1 is always tried.
         for (int i = 0; i <= wireHitSteps; ++i)
@@ -354,10 +365,10 @@ void ModMatrixPanel::paint (juce::Graphics& g)
 
     if (! compact && selectedSlot >= 0)
     {
-        const auto* source = findNode (sources, intValue (slotParameter (selectedSlot + 1, "_SRC")));
-        const auto* destination = findNode (destinations, intValue (slotParameter (selectedSlot + 1, "_DST")));
-        if (source != nullptr && destination != nullptr)
+        if (const auto wire = wireOfSlot (selectedSlot + 1))
         {
+            const auto* source = wire->source;
+            const auto* destination = wire->destination;
             g.setColour (gold);
             g.setFont (juce::Font (12.0f, juce::Font::bold));
             g.drawText (source->name + juce::String::fromUTF8 ("  \xe2\x86\x92  ") + destination->name,
@@ -371,12 +382,11 @@ void ModMatrixPanel::drawWires (juce::Graphics& g)
 {
     for (int n = 1; n <= numSlots; ++n)
     {
-        if (intValue (slotParameter (n, "_SRC")) <= 0)
+        const auto wire = wireOfSlot (n);
+        if (! wire)
             continue;
-        const auto* source = findNode (sources, intValue (slotParameter (n, "_SRC")));
-        const auto* destination = findNode (destinations, intValue (slotParameter (n, "_DST")));
-        if (source == nullptr || destination == nullptr)
-            continue;
+        const auto& source = wire->source;
+        const auto& destination = wire->destination;
 
         const float amount = rawValue (slotParameter (n, "_AMT"));
         const auto colour = amount >= 0.0f ? teal : orange;

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
 #include <vector>
 
 // One node of the modulation graph: a source or destination choice and where it is drawn.
@@ -62,6 +63,14 @@ private:
     void drawWires (juce::Graphics&);
     void drawNodes (juce::Graphics&, const std::vector<ModNode>& nodes, bool areSources);
     static const ModNode* findNode (const std::vector<ModNode>& nodes, int id);
+
+    struct WireEnds
+    {
+        const ModNode* source;
+        const ModNode* destination;
+    };
+    // The nodes a slot (1-based) wires together; nothing when the slot is empty or names no node.
+    std::optional<WireEnds> wireOfSlot (int slot) const;
     static const ModNode* nodeNear (const std::vector<ModNode>& nodes, juce::Point<float> point);
     bool isCompact() const { return getWidth() < compactWidth; }
 
