@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
 
-#include "presets/PresetMigrations.h"
+#include "support/FactoryMarker.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,15 +10,8 @@ namespace bench_support
 {
     ScratchDataHome::ScratchDataHome()
     {
-        markFactorySetInstalled (folder.get());
+        testing_support::markFactorySetInstalled (folder.get());
         setenv ("XDG_DATA_HOME", folder.get().getFullPathName().toRawUTF8(), 1);
-    }
-
-    void markFactorySetInstalled (const juce::File& dataHome)
-    {
-        const auto presets = dataHome.getChildFile ("Ambrel").getChildFile ("Presets");
-        presets.createDirectory();
-        presets.getChildFile (PresetMigrations::factoryMarker).replaceWithText (PresetMigrations::factoryMarkerText);
     }
 
     int runRegisteredBenchmarks (int argc, char** argv)

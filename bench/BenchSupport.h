@@ -16,9 +16,6 @@ namespace bench_support
         TempFolder folder { "ambrel-bench" };
     };
 
-    // Writes the marker of an installed factory set into the presets folder of a data home.
-    void markFactorySetInstalled (const juce::File& dataHome);
-
     // Runs every registered benchmark with the command line's options.
     int runRegisteredBenchmarks (int argc, char** argv);
 }

@@ -6,6 +6,7 @@
 #include "engine/processor/AmbrelProcessor.h"
 
 #include "bench/BenchSupport.h"
+#include "support/FactoryMarker.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,7 @@ namespace
         }
 
         // Marks the factory set as installed, as every start after the first finds it.
-        void markFactorySetInstalled() const { bench_support::markFactorySetInstalled (folder); }
+        void markFactorySetInstalled() const { testing_support::markFactorySetInstalled (folder); }
 
     private:
         juce::String previous;

@@ -3,23 +3,16 @@
 #include "presets/PresetFolderLock.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetMigrations.h"
+#include "support/FactoryMarker.h"
 
 namespace testing_support
 {
-    namespace
-    {
-        void markFactorySetInstalled (const juce::File& presetsFolder)
-        {
-            presetsFolder.getChildFile (PresetMigrations::factoryMarker).replaceWithText (PresetMigrations::factoryMarkerText);
-        }
-    }
-
     juce::File emptyPresetsFolder()
     {
         const auto folder = PresetManager::getPresetsFolder();
         folder.deleteRecursively();
         folder.createDirectory();
-        markFactorySetInstalled (folder);
+        writeFactoryMarker (folder);
         return folder;
     }
 
@@ -28,7 +21,7 @@ namespace testing_support
     {
         presetsFolder().createDirectory();
         if (factorySet == FactorySet::installed)
-            markFactorySetInstalled (presetsFolder());
+            writeFactoryMarker (presetsFolder());
     }
 
     juce::File FreshDataHome::presetsFolder() const
