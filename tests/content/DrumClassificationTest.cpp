@@ -19,6 +19,14 @@ namespace
     };
 
     // A decaying tone or noise: the decay sets how long it stays above 5 % of its peak.
+    // A fresh buffer holds whatever its memory held; silence must be cleared.
+    juce::AudioBuffer<float> silence (int numSamples)
+    {
+        juce::AudioBuffer<float> audio (1, numSamples);
+        audio.clear();
+        return audio;
+    }
+
     juce::AudioBuffer<float> makeHit (double toneHz, double audibleSeconds, double lengthSeconds, juce::int64 noiseSeed)
     {
         juce::AudioBuffer<float> audio (1, (int) (lengthSeconds * rate));
@@ -97,7 +105,7 @@ TEST (DrumClassification, SoundsTellKickHatCrashFromLengthCrossingsAndLowEnergy)
         { "burst", makeHit (0.0, 0.1, 0.5, 1), rate, 42 },
         { "ring", makeHit (0.0, 0.6, 1.2, 2), rate, 49 },
         { "long low tone", makeHit (60.0, 0.8, 1.2, 0), rate, -1 },
-        { "silence", juce::AudioBuffer<float> (1, 48000), rate, -1 },
+        { "silence", silence (48000), rate, -1 },
         { "63 samples", makeHit (0.0, 0.1, 63.0 / rate, 3), rate, -1 },
         { "no rate", makeHit (60.0, 0.15, 0.5, 0), 0.0, -1 },
         { "no channel", juce::AudioBuffer<float> (0, 4800), rate, -1 },

@@ -40,10 +40,13 @@ namespace
         ImportRun import (std::initializer_list<const char*> samples)
         {
             library().createDirectory();
+            // A fresh buffer holds whatever its memory held: clear it, or the "silent" samples differ by build.
+            juce::AudioBuffer<float> silence (1, 256);
+            silence.clear();
             for (const auto* sample : samples)
             {
                 library().getChildFile (sample).getParentDirectory().createDirectory();
-                testing_support::writeWav (library().getChildFile (sample), juce::AudioBuffer<float> (1, 256), 44100.0);
+                testing_support::writeWav (library().getChildFile (sample), silence, 44100.0);
             }
             return importFolder (library());
         }
