@@ -21,6 +21,14 @@ public:
     void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
     void allNotesOff (int midiChannel, bool allowTailOff) override;
 
+    // The sounds held now, taken under the lock the loader adds them with (other threads may read
+    // them while a load runs).
+    juce::ReferenceCountedArray<juce::SynthesiserSound> copySounds() const
+    {
+        const juce::ScopedLock sl (lock);
+        return sounds;
+    }
+
     // Starts every sound that matches the note, velocity and kind; the caller holds the lock.
     void startMatchingSounds (int midiChannel, int midiNoteNumber, float velocity, bool releaseTrigger);
 

@@ -299,8 +299,15 @@ TEST_F (AmbrelProcessorZonesTest, AWavWhoseDataEndsEarlyPlaysTheFramesItHolds)
         processor.clearZones();
         ASSERT_EQ (processor.addZoneFromFile (file.getFullPathName(), 60, 60, 60), 0);
         // The outcomes of the previous case stay until the new load starts: wait for the sound itself.
-        ASSERT_TRUE (waitUntil ([this] { return processor.getSampler().getNumSounds() == 1; }));
-        const auto* sound = dynamic_cast<const VeskSamplerSound*> (processor.getSampler().getSound (0).get());
+        // The loader adds sounds under the sampler's lock; read them under it too.
+        juce::SynthesiserSound::Ptr loaded;
+        ASSERT_TRUE (waitUntil ([&]
+        {
+            const auto sounds = processor.getSampler().copySounds();
+            loaded = sounds.size() == 1 ? sounds[0] : nullptr;
+            return loaded != nullptr;
+        }));
+        const auto* sound = dynamic_cast<const VeskSamplerSound*> (loaded.get());
         ASSERT_NE (sound, nullptr);
         EXPECT_EQ (sound->audio.getNumSamples(), c.framesHeld + VeskSamplerSound::guardFrames);
 
