@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses of tests/fuzz with clang (build-fuzz/, -fsanitize=fuzzer,address,undefined),
-# seeds each corpus from the files the tests write, and runs every harness (or those named) for the given
-# seconds on all cores. Ends non-zero on any crash, hang, leak or out-of-memory; the input that caused it
+# seeds each corpus from the files the tests write, and runs every harness (or those named) at once for the
+# given seconds, the cores shared among them. Ends non-zero on any crash, hang, leak or out-of-memory; the input that caused it
 # is in build-fuzz/artifacts/<harness>/. Not part of CI: run it on changes to a reader of outside bytes.
 #
 #   scripts/fuzz.sh [seconds per harness] [harness...]
@@ -43,21 +43,30 @@ export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:suppressions=$ro
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize-ubsan.supp"
 
-failed=()
+# All harnesses run at once, the cores shared out among them, so the run takes the given seconds.
+per_harness=$(( jobs / ${#harnesses[@]} ))
+[ "$per_harness" -ge 1 ] || per_harness=1
+pids=()
 for harness in "${harnesses[@]}"; do
   program=$build_dir/tests/fuzz/$harness
   corpus=$build_dir/corpus/$harness
   artifacts=$build_dir/artifacts/$harness/
   mkdir -p "$corpus" "$artifacts"
   AMBREL_FUZZ_SEEDS=$corpus "$program"
-  echo "== $harness: ${seconds} s on $jobs jobs"
   # Each harness runs in a folder of its own: the code under test may write beside the working folder.
-  if ! (cd "$artifacts" && "$program" "$corpus" -fork="$jobs" -max_total_time="$seconds" \
-          -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$artifacts" -print_final_stats=1 \
-          >"$build_dir/$harness.log" 2>&1); then
-    failed+=("$harness")
-  fi
-  grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units|INFO: fuzzed for|==.*ERROR|SUMMARY)' \
+  (cd "$artifacts" && exec "$program" "$corpus" -fork="$per_harness" -max_total_time="$seconds" \
+      -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$artifacts" -print_final_stats=1) \
+      >"$build_dir/$harness.log" 2>&1 &
+  pids+=($!)
+done
+echo "fuzzing ${harnesses[*]} for $seconds s, $per_harness jobs each; logs in $build_dir/<harness>.log"
+
+failed=()
+for i in "${!harnesses[@]}"; do
+  harness=${harnesses[$i]}
+  wait "${pids[$i]}" || failed+=("$harness")
+  echo "== $harness"
+  grep -E '^(#[0-9]+.*DONE|INFO: fuzzed for|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|INFO: exiting)' \
     "$build_dir/$harness.log" | tail -n 4 || true
 done
 
