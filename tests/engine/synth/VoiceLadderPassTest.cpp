@@ -1,4 +1,5 @@
 #include "engine/synth/VoiceLadderPass.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -122,4 +123,11 @@ INSTANTIATE_TEST_SUITE_P (
                        LadderCase { Mode::HPF24, Mode::LPF24, 11.0f, 96000.0 },
                        LadderCase { Mode::HPF12, Mode::BPF12, 6.0f, 44100.0 },
                        LadderCase { Mode::BPF24, Mode::LPF12, 1.2f, 88200.0 },
-                       LadderCase { Mode::BPF12, Mode::HPF24, 4.0f, 32000.0 }));
+                       LadderCase { Mode::BPF12, Mode::HPF24, 4.0f, 32000.0 }),
+    [] (const ::testing::TestParamInfo<LadderCase>& info)
+    {
+        static const char* const modes[] { "LPF12", "HPF12", "BPF12", "LPF24", "HPF24", "BPF24" };
+        const auto& c = info.param;
+        return std::string (modes[(int) c.mode]) + "Then" + modes[(int) c.laterMode] + "_Drive"
+               + testing_support::numberInName (c.drive) + "_" + testing_support::numberInName (c.sampleRate) + "Hz";
+    });
