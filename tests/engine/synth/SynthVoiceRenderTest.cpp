@@ -162,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P (HighNotes, SynthVoiceAliasing,
                                              AliasCase { OscWaveform::Wavetable, 105, -90.0 },
                                              AliasCase { OscWaveform::Resynth, 100, -90.0 },
                                              AliasCase { OscWaveform::Saw, 96, -35.0 }),
-                          [] (const ::testing::TestParamInfo<AliasCase>& info)
-                          { return nameOf (info.param.waveform) + "_Note" + std::to_string (info.param.note); });
+                          [] (const ::testing::TestParamInfo<AliasCase>& param)
+                          { return nameOf (param.param.waveform) + "_Note" + std::to_string (param.param.note); });
 
 namespace
 {
@@ -195,6 +195,20 @@ TEST_P (VoiceFilterResponse, MatchesTheShapeOfItsType)
     EXPECT_NEAR (decibels (gain), c.expectedDb, c.toleranceDb);
 }
 
+namespace
+{
+    std::string filterCaseName (const ::testing::TestParamInfo<FilterCase>& param)
+    {
+        static const char* const types[] { "LP24", "LP12", "HP24", "HP12", "BP24", "Notch" };
+        static const char* const models[] { "Ladder", "Clean" };
+        const auto& c = param.param;
+        const auto probe = c.probeOctaves == 0.0 ? std::string ("AtCutoff")
+                                                 : testing_support::numberInName (std::abs (c.probeOctaves))
+                                                       + (c.probeOctaves > 0.0 ? "OctAbove" : "OctBelow");
+        return std::string (types[(int) c.type]) + "_" + models[(int) c.model] + "_" + probe;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (
     Shapes, VoiceFilterResponse,
     ::testing::Values (FilterCase { FilterType::LP24, FilterModel::Clean, 0.0, -8.9, 0.5 },
@@ -208,16 +222,7 @@ INSTANTIATE_TEST_SUITE_P (
                        FilterCase { FilterType::Notch, FilterModel::Clean, 0.0, -100.0, 40.0 },
                        FilterCase { FilterType::Notch, FilterModel::Ladder, 1.0, -1.6, 0.3 },
                        FilterCase { FilterType::LP24, FilterModel::Ladder, 3.0, -70.0, 6.0 }),
-    [] (const ::testing::TestParamInfo<FilterCase>& info)
-    {
-        static const char* const types[] { "LP24", "LP12", "HP24", "HP12", "BP24", "Notch" };
-        static const char* const models[] { "Ladder", "Clean" };
-        const auto& c = info.param;
-        const auto probe = c.probeOctaves == 0.0 ? std::string ("AtCutoff")
-                                                 : testing_support::numberInName (std::abs (c.probeOctaves))
-                                                       + (c.probeOctaves > 0.0 ? "OctAbove" : "OctBelow");
-        return std::string (types[(int) c.type]) + "_" + models[(int) c.model] + "_" + probe;
-    });
+    filterCaseName);
 
 TEST (VoiceFilter, CleanCutoffStaysBelowNyquistAtLowRates)
 {
@@ -401,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P (Sources, SynthVoiceReleaseToSilence,
                                              ReleaseToSilenceCase { OscWaveform::String, 0.2f },
                                              ReleaseToSilenceCase { OscWaveform::Organ, 0.1f },
                                              ReleaseToSilenceCase { OscWaveform::Terrain, 0.1f }),
-                          [] (const ::testing::TestParamInfo<ReleaseToSilenceCase>& info) { return nameOf (info.param.waveform); });
+                          [] (const ::testing::TestParamInfo<ReleaseToSilenceCase>& param) { return nameOf (param.param.waveform); });
 
 TEST (SynthEngine, ProcessorPlaysANoteThroughTheOversampler)
 {

@@ -112,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P (Notes, SynthVoicePitch,
                           ::testing::Values (PitchCase { 69, 0.0f, 440.0 }, PitchCase { 60, 0.0f, 261.6255653 },
                                              PitchCase { 81, 0.0f, 880.0 }, PitchCase { 69, 100.0f, 466.1637615 },
                                              PitchCase { 69, -50.0f, 427.4740541 }, PitchCase { 69, 0.005f, 440.0 }),
-                          [] (const ::testing::TestParamInfo<PitchCase>& info)
+                          [] (const ::testing::TestParamInfo<PitchCase>& param)
                           {
-                              const auto& c = info.param;
+                              const auto& c = param.param;
                               const auto note = "Note" + std::to_string (c.note);
                               return c.masterTune == 0.0f ? note : note + "_Tune" + testing_support::numberInName (c.masterTune) + "Cents";
                           });
@@ -199,8 +199,8 @@ TEST_P (SynthVoiceRelease, LastsTheReleaseTimeSetAtNoteOff)
 
 INSTANTIATE_TEST_SUITE_P (PushedSustain, SynthVoiceRelease,
                           ::testing::Values (ReleaseCase { 0.0f }, ReleaseCase { 0.5f }, ReleaseCase { 1.0f }),
-                          [] (const ::testing::TestParamInfo<ReleaseCase>& info)
-                          { return "Sustain" + testing_support::numberInName (info.param.pushedSustainAfterRelease); });
+                          [] (const ::testing::TestParamInfo<ReleaseCase>& param)
+                          { return "Sustain" + testing_support::numberInName (param.param.pushedSustainAfterRelease); });
 
 TEST (SynthVoiceNote, VelocityAndAttackFactorShapeTheAttack)
 {
