@@ -126,8 +126,10 @@ TEST_F (SfzHostileInputTest, EveryHostileInstrumentGetsAClearOutcomeAndStaysInIt
         EXPECT_EQ (processor.loadSfzIntoSampler (sfz), c.zones) << c.description;
         EXPECT_EQ (processor.sfzError, c.error) << c.description;
         if (c.inPack && c.zones > 0)
+        {
             for (const auto& zone : processor.zones)
                 EXPECT_TRUE (juce::File (zone.filePath).isAChildOf (pack)) << c.description << ": " << zone.filePath;
+        }
     }
 }
 
@@ -164,6 +166,8 @@ TEST (PackFolder, IsTheFirstFolderUnderTheInstrumentsFolder)
         const auto pack = PackFolder::packFolderOf (juce::File (c.file), instruments);
         EXPECT_EQ (pack.has_value(), c.pack != nullptr) << c.file;
         if (pack && c.pack != nullptr)
+        {
             EXPECT_EQ (pack->getFullPathName(), c.pack) << c.file;
+        }
     }
 }

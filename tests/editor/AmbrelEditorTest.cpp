@@ -267,7 +267,9 @@ TEST_F (AmbrelEditorTest, ScreenshotRunStartsAfterItsDelayOnlyWhileTheEditorIsOp
         // A loaded machine may overrun the pump past the delay: only a look taken well before the
         // delay has passed can tell an early start.
         if (juce::Time::getMillisecondCounter() - opened < (juce::uint32) AmbrelEditor::promoShotsDelayMs - 100)
+        {
             EXPECT_FALSE (folder.exists());
+        }
         for (int waited = 0; ! folder.isDirectory() && waited < 20000; waited += 50)
             pumpMessagesFor (50);
         EXPECT_TRUE (folder.isDirectory());

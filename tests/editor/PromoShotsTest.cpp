@@ -86,7 +86,9 @@ TEST (PromoShots, AnUnsetOrEmptyVariableStartsNothing)
         pumpMessagesFor (AmbrelEditor::promoShotsDelayMs + 300);
         for (auto* child : editor.getChildren())
             if (dynamic_cast<OverlayPanel*> (child) != nullptr)
+            {
                 EXPECT_FALSE (child->isVisible());
+            }
     }
 }
 

@@ -91,7 +91,9 @@ TEST_F (SamplerPageTest, SamplerModeMovesItsControlsAndBringsThemBack)
                     { SamplerControlStyle::knob48, { juce::Slider::RotaryHorizontalVerticalDrag, 48, 12 } },
                     { SamplerControlStyle::asPlaced, { juce::Slider::LinearVertical, 40, 12 } } };
                 if (dynamic_cast<juce::Slider*> (control)->getSliderStyle() != juce::Slider::LinearHorizontal)
+                {
                     EXPECT_TRUE (SliderLook::of (*slider) == looks.at (placement->style)) << placement->parameterId;
+                }
             }
         }
 
@@ -100,7 +102,9 @@ TEST_F (SamplerPageTest, SamplerModeMovesItsControlsAndBringsThemBack)
         {
             EXPECT_EQ (control->getBounds(), ControlLayout::find (placement->parameterId)->bounds) << placement->parameterId;
             if (auto* slider = dynamic_cast<juce::Slider*> (control))
+            {
                 EXPECT_TRUE (SliderLook::of (*slider) == synthLooks.at (control)) << placement->parameterId;
+            }
         }
     }
 }

@@ -106,7 +106,9 @@ TEST_F (DrumPanelTest, LaysOutButtonsStatusAndGrid)
 
     for (auto* child : panel.getChildren())
         if (auto* label = dynamic_cast<juce::Label*> (child))
+        {
             EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (382, 24, 850, 26));
+        }
 
     EXPECT_EQ (panel.padBounds (0), juce::Rectangle<int> (11, 59, 238, 90));
     EXPECT_EQ (panel.padBounds (19), juce::Rectangle<int> (11 + 4 * 244, 59 + 3 * 96, 238, 90));

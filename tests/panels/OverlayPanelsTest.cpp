@@ -67,7 +67,7 @@ TEST_P (OverlayPanelsTest, WithoutOnCloseNothingHappens)
 }
 
 INSTANTIATE_TEST_SUITE_P (Overlays, OverlayPanelsTest, ::testing::ValuesIn (overlayCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& param) { return std::string (param.param.name); });
 
 TEST (HelpPanel, GuideScrollsAndSelectsButCannotBeEdited)
 {

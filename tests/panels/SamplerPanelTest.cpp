@@ -290,8 +290,10 @@ TEST_F (SamplerPanelTest, ChildrenStayInsideThePanelWithoutOverlapping)
             EXPECT_TRUE (panel.getLocalBounds().contains (child->getBounds())) << child->getName();
             for (auto* other : kids)
                 if (other != child && ! child->getBounds().isEmpty())
+                {
                     EXPECT_FALSE (child->getBounds().intersects (other->getBounds()))
                         << child->getBounds().toString() << " and " << other->getBounds().toString();
+                }
             EXPECT_FALSE (child->getBounds().intersects (panel.getVelocityArea()));
         }
     }

@@ -386,7 +386,9 @@ TEST_F (AmbrelProcessorStateTest, HostileStatesAreRefusedOrClampedAndTheInstrume
         restoreState (processor, c.hostile);
         expectSame (Snapshot (processor), expected.value_or (before), c.what);
         if (! c.clampedTo.has_value())
+        {
             EXPECT_EQ (saveState (processor), good) << c.what;
+        }
 
         const auto peak = peakOfChord (processor);
         EXPECT_GT (peak, 0.001f) << c.what;

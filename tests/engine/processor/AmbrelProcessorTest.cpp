@@ -324,7 +324,9 @@ TEST (AmbrelProcessorTest, AnArpeggioFromAHeldMidiChordKeepsSteppingAtTheHostTem
     {
         EXPECT_GT (testing_support::peakOf (run.audio, run.onsetOf (k), 441), loudest * 0.5f) << "step " << k;
         if (k > 0)
+        {
             EXPECT_LT (testing_support::peakOf (run.audio, run.onsetOf (k) - 400, 390), loudest * 0.05f) << "step " << k;
+        }
     }
 }
 

@@ -344,7 +344,9 @@ TEST_F (VeskSamplerTest, StartEndReverseAndOffsetChooseTheFramesPlayed)
         EXPECT_NEAR (out.getSample (0, 0), c.firstValue, 0.002f) << c.what;
         EXPECT_NEAR (audible, c.frames, 10) << c.what;
         if (c.reverse)
+        {
             EXPECT_LT (out.getSample (0, 100), out.getSample (0, 0)) << c.what;
+        }
         sampler.allNotesOff (0, false);
     }
 }

@@ -51,7 +51,8 @@ TEST_P (MorphFrameSpectrum, HoldsTheHarmonicsOfItsShape)
 
 INSTANTIATE_TEST_SUITE_P (Frames, MorphFrameSpectrum,
                           ::testing::Values (FrameCase { 0, false, 0.0 }, FrameCase { 5, false, 2.0 },
-                                             FrameCase { 10, true, 1.0 }, FrameCase { 15, false, 1.0 }));
+                                             FrameCase { 10, true, 1.0 }, FrameCase { 15, false, 1.0 }),
+                          [] (const ::testing::TestParamInfo<FrameCase>& param) { return "Frame" + std::to_string (param.param.frame); });
 
 TEST (MorphWavetable, FramesAreInvertedAndNormalised)
 {

@@ -1,6 +1,7 @@
 #include "engine/processor/AmbrelProcessor.h"
 #include "engine/synth/HarmonicWavetableBank.h"
 #include "engine/synth/VoiceFilter.h"
+#include "support/CaseNames.h"
 #include "support/OfflineRender.h"
 #include "support/SpectrumProbe.h"
 #include "support/VoiceRig.h"
@@ -78,11 +79,13 @@ namespace
         OscWaveform waveform;
     };
 
-    std::string waveformName (const ::testing::TestParamInfo<WaveformCase>& info)
+    std::string nameOf (OscWaveform waveform)
     {
         static const char* const names[] { "Sine", "Saw", "Square", "Triangle", "Wavetable", "Terrain", "Organ", "Resynth", "String" };
-        return names[(int) info.param.waveform];
+        return names[(int) waveform];
     }
+
+    std::string waveformName (const ::testing::TestParamInfo<WaveformCase>& info) { return nameOf (info.param.waveform); }
 
     class SynthVoiceWaveform : public ::testing::TestWithParam<WaveformCase> {};
 }
@@ -158,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P (HighNotes, SynthVoiceAliasing,
                           ::testing::Values (AliasCase { OscWaveform::Wavetable, 96, -90.0 },
                                              AliasCase { OscWaveform::Wavetable, 105, -90.0 },
                                              AliasCase { OscWaveform::Resynth, 100, -90.0 },
-                                             AliasCase { OscWaveform::Saw, 96, -35.0 }));
+                                             AliasCase { OscWaveform::Saw, 96, -35.0 }),
+                          [] (const ::testing::TestParamInfo<AliasCase>& param)
+                          { return nameOf (param.param.waveform) + "_Note" + std::to_string (param.param.note); });
 
 namespace
 {
@@ -190,6 +195,20 @@ TEST_P (VoiceFilterResponse, MatchesTheShapeOfItsType)
     EXPECT_NEAR (decibels (gain), c.expectedDb, c.toleranceDb);
 }
 
+namespace
+{
+    std::string filterCaseName (const ::testing::TestParamInfo<FilterCase>& param)
+    {
+        static const char* const types[] { "LP24", "LP12", "HP24", "HP12", "BP24", "Notch" };
+        static const char* const models[] { "Ladder", "Clean" };
+        const auto& c = param.param;
+        const auto probe = c.probeOctaves == 0.0 ? std::string ("AtCutoff")
+                                                 : testing_support::numberInName (std::abs (c.probeOctaves))
+                                                       + (c.probeOctaves > 0.0 ? "OctAbove" : "OctBelow");
+        return std::string (types[(int) c.type]) + "_" + models[(int) c.model] + "_" + probe;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (
     Shapes, VoiceFilterResponse,
     ::testing::Values (FilterCase { FilterType::LP24, FilterModel::Clean, 0.0, -8.9, 0.5 },
@@ -202,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P (
                        FilterCase { FilterType::BP24, FilterModel::Clean, 2.0, -24.0, 2.0 },
                        FilterCase { FilterType::Notch, FilterModel::Clean, 0.0, -100.0, 40.0 },
                        FilterCase { FilterType::Notch, FilterModel::Ladder, 1.0, -1.6, 0.3 },
-                       FilterCase { FilterType::LP24, FilterModel::Ladder, 3.0, -70.0, 6.0 }));
+                       FilterCase { FilterType::LP24, FilterModel::Ladder, 3.0, -70.0, 6.0 }),
+    filterCaseName);
 
 TEST (VoiceFilter, CleanCutoffStaysBelowNyquistAtLowRates)
 {
@@ -385,7 +405,8 @@ INSTANTIATE_TEST_SUITE_P (Sources, SynthVoiceReleaseToSilence,
                                              ReleaseToSilenceCase { OscWaveform::Square, 0.3f },
                                              ReleaseToSilenceCase { OscWaveform::String, 0.2f },
                                              ReleaseToSilenceCase { OscWaveform::Organ, 0.1f },
-                                             ReleaseToSilenceCase { OscWaveform::Terrain, 0.1f }));
+                                             ReleaseToSilenceCase { OscWaveform::Terrain, 0.1f }),
+                          [] (const ::testing::TestParamInfo<ReleaseToSilenceCase>& param) { return nameOf (param.param.waveform); });
 
 TEST (SynthEngine, ProcessorPlaysANoteThroughTheOversampler)
 {

@@ -1,6 +1,7 @@
 #include "engine/drums/DrumPieceModel.h"
 #include "engine/synth/HarmonicWavetableBank.h"
 #include "engine/synth/OscillatorMath.h"
+#include "support/CaseNames.h"
 #include "support/SpectrumProbe.h"
 #include "support/VoiceRig.h"
 
@@ -110,7 +111,13 @@ TEST_P (SynthVoicePitch, FollowsEqualTemperamentAndMasterTune)
 INSTANTIATE_TEST_SUITE_P (Notes, SynthVoicePitch,
                           ::testing::Values (PitchCase { 69, 0.0f, 440.0 }, PitchCase { 60, 0.0f, 261.6255653 },
                                              PitchCase { 81, 0.0f, 880.0 }, PitchCase { 69, 100.0f, 466.1637615 },
-                                             PitchCase { 69, -50.0f, 427.4740541 }, PitchCase { 69, 0.005f, 440.0 }));
+                                             PitchCase { 69, -50.0f, 427.4740541 }, PitchCase { 69, 0.005f, 440.0 }),
+                          [] (const ::testing::TestParamInfo<PitchCase>& param)
+                          {
+                              const auto& c = param.param;
+                              const auto note = "Note" + std::to_string (c.note);
+                              return c.masterTune == 0.0f ? note : note + "_Tune" + testing_support::numberInName (c.masterTune) + "Cents";
+                          });
 
 TEST (SynthVoiceGlide, GlidesWithTheTimeConstantAndJumpsWhereItShould)
 {
@@ -191,7 +198,9 @@ TEST_P (SynthVoiceRelease, LastsTheReleaseTimeSetAtNoteOff)
 }
 
 INSTANTIATE_TEST_SUITE_P (PushedSustain, SynthVoiceRelease,
-                          ::testing::Values (ReleaseCase { 0.0f }, ReleaseCase { 0.5f }, ReleaseCase { 1.0f }));
+                          ::testing::Values (ReleaseCase { 0.0f }, ReleaseCase { 0.5f }, ReleaseCase { 1.0f }),
+                          [] (const ::testing::TestParamInfo<ReleaseCase>& param)
+                          { return "Sustain" + testing_support::numberInName (param.param.pushedSustainAfterRelease); });
 
 TEST (SynthVoiceNote, VelocityAndAttackFactorShapeTheAttack)
 {

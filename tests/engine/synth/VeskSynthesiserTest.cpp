@@ -19,11 +19,11 @@ namespace
     class CountingVoice : public SynthVoice
     {
     public:
-        void startNote (int note, float velocity, juce::SynthesiserSound* sound, int pitchWheel) override
+        void startNote (int midiNoteNumber, float noteVelocity, juce::SynthesiserSound* sound, int pitchWheel) override
         {
             ++starts;
-            lastStartVelocity = velocity;
-            SynthVoice::startNote (note, velocity, sound, pitchWheel);
+            lastStartVelocity = noteVelocity;
+            SynthVoice::startNote (midiNoteNumber, noteVelocity, sound, pitchWheel);
         }
 
         int starts = 0;

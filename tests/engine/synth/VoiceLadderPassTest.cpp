@@ -1,4 +1,5 @@
 #include "engine/synth/VoiceLadderPass.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,17 @@ TEST_P (VoiceLadderPassAgainstFramework, FiltersExactlyAsTheFrameworksLadder)
     }
 }
 
+namespace
+{
+    std::string ladderCaseName (const ::testing::TestParamInfo<LadderCase>& param)
+    {
+        static const char* const modes[] { "LPF12", "HPF12", "BPF12", "LPF24", "HPF24", "BPF24" };
+        const auto& c = param.param;
+        return std::string (modes[(int) c.mode]) + "Then" + modes[(int) c.laterMode] + "_Drive"
+               + testing_support::numberInName (c.drive) + "_" + testing_support::numberInName (c.sampleRate) + "Hz";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (
     EveryMode, VoiceLadderPassAgainstFramework,
     ::testing::Values (LadderCase { Mode::LPF24, Mode::HPF12, 1.0f, 88200.0 },
@@ -122,4 +134,5 @@ INSTANTIATE_TEST_SUITE_P (
                        LadderCase { Mode::HPF24, Mode::LPF24, 11.0f, 96000.0 },
                        LadderCase { Mode::HPF12, Mode::BPF12, 6.0f, 44100.0 },
                        LadderCase { Mode::BPF24, Mode::LPF12, 1.2f, 88200.0 },
-                       LadderCase { Mode::BPF12, Mode::HPF24, 4.0f, 32000.0 }));
+                       LadderCase { Mode::BPF12, Mode::HPF24, 4.0f, 32000.0 }),
+    ladderCaseName);
