@@ -27,20 +27,59 @@ namespace
     {
         const auto& catalog = getCatalog();
         ASSERT_EQ (catalog.size(), 102u);
-        int direct = 0, drumKits = 0;
+        int drumKits = 0;
         for (const auto& item : catalog)
         {
-            direct += item.directDownload ? 1 : 0;
             drumKits += item.drumKit ? 1 : 0;
             EXPECT_EQ (item.folder.isNotEmpty(), item.directDownload) << item.name;
             EXPECT_TRUE (item.url.isEmpty() || item.url.startsWith ("https://")) << item.name;
         }
-        EXPECT_EQ (direct, 20);
         EXPECT_EQ (drumKits, 4);
         EXPECT_EQ (catalog.front().folder, "Salamander");
         EXPECT_TRUE (catalog.front().openLicence);
         EXPECT_FALSE (catalog[4].openLicence) << catalog[4].licence;
         EXPECT_EQ (catalog.back().name, "Cinematic Textures");
+    }
+
+    // Every archive the catalogue downloads is the pack folder and archive type it was planned with.
+    TEST (SoundsCatalog, DirectEntriesNameTheirPlannedFolderAndArchiveType)
+    {
+        struct Planned
+        {
+            const char* folder;
+            const char* archiveType;
+        };
+        // Rickenbacker4001 (.zip) is missing: its publisher offers only a repository page, which the
+        // entry opens instead.
+        const Planned planned[] = {
+            { "Salamander", ".tar.xz" }, { "UprightKW", ".7z" }, { "PianoFB", ".7z" }, { "TolvaneEP", ".zip" },
+            { "jRhodes", ".zip" }, { "SonatinaSSO", ".zip" }, { "NylonGuitar", ".7z" }, { "SteelGuitar", ".tar.xz" },
+            { "ElectricGuitar", ".7z" }, { "FingerBassYR", ".7z" }, { "PickedBassYR", ".7z" }, { "Growlybass", ".zip" },
+            { "Recorder", ".7z" }, { "Clarinet", ".tar.xz" }, { "TenorSax", ".tar.xz" }, { "ButtonAccordion", ".7z" },
+            { "DRSKitMinimal", ".tar.gz" }, { "SkarnelKit", ".zip" }, { "Torvbrack", ".zip" },
+        };
+
+        std::vector<const CatalogItem*> direct;
+        for (const auto& item : getCatalog())
+            if (item.directDownload)
+                direct.push_back (&item);
+        ASSERT_EQ (direct.size(), std::size (planned));
+        for (size_t i = 0; i < direct.size(); ++i)
+        {
+            const auto& item = *direct[i];
+            EXPECT_EQ (item.folder, planned[i].folder);
+            if (item.url.isNotEmpty())
+            {
+                EXPECT_TRUE (item.url.startsWith ("https://")) << item.name;
+                EXPECT_TRUE (item.url.endsWith (planned[i].archiveType)) << item.name << ": " << item.url;
+            }
+        }
+
+        const auto rickenbacker = std::find_if (getCatalog().begin(), getCatalog().end(),
+                                                [] (const CatalogItem& item) { return item.name.startsWith ("Rickenbacker"); });
+        ASSERT_NE (rickenbacker, getCatalog().end());
+        EXPECT_FALSE (rickenbacker->directDownload);
+        EXPECT_TRUE (rickenbacker->url.startsWith ("https://github.com/"));
     }
 
     class SoundsPanelTest : public ::testing::Test
@@ -71,10 +110,17 @@ namespace
                 EXPECT_TRUE (panel.getRowName (row).endsWith ("~0 MB]"));
                 EXPECT_EQ (panel.getRowButton (row).getButtonText(), juce::String (juce::CharPointer_UTF8 ("Open \xe2\x86\x97")));
             }
+            // Only Salamander is installed here: every other row's button works exactly when it has an address.
+            if (row > 0)
+                EXPECT_EQ (panel.getRowButton (row).isEnabled(), item.url.isNotEmpty()) << item.name;
             if (item.url.isEmpty())
             {
-                EXPECT_FALSE (panel.getRowButton (row).isEnabled()) << item.name;
                 EXPECT_EQ (panel.getRowState (row).getText(), "no address") << item.name;
+                EXPECT_NE (panel.getRowState (row).findColour (juce::Label::textColourId), juce::Colour (0xff7a9a6a)) << item.name;
+            }
+            else
+            {
+                EXPECT_EQ (panel.getRowState (row).getText(), "") << item.name;
             }
         }
     }
