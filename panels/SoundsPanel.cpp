@@ -45,6 +45,7 @@ SoundsPanel::SoundsPanel (AmbrelProcessor& processorToUse, const std::vector<Cat
     urlEditor.setTextToShowWhenEmpty ("Paste any SFZ .zip/.7z/.tar.xz URL...", juce::Colour (0xff7a6a4a));
     urlEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff15100c));
     urlEditor.setColour (juce::TextEditor::textColourId, juce::Colour (0xffd0b880));
+    urlEditor.onTextChange = [this] { addressEdited(); };
     addUrlButton.onClick = [this] { addCustomUrl(); };
     styleButton (closeButton);
     styleButton (addUrlButton);
@@ -180,6 +181,16 @@ juce::String SoundsPanel::folderFromAddress (const juce::String& address)
         name = name.upToLastOccurrenceOf (".", false, false);
     name = juce::File::createLegalFileName (name);
     return name.isEmpty() ? juce::String ("Custom") : name;
+}
+
+// A new address is a new pack: what the button said about the last one no longer applies.
+void SoundsPanel::addressEdited()
+{
+    if (addUrlButton.getButtonText() == "Installed" || addUrlButton.getButtonText() == "Retry")
+    {
+        addUrlButton.setButtonText ("Add URL");
+        addUrlButton.setEnabled (true);
+    }
 }
 
 void SoundsPanel::addCustomUrl()

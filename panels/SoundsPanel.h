@@ -43,6 +43,7 @@ private:
 
     juce::Rectangle<int> getBoxBounds() const override;
     void buildRows (const std::vector<CatalogItem>& catalog);
+    void addressEdited();
     void startDownload (const juce::String& address, const juce::String& folder, juce::TextButton* button,
                         juce::Label* label, const CatalogItem& item);
     void addCustomUrl();

@@ -86,6 +86,35 @@ namespace
     {
     protected:
         AmbrelProcessor processor;
+
+        // The bytes of an archive (its type from the name) holding one SFZ instrument with its sample.
+        static std::string sfzArchive (const juce::String& archiveName, const juce::String& sfzName)
+        {
+            TempFolder staging ("ambrel-pack");
+            const auto pack = staging.child ("pack");
+            pack.createDirectory();
+            testing_support::writeWav (pack.getChildFile ("c4.wav"), testing_support::makeSine (261.63, 44100.0, 8820), 44100.0);
+            pack.getChildFile (sfzName).replaceWithText ("<region> sample=c4.wav key=60\n");
+            const auto archive = staging.child (archiveName);
+            Platform::ChildProcessRunner::run ({ "/usr/bin/bsdtar", "-a", "-cf", archive.getFullPathName(), "-C",
+                                                 pack.getFullPathName(), "." }, 60000);
+            juce::MemoryBlock bytes;
+            archive.loadFileAsData (bytes);
+            return std::string ((const char*) bytes.getData(), bytes.getSize());
+        }
+
+        // Pastes the address and presses "Add URL"; true once the download has ended either way.
+        static bool pasteAndAdd (SoundsPanel& panel, const juce::String& address)
+        {
+            panel.getUrlEditor().setText (address);
+            pumpPendingMessages();
+            panel.getAddUrlButton().triggerClick();
+            return pumpMessagesUntil ([&]
+            {
+                const auto text = panel.getAddUrlButton().getButtonText();
+                return text == "Installed" || text == "Retry";
+            });
+        }
     };
 
     TEST_F (SoundsPanelTest, RowsShowCategoriesLicencesAndStates)
@@ -148,17 +177,8 @@ namespace
 
     TEST_F (SoundsPanelTest, AFinishedSfzDownloadBecomesPresetsAndIsReported)
     {
-        TempFolder staging ("ambrel-pack");
-        staging.child ("Rhodes").createDirectory();
-        testing_support::writeWav (staging.child ("Rhodes/c4.wav"), testing_support::makeSine (261.63, 44100.0, 8820), 44100.0);
-        staging.child ("Rhodes/Rhodes.sfz").replaceWithText ("<region> sample=c4.wav key=60\n");
-        const auto archive = staging.child ("MyRhodes.zip");
-        Platform::ChildProcessRunner::run ({ "/usr/bin/bsdtar", "-a", "-cf", archive.getFullPathName(), "-C",
-                                             staging.child ("Rhodes").getFullPathName(), "." }, 60000);
-        juce::MemoryBlock bytes;
-        archive.loadFileAsData (bytes);
         LocalHttpServer server;
-        server.setReply ({ 200, std::string ((const char*) bytes.getData(), bytes.getSize()) });
+        server.setReply ({ 200, sfzArchive ("MyRhodes.zip", "Rhodes.sfz") });
 
         SoundsPanel panel (processor);
         int installed = 0;
@@ -171,6 +191,32 @@ namespace
         EXPECT_EQ (panel.getAddUrlButton().getButtonText(), "Installed");
         EXPECT_FALSE (panel.getAddUrlButton().isEnabled());
         EXPECT_TRUE (PresetManager::getPresetsFolder().getChildFile ("Pianos - Rhodes.xml").existsAsFile());
+    }
+
+    TEST_F (SoundsPanelTest, TwoPastedAddressesInARowBothInstall)
+    {
+        LocalHttpServer server;
+        SoundsPanel panel (processor);
+        int installed = 0;
+        panel.onInstalled = [&] { ++installed; };
+
+        server.setReply ({ 200, sfzArchive ("Clarinet.zip", "Clarinet.sfz") });
+        ASSERT_TRUE (pasteAndAdd (panel, server.baseUrl() + "/Clarinet.zip"));
+        EXPECT_EQ (panel.getAddUrlButton().getButtonText(), "Installed");
+        EXPECT_FALSE (panel.getAddUrlButton().isEnabled());
+
+        // A new address: the button offers to add it.
+        panel.getUrlEditor().setText (server.baseUrl() + "/Oboe.7z");
+        pumpPendingMessages();
+        EXPECT_EQ (panel.getAddUrlButton().getButtonText(), "Add URL");
+        EXPECT_TRUE (panel.getAddUrlButton().isEnabled());
+
+        server.setReply ({ 200, sfzArchive ("Oboe.7z", "Oboe.sfz") });
+        ASSERT_TRUE (pasteAndAdd (panel, server.baseUrl() + "/Oboe.7z"));
+        EXPECT_EQ (panel.getAddUrlButton().getButtonText(), "Installed");
+        EXPECT_EQ (installed, 2);
+        EXPECT_TRUE (PresetManager::getPresetsFolder().getChildFile ("Woodwinds - Clarinet.xml").existsAsFile());
+        EXPECT_TRUE (PresetManager::getPresetsFolder().getChildFile ("Woodwinds - Oboe.xml").existsAsFile());
     }
 
     TEST_F (SoundsPanelTest, APanelClosedDuringADownloadIgnoresItsCompletion)
