@@ -41,7 +41,8 @@ namespace PackDownload
     bool isPackInstalled (const juce::File& instrumentsFolder, const juce::String& folderName);
 
     // Blocks until both tools have finished, timed out or been stopped; returns "" on success, else
-    // one of the texts above.
+    // one of the texts above, a failed download or an empty pack with its reason after it
+    // ("Download failed. (server said 404)").
     juce::String downloadPack (const juce::File& instrumentsFolder, const juce::String& address,
                                const juce::String& folderName, bool drumKit,
                                const std::atomic<bool>* stopRequested = nullptr,

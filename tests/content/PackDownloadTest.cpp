@@ -1,3 +1,4 @@
+#include "content/DownloadReason.h"
 #include "content/PackDownload.h"
 #include "platform/ChildProcessRunner.h"
 #include "support/LocalHttpServer.h"
@@ -108,10 +109,79 @@ namespace
         for (const auto status : { 200, 404 })
         {
             server.setReply ({ status, errorPage });
-            EXPECT_EQ (download (server.baseUrl() + "/pack.zip", "Pack"), PackDownload::downloadFailed) << status;
+            EXPECT_TRUE (download (server.baseUrl() + "/pack.zip", "Pack").startsWith (PackDownload::downloadFailed)) << status;
             EXPECT_FALSE (instruments.getChildFile ("Pack.pkg").exists()) << status;
+            EXPECT_FALSE (instruments.getChildFile ("Pack.pkg.headers").exists()) << status;
             EXPECT_FALSE (instruments.getChildFile ("Pack").exists()) << status;
         }
+    }
+
+    TEST_F (PackDownloadTest, FailuresSayWhy)
+    {
+        stageSfzPack ("kit");
+        staging.getChildFile ("kit/Piano.sfz").moveFileTo (staging.getChildFile ("kit/drumkit.xml"));
+        const auto noSfz = readBytes (makeArchive ("nosfz.zip"));
+        const RefusingPort closedPort;
+        const auto because = [] (const juce::String& text, const juce::String& reason)
+        {
+            return DownloadReason::withReason (text, reason);
+        };
+
+        struct Case
+        {
+            const char* name;
+            LocalHttpServer::Reply reply;
+            juce::String address;
+            juce::String result;
+        };
+        const Case cases[] = {
+            { "not found", { 404, std::string (4096, 'x') }, server.baseUrl() + "/a.zip",
+              because (PackDownload::downloadFailed, "server said 404") },
+            { "an error page", { 200, std::string (1024, 'x') }, server.baseUrl() + "/a.zip",
+              because (PackDownload::downloadFailed, "too small to be an archive") },
+            { "not an archive", { 200, std::string (8192, 'x') }, server.baseUrl() + "/a.zip",
+              because (PackDownload::downloadFailed, "not an archive bsdtar can read") },
+            { "an archive without SFZ", { 200, noSfz }, server.baseUrl() + "/a.zip",
+              because (PackDownload::noSfzFound, "no SFZ or drum kit inside") },
+            { "a closed port", {}, closedPort.baseUrl() + "/a.zip", because (PackDownload::downloadFailed, "could not connect") },
+            { "an address curl rejects", {}, "http://[127.0.0.1/a.zip", because (PackDownload::downloadFailed, "address curl cannot use") },
+        };
+        for (const auto& c : cases)
+        {
+            server.setReply (c.reply);
+            EXPECT_EQ (download (c.address, "Pack"), c.result) << c.name;
+            EXPECT_FALSE (instruments.getChildFile ("Pack").exists()) << c.name;
+        }
+    }
+
+    TEST (DownloadReasons, CurlExitCodesAndStatusLinesBecomeWords)
+    {
+        EXPECT_EQ (DownloadReason::forCurlExit (22, 404), "server said 404");
+        EXPECT_EQ (DownloadReason::forCurlExit (22, 0), "server refused");
+        EXPECT_EQ (DownloadReason::forCurlExit (6, 0), "host not found");
+        EXPECT_EQ (DownloadReason::forCurlExit (7, 0), "could not connect");
+        EXPECT_EQ (DownloadReason::forCurlExit (28, 0), "timed out");
+        EXPECT_EQ (DownloadReason::forCurlExit (99, 0), "curl error 99");
+
+        TempFolder folder ("ambrel-headers");
+        const auto headers = folder.child ("h");
+        struct Case
+        {
+            const char* text;
+            int status;
+        };
+        const Case cases[] = {
+            { "HTTP/1.1 302 Found\r\nLocation: /x\r\n\r\nHTTP/2 503\r\nRetry-After: 1\r\n\r\n", 503 },
+            { "HTTP/1.1 404 Not Found\r\n\r\n", 404 },
+            { "HTTP/1.1 4x4 Odd\r\n", 0 },
+            { "", 0 },
+        };
+        for (const auto& c : cases)
+        {
+            headers.replaceWithText (c.text);
+            EXPECT_EQ (DownloadReason::lastHttpStatus (headers), c.status) << c.text;
+        }
+        EXPECT_EQ (DownloadReason::lastHttpStatus (folder.child ("missing")), 0);
     }
 
     TEST_F (PackDownloadTest, APackWithoutSfzIsRemovedUnlessItIsADrumKit)
@@ -237,7 +307,8 @@ namespace
         PackDownload::Limits shortLimits;
         shortLimits.downloadMs = 300;
         const auto started = juce::Time::getMillisecondCounter();
-        EXPECT_EQ (download (server.baseUrl() + "/slow.zip", "Slow", false, shortLimits), PackDownload::downloadFailed);
+        EXPECT_EQ (download (server.baseUrl() + "/slow.zip", "Slow", false, shortLimits),
+                   DownloadReason::withReason (PackDownload::downloadFailed, "timed out"));
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 20000u);
         EXPECT_FALSE (instruments.getChildFile ("Slow.pkg").exists());
     }

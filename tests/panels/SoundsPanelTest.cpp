@@ -219,6 +219,33 @@ namespace
         EXPECT_TRUE (PresetManager::getPresetsFolder().getChildFile ("Woodwinds - Oboe.xml").existsAsFile());
     }
 
+    TEST_F (SoundsPanelTest, FailedPastedDownloadsShowTheirReason)
+    {
+        LocalHttpServer server;
+        const RefusingPort closedPort;
+        SoundsPanel panel (processor);
+
+        struct Case
+        {
+            LocalHttpServer::Reply reply;
+            juce::String address;
+            juce::String shown;
+        };
+        const Case cases[] = {
+            { { 404, "gone" }, server.baseUrl() + "/Missing.zip", "Download failed. (server said 404)" },
+            { { 200, std::string (8192, '<') }, server.baseUrl() + "/Page.zip", "Download failed. (not an archive bsdtar can read)" },
+            { {}, closedPort.baseUrl() + "/Closed.zip", "Download failed. (could not connect)" },
+        };
+        for (const auto& c : cases)
+        {
+            server.setReply (c.reply);
+            ASSERT_TRUE (pasteAndAdd (panel, c.address)) << c.address;
+            EXPECT_EQ (panel.getStatusLabel().getText(), c.shown) << c.address;
+            EXPECT_EQ (panel.getAddUrlButton().getButtonText(), "Retry") << c.address;
+            EXPECT_TRUE (panel.getAddUrlButton().isEnabled()) << c.address;
+        }
+    }
+
     TEST_F (SoundsPanelTest, APanelClosedDuringADownloadIgnoresItsCompletion)
     {
         LocalHttpServer server;
