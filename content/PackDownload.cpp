@@ -83,6 +83,8 @@ namespace PackDownload
                                                                      limits.unpackMs, stopRequested);
             archive.deleteFile();
             removeSpecialEntries (packFolder);
+            // Only a finished import marks a kit installed, never the archive's own content.
+            packFolder.getChildFile (kitImportedMarker).deleteRecursively();
 
             // What bsdtar unpacked counts even when it stumbled over one damaged entry of a good archive.
             // A drum kit holds no SFZ: whether its files make a kit is the kit import's to say.
@@ -121,8 +123,17 @@ namespace PackDownload
 
     bool isPackInstalled (const juce::File& instrumentsFolder, const juce::String& folderName)
     {
-        return isPlainFolderName (folderName)
-            && ! ContentFiles::findFiles (instrumentsFolder.getChildFile (folderName), "*.sfz", true).isEmpty();
+        if (! isPlainFolderName (folderName))
+            return false;
+        const auto packFolder = instrumentsFolder.getChildFile (folderName);
+        return Platform::isRegularFile (packFolder.getChildFile (kitImportedMarker))
+            || ! ContentFiles::findFiles (packFolder, "*.sfz", true).isEmpty();
+    }
+
+    void markKitImported (const juce::File& instrumentsFolder, const juce::String& folderName)
+    {
+        if (isPlainFolderName (folderName) && Platform::isPlainFolder (instrumentsFolder.getChildFile (folderName)))
+            instrumentsFolder.getChildFile (folderName).getChildFile (kitImportedMarker).create();
     }
 
     juce::String downloadPack (const juce::File& instrumentsFolder, const juce::String& address,

@@ -197,6 +197,23 @@ namespace
         EXPECT_TRUE (instruments.getChildFile ("Kit/kit/drumkit.xml").existsAsFile());
     }
 
+    TEST_F (PackDownloadTest, AKitCountsAsInstalledOnlyOnceItsImportMarkedIt)
+    {
+        stageSfzPack ("kit");
+        staging.getChildFile ("kit/Piano.sfz").moveFileTo (staging.getChildFile ("kit/drumkit.xml"));
+        staging.getChildFile (PackDownload::kitImportedMarker).create();
+        const auto address = serve (makeArchive ("kit.tar.gz"));
+
+        EXPECT_EQ (download (address, "Kit", true), "");
+        EXPECT_FALSE (PackDownload::isPackInstalled (instruments, "Kit"));
+
+        PackDownload::markKitImported (instruments, "Kit");
+        EXPECT_TRUE (PackDownload::isPackInstalled (instruments, "Kit"));
+        const auto asked = server.requests().size();
+        EXPECT_EQ (download (address, "Kit", true), "");
+        EXPECT_EQ (server.requests().size(), asked);
+    }
+
     TEST_F (PackDownloadTest, ADownloadReplacesWhatThePackFolderHeld)
     {
         instruments.getChildFile ("Pack/stale.txt").create();

@@ -1,4 +1,5 @@
 #include "panels/SoundsPanel.h"
+#include "content/DrumGizmoFixture.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "platform/ChildProcessRunner.h"
 #include "support/LocalHttpServer.h"
@@ -95,12 +96,26 @@ namespace
             pack.createDirectory();
             testing_support::writeWav (pack.getChildFile ("c4.wav"), testing_support::makeSine (261.63, 44100.0, 8820), 44100.0);
             pack.getChildFile (sfzName).replaceWithText ("<region> sample=c4.wav key=60\n");
-            const auto archive = staging.child (archiveName);
+            return archiveOf (pack, staging.child (archiveName));
+        }
+
+        // The folder's content packed into the archive (its type from the name), as bytes.
+        static std::string archiveOf (const juce::File& folder, const juce::File& archive)
+        {
             Platform::ChildProcessRunner::run ({ "/usr/bin/bsdtar", "-a", "-cf", archive.getFullPathName(), "-C",
-                                                 pack.getFullPathName(), "." }, 60000);
+                                                 folder.getFullPathName(), "." }, 60000);
             juce::MemoryBlock bytes;
             archive.loadFileAsData (bytes);
             return std::string ((const char*) bytes.getData(), bytes.getSize());
+        }
+
+        static bool waitForRow (SoundsPanel& panel, int row)
+        {
+            return pumpMessagesUntil ([&]
+            {
+                const auto text = panel.getRowButton (row).getButtonText();
+                return text == "Installed" || text == "Retry";
+            });
         }
 
         // Pastes the address and presses "Add URL"; true once the download has ended either way.
@@ -244,6 +259,37 @@ namespace
             EXPECT_EQ (panel.getAddUrlButton().getButtonText(), "Retry") << c.address;
             EXPECT_TRUE (panel.getAddUrlButton().isEnabled()) << c.address;
         }
+    }
+
+    TEST_F (SoundsPanelTest, ADrumKitShowsInstalledAfterItsImportAndWhenThePanelOpensAgain)
+    {
+        TempFolder staging ("ambrel-kit");
+        const auto kit = staging.child ("kit/Rock");
+        for (const auto* name : { "Kick-Hard", "Snare-Hard" })
+            drumgizmo_fixture::copyRockKitSample (juce::String (name) + ".wav",
+                                                  kit.getChildFile ("pieces/samples/" + juce::String (name) + ".wav"));
+        drumgizmo_fixture::writeKit (kit.getChildFile ("Rock.xml"), { drumgizmo_fixture::simpleInstrument ("Kick-Hard", "pieces"),
+                                                                      drumgizmo_fixture::simpleInstrument ("Snare-Hard", "pieces") });
+        LocalHttpServer server;
+        server.setReply ({ 200, archiveOf (staging.child ("kit"), staging.child ("RockKit.tar.gz")) });
+        const std::vector<CatalogItem> catalog {
+            { "Drums", "Rock Kit", server.baseUrl() + "/RockKit.tar.gz", "RockKit", "CC0", true, 1, true, true }
+        };
+
+        {
+            SoundsPanel panel (processor, catalog);
+            EXPECT_EQ (panel.getRowButton (0).getButtonText(), "Download");
+            panel.getRowButton (0).triggerClick();
+            ASSERT_TRUE (waitForRow (panel, 0));
+            EXPECT_EQ (panel.getRowState (0).getText(), "installed");
+            EXPECT_EQ (panel.getRowButton (0).getButtonText(), "Installed");
+        }
+        EXPECT_TRUE (PresetManager::getPresetsFolder().getChildFile ("Drums - Rock Kit.xml").existsAsFile());
+
+        SoundsPanel reopened (processor, catalog);
+        EXPECT_EQ (reopened.getRowButton (0).getButtonText(), "Installed");
+        EXPECT_FALSE (reopened.getRowButton (0).isEnabled());
+        EXPECT_EQ (server.requests().size(), 1u);
     }
 
     TEST_F (SoundsPanelTest, APanelClosedDuringADownloadIgnoresItsCompletion)
