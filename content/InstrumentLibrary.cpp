@@ -119,6 +119,19 @@ InstrumentLibrary::PackLicence InstrumentLibrary::scanPackLicence (const juce::F
     return { ! text.toLowerCase().contains ("by-nc"), firstAddressIn (text) };
 }
 
+juce::String InstrumentLibrary::keywordPath (const juce::File& sfzFile, const juce::File& root)
+{
+    return ("/" + sfzFile.getRelativePathFrom (root)).toLowerCase();
+}
+
+juce::File InstrumentLibrary::rootHolding (const juce::File& sfzFile) const
+{
+    for (const auto& root : roots)
+        if (sfzFile.isAChildOf (root))
+            return root;
+    return sfzFile.getParentDirectory();
+}
+
 juce::Array<juce::File> InstrumentLibrary::collectRankedSfzFiles (const std::vector<juce::File>& roots)
 {
     juce::Array<juce::File> candidates;
@@ -168,7 +181,7 @@ void InstrumentLibrary::build()
     }
 
     for (const auto& file : ranked)
-        for (const auto& planned : InstrumentCategories::presetsFor (file.getFullPathName().toLowerCase(), stemOf (file),
+        for (const auto& planned : InstrumentCategories::presetsFor (keywordPath (file, rootHolding (file)), stemOf (file),
                                                                      cleanInstrumentName (file)))
             writeInstrumentPreset (file, planned.name, planned.mix);
 
