@@ -94,20 +94,43 @@ namespace
         sfz.replaceWithText ("<region> sample=a.wav\n");
         root.child ("audio-free/Pack/notes.txt").replaceWithText ("Licensed CC BY-NC 4.0\n");
         root.child ("audio-free/Pack/README").replaceWithText ("See (https://example.org/pack) for more\n");
-        auto licence = InstrumentLibrary::scanPackLicence (sfz);
+        auto licence = InstrumentLibrary::scanPackLicence (sfz, root.child ("audio-free"));
         EXPECT_FALSE (licence.distributable);
         EXPECT_EQ (licence.sourceUrl, "https://example.org/pack");
 
         root.child ("audio-free/Pack/notes.txt").deleteFile();
         root.child ("audio-free/Pack/README").replaceWithText ("http://example.org/a\nnext line");
-        licence = InstrumentLibrary::scanPackLicence (sfz);
+        licence = InstrumentLibrary::scanPackLicence (sfz, root.child ("audio-free"));
         EXPECT_TRUE (licence.distributable);
         EXPECT_EQ (licence.sourceUrl, "http://example.org/a");
 
         // A FIFO named like a read-me must not block the scan.
         ::mkfifo (root.child ("audio-free/Pack/Keys/readme.txt").getFullPathName().toRawUTF8(), 0600);
-        licence = InstrumentLibrary::scanPackLicence (sfz);
+        licence = InstrumentLibrary::scanPackLicence (sfz, root.child ("audio-free"));
         EXPECT_EQ (licence.sourceUrl, "http://example.org/a");
+    }
+
+    // Above the pack lie other packs and the user's data folder (the API key file among them): a web
+    // address or a licence there says nothing about this pack.
+    TEST (InstrumentLibraryRules, TheLicenceScanReadsNothingAboveThePack)
+    {
+        TempFolder data ("ambrel-licence");
+        const auto instruments = data.child ("Ambrel/Instruments");
+        const auto sfz = instruments.getChildFile ("Pack/Keys/Deep/piano.sfz");
+        sfz.create();
+        sfz.replaceWithText ("<region> sample=a.wav\n");
+        data.child ("todo.txt").replaceWithText ("look at https://example.org/todo, by-nc");
+        data.child ("Ambrel/api_key.txt").replaceWithText ("http://key-as-address");
+        instruments.getChildFile ("readme.txt").replaceWithText ("CC BY-NC https://example.org/other-pack");
+
+        auto licence = InstrumentLibrary::scanPackLicence (sfz, instruments);
+        EXPECT_TRUE (licence.distributable);
+        EXPECT_EQ (licence.sourceUrl, "");
+
+        instruments.getChildFile ("Pack/LICENSE").replaceWithText ("CC-BY-NC 4.0 https://example.org/pack");
+        licence = InstrumentLibrary::scanPackLicence (sfz, instruments);
+        EXPECT_FALSE (licence.distributable);
+        EXPECT_EQ (licence.sourceUrl, "https://example.org/pack");
     }
 
     TEST (InstrumentLibraryRules, CleanNamesCutTheLastDashAndSpaceTheUnderscores)
