@@ -2,55 +2,14 @@
 
 #include "content/ContentFiles.h"
 #include "content/DownloadReason.h"
+#include "content/PackFolderClaim.h"
 #include "platform/ChildProcessRunner.h"
 #include "platform/FileKind.h"
-
-#include <mutex>
-#include <set>
 
 namespace PackDownload
 {
     namespace
     {
-        // Two downloads into one folder would share an archive and delete each other's files.
-        class BusyFolders
-        {
-        public:
-            bool claim (const juce::File& folder)
-            {
-                const std::lock_guard<std::mutex> lock (mutex);
-                return folders.insert (folder.getFullPathName()).second;
-            }
-
-            void release (const juce::File& folder)
-            {
-                const std::lock_guard<std::mutex> lock (mutex);
-                folders.erase (folder.getFullPathName());
-            }
-
-        private:
-            std::mutex mutex;
-            std::set<juce::String> folders;
-        };
-
-        BusyFolders& busyFolders()
-        {
-            static BusyFolders instance;
-            return instance;
-        }
-
-        struct FolderClaim
-        {
-            explicit FolderClaim (const juce::File& f) : folder (f), held (busyFolders().claim (f)) {}
-            ~FolderClaim()
-            {
-                if (held)
-                    busyFolders().release (folder);
-            }
-            juce::File folder;
-            bool held;
-        };
-
         using Outcome = Platform::ChildProcessRunner::Outcome;
 
         // Where curl writes the response headers, for the status line of a failed request.
@@ -147,12 +106,12 @@ namespace PackDownload
         if (! Platform::isRegularFile (tools.curl) || ! Platform::isRegularFile (tools.tar))
             return toolsMissing;
 
-        const auto packFolder = instrumentsFolder.getChildFile (folderName);
-        const FolderClaim claim (packFolder);
-        if (! claim.held)
+        instrumentsFolder.createDirectory();
+        const PackFolderClaim claim (instrumentsFolder, folderName);
+        if (! claim.isHeld())
             return alreadyDownloading;
 
-        instrumentsFolder.createDirectory();
+        const auto packFolder = instrumentsFolder.getChildFile (folderName);
         const auto archive = instrumentsFolder.getChildFile (folderName + ".pkg");
         const auto headerFile = headerFileFor (archive);
         archive.deleteFile();

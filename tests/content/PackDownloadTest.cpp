@@ -1,12 +1,16 @@
 #include "content/DownloadReason.h"
 #include "content/PackDownload.h"
+#include "content/PackFolderClaim.h"
 #include "platform/ChildProcessRunner.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -341,5 +345,68 @@ namespace
         EXPECT_EQ (download (server.baseUrl() + "/slow.zip", "Busy"), PackDownload::alreadyDownloading);
         running.join();
         EXPECT_EQ (first, "");
+    }
+
+    // Holds the record lock on a file from a child process until destroyed, as another program
+    // downloading into the same pack would. The child runs only system calls after the fork.
+    class LockInAnotherProcess
+    {
+    public:
+        explicit LockInAnotherProcess (const juce::File& lockFile)
+        {
+            const auto path = lockFile.getFullPathName().toStdString();
+            int locked[2], release[2];
+            if (::pipe (locked) != 0 || ::pipe (release) != 0)
+                return;
+            child = ::fork();
+            if (child == 0)
+            {
+                ::close (locked[0]);
+                ::close (release[1]);
+                const auto file = ::open (path.c_str(), O_RDWR | O_CREAT, 0600);
+                struct flock whole {};
+                whole.l_type = F_WRLCK;
+                whole.l_whence = SEEK_SET;
+                const char ok = (file >= 0 && ::fcntl (file, F_SETLK, &whole) == 0) ? 1 : 0;
+                (void) ::write (locked[1], &ok, 1);
+                char ignored;
+                (void) ::read (release[0], &ignored, 1);
+                ::_exit (0);
+            }
+            ::close (locked[1]);
+            ::close (release[0]);
+            releasePipe = release[1];
+            char ok = 0;
+            held = ::read (locked[0], &ok, 1) == 1 && ok == 1;
+            ::close (locked[0]);
+        }
+
+        ~LockInAnotherProcess()
+        {
+            if (releasePipe >= 0)
+                ::close (releasePipe);
+            if (child > 0)
+                ::waitpid (child, nullptr, 0);
+        }
+
+        bool held = false;
+
+    private:
+        pid_t child = -1;
+        int releasePipe = -1;
+    };
+
+    TEST_F (PackDownloadTest, AFolderAnotherProcessDownloadsIntoIsRefused)
+    {
+        stageSfzPack();
+        const auto address = serve (makeArchive ("pack.zip"));
+        {
+            const LockInAnotherProcess other (PackFolderClaim::lockFileFor (instruments, "Busy"));
+            ASSERT_TRUE (other.held);
+            EXPECT_EQ (download (address, "Busy"), PackDownload::alreadyDownloading);
+            EXPECT_TRUE (server.requests().empty());
+        }
+        EXPECT_EQ (download (address, "Busy"), "");
+        EXPECT_TRUE (PackDownload::isPackInstalled (instruments, "Busy"));
     }
 }
