@@ -3,7 +3,9 @@
 #include "engine/processor/AmbrelProcessor.h"
 #include "platform/ChildProcessRunner.h"
 #include "support/LocalHttpServer.h"
+#include "panels/PanelTestSupport.h"
 #include "support/MessagePump.h"
+#include "support/OfflineRender.h"
 #include "support/SampleFixtures.h"
 #include "support/TempFolder.h"
 
@@ -290,6 +292,63 @@ namespace
         EXPECT_EQ (reopened.getRowButton (0).getButtonText(), "Installed");
         EXPECT_FALSE (reopened.getRowButton (0).isEnabled());
         EXPECT_EQ (server.requests().size(), 1u);
+    }
+
+    // A FreePats pack laid out as its publisher packs it (a folder named after the archive, the
+    // instrument at its top, FLAC samples below it, a read-me), served under its catalogue file name:
+    // its catalogue row installs it and the preset it becomes plays at the pitch of its keys.
+    TEST_F (SoundsPanelTest, AFreePatsPackFromTheCatalogueInstallsAndPlays)
+    {
+        const auto& catalog = getCatalog();
+        const auto entry = std::find_if (catalog.begin(), catalog.end(),
+                                         [] (const CatalogItem& item) { return item.name == "Finger Bass (FreePats)"; });
+        ASSERT_NE (entry, catalog.end());
+        const auto fileName = entry->url.fromLastOccurrenceOf ("/", false, false);
+        ASSERT_EQ (fileName, "FingerBassYR-SFZ+FLAC-20190930.7z");
+
+        TempFolder staging ("ambrel-freepats");
+        const auto top = staging.child ("pack").getChildFile (fileName.upToLastOccurrenceOf (".7z", false, false));
+        const auto sample = top.getChildFile ("samples/A2.flac");
+        sample.getParentDirectory().createDirectory();
+        {
+            juce::FlacAudioFormat flac;
+            auto stream = sample.createOutputStream();
+            ASSERT_NE (stream, nullptr);
+            std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream.get(), 44100.0, 1, 24, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            stream.release();
+            const auto tone = testing_support::makeSine (110.0, 44100.0, 88200, 0.5f);
+            writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+        }
+        top.getChildFile ("FingerBassYR.sfz").replaceWithText ("<region> sample=samples/A2.flac lokey=28 hikey=67 pitch_keycenter=45\n");
+        top.getChildFile ("readme.txt").replaceWithText ("Finger bass, licence CC0.\nhttps://freepats.zenvoid.org/ElectricGuitar/clean-electric-bass.html\n");
+
+        LocalHttpServer server;
+        server.setReply ({ 200, archiveOf (staging.child ("pack"), staging.child (fileName)) });
+        auto local = *entry;
+        local.url = server.baseUrl() + "/" + fileName;
+        SoundsPanel panel (processor, { local });
+        panel.getRowButton (0).triggerClick();
+        ASSERT_TRUE (waitForRow (panel, 0));
+        ASSERT_EQ (panel.getRowState (0).getText(), "installed");
+        EXPECT_EQ (server.requests().at (0).target, "/" + fileName.toStdString());
+
+        const juce::String preset ("Basses - Electric Bass");
+        ASSERT_TRUE (PresetManager::getPresetsFolder().getChildFile (preset + ".xml").existsAsFile());
+        EXPECT_TRUE (processor.presetManager.isPresetDistributable (preset));
+        EXPECT_EQ (processor.presetManager.getPresetInfo (preset).source,
+                   "https://freepats.zenvoid.org/ElectricGuitar/clean-electric-bass.html");
+
+        processor.presetManager.loadPreset (preset);
+        ASSERT_TRUE (panel_testing::waitForSamples (processor));
+        processor.prepareToPlay (44100.0, 480);
+        const auto played = testing_support::renderOffline (processor, 2, 24000, 480, [] (juce::MidiBuffer& midi, int start, int)
+        {
+            if (start == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 57, 1.0f), 0);
+        });
+        EXPECT_GT (testing_support::peakOf (played.audio, 4800, 9600), 0.01f);
+        EXPECT_NEAR (testing_support::measureFrequency (played.audio, 0, 4800, 9600, 44100.0), 220.0, 220.0 * 0.005);
     }
 
     TEST_F (SoundsPanelTest, APanelClosedDuringADownloadIgnoresItsCompletion)
