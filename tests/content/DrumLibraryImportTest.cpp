@@ -163,7 +163,7 @@ TEST_F (DrumLibraryImportTest, HydrogenKitsImportAsALibrary)
 
 TEST (DrumLibraryNames, KitNamesAndTokens)
 {
-    const DrumLibraryImport library (juce::File ("/libraries/Lib"));
+    const DrumLibraryImport library (juce::File ("/libraries/Lib"), PresetFolder (PresetManager::getPresetsFolder()));
     struct NameCase
     {
         const char* sample;

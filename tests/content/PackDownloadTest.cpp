@@ -194,7 +194,7 @@ namespace
         staging.getChildFile ("kit/Piano.sfz").moveFileTo (staging.getChildFile ("kit/drumkit.xml"));
         const auto address = serve (makeArchive ("kit.tar.gz"));
 
-        EXPECT_EQ (download (address, "Loose"), PackDownload::noSfzFound);
+        EXPECT_TRUE (download (address, "Loose").startsWith (PackDownload::noSfzFound));
         EXPECT_FALSE (instruments.getChildFile ("Loose").exists());
 
         EXPECT_EQ (download (address, "Kit", true), "");
