@@ -7,6 +7,7 @@
 #include "support/MessagePump.h"
 #include "support/OfflineRender.h"
 #include "support/SampleFixtures.h"
+#include "support/Snapshot.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,16 @@ namespace
                 EXPECT_EQ (panel.getRowState (row).getText(), "") << item.name;
             }
         }
+
+        // The drum rows: three kits without an address, then web pages.
+        int drumsRow = 0;
+        while (drumsRow < panel.getNumRows() && ! panel.getRowName (drumsRow).contains ("DRSKit"))
+            ++drumsRow;
+        ASSERT_LT (drumsRow, panel.getNumRows());
+        auto& drskit = panel.getRowButton (drumsRow);
+        drskit.findParentComponentOfClass<juce::Viewport>()->setViewPosition (0, drskit.getY() - 100);
+        EXPECT_TRUE (testing_support::saveSnapshot (panel.createComponentSnapshot (panel.getLocalBounds()),
+                                                    "sounds-panel-drums.png").existsAsFile());
     }
 
     TEST_F (SoundsPanelTest, PastedAddressesNameTheirPackFolder)
@@ -236,11 +247,14 @@ namespace
         EXPECT_TRUE (PresetManager::getPresetsFolder().getChildFile ("Woodwinds - Oboe.xml").existsAsFile());
     }
 
-    TEST_F (SoundsPanelTest, FailedPastedDownloadsShowTheirReason)
+    TEST_F (SoundsPanelTest, FailedDownloadsShowTheirReason)
     {
         LocalHttpServer server;
         const RefusingPort closedPort;
-        SoundsPanel panel (processor);
+        const std::vector<CatalogItem> catalog {
+            { "Pianos", "Gone Piano", server.baseUrl() + "/GonePiano.7z", "GonePiano", "CC0", true, 5, true, false }
+        };
+        SoundsPanel panel (processor, catalog);
 
         struct Case
         {
@@ -261,6 +275,16 @@ namespace
             EXPECT_EQ (panel.getAddUrlButton().getButtonText(), "Retry") << c.address;
             EXPECT_TRUE (panel.getAddUrlButton().isEnabled()) << c.address;
         }
+
+        server.setReply ({ 404, "gone" });
+        panel.getRowButton (0).triggerClick();
+        ASSERT_TRUE (waitForRow (panel, 0));
+        EXPECT_EQ (panel.getRowState (0).getText(), "Download failed. (server said 404)");
+        EXPECT_EQ (panel.getRowButton (0).getButtonText(), "Retry");
+
+        panel.setBounds (0, 0, 1280, 900);
+        EXPECT_TRUE (testing_support::saveSnapshot (panel.createComponentSnapshot (panel.getLocalBounds()),
+                                                    "sounds-panel-failed.png").existsAsFile());
     }
 
     TEST_F (SoundsPanelTest, ADrumKitShowsInstalledAfterItsImportAndWhenThePanelOpensAgain)
