@@ -112,24 +112,21 @@ namespace
             return std::string ((const char*) bytes.getData(), bytes.getSize());
         }
 
-        static bool waitForRow (SoundsPanel& panel, int row)
-        {
-            return pumpMessagesUntil ([&]
-            {
-                const auto text = panel.getRowButton (row).getButtonText();
-                return text == "Installed" || text == "Retry";
-            });
-        }
-
         // Pastes the address and presses "Add URL"; true once the download has ended either way.
         static bool pasteAndAdd (SoundsPanel& panel, const juce::String& address)
         {
             panel.getUrlEditor().setText (address);
             pumpPendingMessages();
             panel.getAddUrlButton().triggerClick();
+            return waitForEnd (panel.getAddUrlButton());
+        }
+
+        // Runs the message loop until the download the button started has ended either way.
+        static bool waitForEnd (const juce::Button& button)
+        {
             return pumpMessagesUntil ([&]
             {
-                const auto text = panel.getAddUrlButton().getButtonText();
+                const auto text = button.getButtonText();
                 return text == "Installed" || text == "Retry";
             });
         }
@@ -278,7 +275,7 @@ namespace
 
         server.setReply ({ 404, "gone" });
         panel.getRowButton (0).triggerClick();
-        ASSERT_TRUE (waitForRow (panel, 0));
+        ASSERT_TRUE (waitForEnd (panel.getRowButton (0)));
         EXPECT_EQ (panel.getRowState (0).getText(), "Download failed. (server said 404)");
         EXPECT_EQ (panel.getRowButton (0).getButtonText(), "Retry");
 
@@ -306,7 +303,7 @@ namespace
             SoundsPanel panel (processor, catalog);
             EXPECT_EQ (panel.getRowButton (0).getButtonText(), "Download");
             panel.getRowButton (0).triggerClick();
-            ASSERT_TRUE (waitForRow (panel, 0));
+            ASSERT_TRUE (waitForEnd (panel.getRowButton (0)));
             EXPECT_EQ (panel.getRowState (0).getText(), "installed");
             EXPECT_EQ (panel.getRowButton (0).getButtonText(), "Installed");
         }
@@ -353,7 +350,7 @@ namespace
         local.url = server.baseUrl() + "/" + fileName;
         SoundsPanel panel (processor, { local });
         panel.getRowButton (0).triggerClick();
-        ASSERT_TRUE (waitForRow (panel, 0));
+        ASSERT_TRUE (waitForEnd (panel.getRowButton (0)));
         ASSERT_EQ (panel.getRowState (0).getText(), "installed");
         EXPECT_EQ (server.requests().at (0).target, "/" + fileName.toStdString());
 
