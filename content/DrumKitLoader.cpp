@@ -3,6 +3,7 @@
 #include "content/ContentFiles.h"
 #include "content/DrumGizmoKit.h"
 #include "content/DrumZone.h"
+#include "content/PackDownload.h"
 #include "presets/PresetFolder.h"
 
 #include <bitset>
@@ -19,6 +20,31 @@ namespace
         if (folderName.isEmpty() || pack.getParentDirectory() != instruments)
             return {};
         return pack;
+    }
+
+    // Writes the kit as a protected Drum preset from the live tree and zone list; the user's sound
+    // goes back afterwards.
+    void saveKitPreset (AmbrelProcessor& processor, std::vector<SampleZone> kit, const juce::String& presetName,
+                        bool distributable, const juce::String& source)
+    {
+        const auto savedState = processor.parameters.copyState();
+        const auto savedPresetName = processor.presetManager.currentPresetName.get();
+        std::vector<SampleZone> savedZones;
+        {
+            const juce::ScopedLock lock (processor.zoneListLock);
+            savedZones = std::exchange (processor.zones, std::move (kit));
+        }
+        processor.applySampleModeDefaults();
+        ContentFiles::setPlainParameter (processor.parameters, "MODE", drumMode);
+        processor.presetManager.saveProtectedPreset (presetName, distributable, source);
+
+        {
+            const juce::ScopedLock lock (processor.zoneListLock);
+            processor.zones = std::move (savedZones);
+        }
+        processor.parameters.replaceState (savedState);
+        processor.presetManager.currentPresetName = savedPresetName;
+        processor.rebuildSampler();
     }
 }
 
@@ -90,27 +116,9 @@ juce::String AmbrelProcessor::importDrumGizmoKit (const juce::String& packFolder
     const auto presetFile = PresetFolder (PresetManager::getPresetsFolder()).fileFor (presetName);
     if (! presetFile)
         return "kit name cannot be a preset name";
-    if (presetFile->existsAsFile())
-        return {};
+    if (! presetFile->existsAsFile())
+        saveKitPreset (*this, std::move (kit), presetName, distributable, source);
 
-    // The preset is written from the live tree and zone list; the user's sound goes back afterwards.
-    const auto savedState = parameters.copyState();
-    const auto savedPresetName = presetManager.currentPresetName.get();
-    std::vector<SampleZone> savedZones;
-    {
-        const juce::ScopedLock lock (zoneListLock);
-        savedZones = std::exchange (zones, std::move (kit));
-    }
-    applySampleModeDefaults();
-    ContentFiles::setPlainParameter (parameters, "MODE", drumMode);
-    presetManager.saveProtectedPreset (presetName, distributable, source);
-
-    {
-        const juce::ScopedLock lock (zoneListLock);
-        zones = std::move (savedZones);
-    }
-    parameters.replaceState (savedState);
-    presetManager.currentPresetName = savedPresetName;
-    rebuildSampler();
+    PackDownload::markKitImported (getInstrumentsFolder(), packFolder);
     return {};
 }

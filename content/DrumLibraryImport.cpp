@@ -2,6 +2,7 @@
 
 #include "content/ContentFiles.h"
 #include "content/DrumZone.h"
+#include "content/LibraryPresetName.h"
 #include "engine/processor/AmbrelProcessor.h"
 
 namespace
@@ -51,7 +52,8 @@ namespace
     }
 }
 
-DrumLibraryImport::DrumLibraryImport (const juce::File& libraryFolder) : libraryName (libraryFolder.getFileName())
+DrumLibraryImport::DrumLibraryImport (const juce::File& libraryFolder, PresetFolder presetFolder)
+    : libraryName (libraryFolder.getFileName()), presets (std::move (presetFolder))
 {
     if (libraryName.isEmpty())
         libraryName = "Drums";
@@ -164,9 +166,7 @@ int DrumLibraryImport::score (const juce::File& candidate, const juce::StringArr
 
 juce::String DrumLibraryImport::uniqueName (const juce::String& base)
 {
-    auto name = base;
-    for (int counter = 2; usedNames.contains (name); ++counter)
-        name = base + " (" + juce::String (counter) + ")";
+    const auto name = LibraryPresetName::unused (base, usedNames, presets);
     usedNames.add (name);
     return name;
 }
@@ -227,12 +227,12 @@ void AmbrelProcessor::importDrumLibrary (const juce::String& folderPath, int& pr
     auto samples = ContentFiles::findAudioFiles (folder, true);
     sortSamplesByPath (samples);
 
-    DrumLibraryImport library (folder);
+    DrumLibraryImport library (folder, PresetFolder (PresetManager::getPresetsFolder()));
     for (const auto& sample : samples)
         library.addSample (sample, classifyDrumSample (sample.getFullPathName()));
 
     for (const auto& kit : library.buildKits())
-        if (writeDrumKitPreset (*this, kit))
+        if (kit.presetName.isNotEmpty() && writeDrumKitPreset (*this, kit))
         {
             ++presetsSaved;
             zonesSaved += (int) kit.zones.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/sampler/SampleZone.h"
+#include "presets/PresetFolder.h"
 
 #include <map>
 #include <vector>
@@ -18,13 +19,15 @@ public:
         std::vector<SampleZone> zones;
     };
 
-    explicit DrumLibraryImport (const juce::File& libraryFolder);
+    // Kit names are checked against the preset files of the folder, so no import writes over another's.
+    DrumLibraryImport (const juce::File& libraryFolder, PresetFolder presets);
 
     // Samples come in library order with their drum note; unknown ones (-1) are ignored.
     void addSample (const juce::File& sample, int note);
 
-    // Every group's kits in order, named "Group - Kit 01" and on; a name already given in this run gets
-    // " (2)", " (3)", ... Groups without a kick give none.
+    // Every group's kits in order, named "Group - Kit 01" and on; a name already given in this run or
+    // held by a preset file gets " (2)", " (3)", ... Groups without a kick give none; a kit whose name
+    // the preset folder refuses has an empty name.
     std::vector<Kit> buildKits();
 
     // The kit a sample belongs to: its folder's name, or the one above when the folder is named after a
@@ -60,6 +63,7 @@ private:
     juce::String uniqueName (const juce::String& base);
 
     juce::String libraryName;
+    PresetFolder presets;
     std::vector<Group> groups;
     juce::StringArray usedNames;
 };

@@ -21,7 +21,7 @@ namespace InstrumentCategories
     };
 
     // The presets the file becomes (none for a file that is passed over). lowerPath is the file's
-    // full path in lower case; stem is its name without extension.
+    // path below its root in lower case, starting with a separator; stem is its name without extension.
     std::vector<PlannedPreset> presetsFor (const juce::String& lowerPath, const juce::String& stem,
                                            const juce::String& cleanName);
 }

@@ -96,13 +96,13 @@ juce::String InstrumentLibrary::cleanInstrumentName (const juce::File& sfzFile)
     return name.trim().replaceCharacter ('_', ' ');
 }
 
-InstrumentLibrary::PackLicence InstrumentLibrary::scanPackLicence (const juce::File& sfzFile)
+InstrumentLibrary::PackLicence InstrumentLibrary::scanPackLicence (const juce::File& sfzFile, const juce::File& root)
 {
     juce::String text;
     ContentFiles::readTextFile (sfzFile, maxSfzFileBytes, text);
 
     auto folder = sfzFile.getParentDirectory();
-    for (int level = 0; level <= licenceFoldersAbove; ++level, folder = folder.getParentDirectory())
+    for (int level = 0; level <= licenceFoldersAbove && folder.isAChildOf (root); ++level, folder = folder.getParentDirectory())
     {
         if (! Platform::isPlainFolder (folder) || folder.getFileName().toLowerCase() == "audio")
             break;
@@ -112,11 +112,22 @@ InstrumentLibrary::PackLicence InstrumentLibrary::scanPackLicence (const juce::F
             if (isLicenceFileName (file.getFileName()) && ContentFiles::readTextFile (file, maxLicenceFileBytes, licenceText))
                 text << "\n" << licenceText;
         }
-        if (folder.isRoot())
-            break;
     }
 
     return { ! text.toLowerCase().contains ("by-nc"), firstAddressIn (text) };
+}
+
+juce::String InstrumentLibrary::keywordPath (const juce::File& sfzFile, const juce::File& root)
+{
+    return ("/" + sfzFile.getRelativePathFrom (root)).toLowerCase();
+}
+
+juce::File InstrumentLibrary::rootHolding (const juce::File& sfzFile) const
+{
+    for (const auto& root : roots)
+        if (sfzFile.isAChildOf (root))
+            return root;
+    return sfzFile.getParentDirectory();
 }
 
 juce::Array<juce::File> InstrumentLibrary::collectRankedSfzFiles (const std::vector<juce::File>& roots)
@@ -168,9 +179,12 @@ void InstrumentLibrary::build()
     }
 
     for (const auto& file : ranked)
-        for (const auto& planned : InstrumentCategories::presetsFor (file.getFullPathName().toLowerCase(), stemOf (file),
+    {
+        const auto root = rootHolding (file);
+        for (const auto& planned : InstrumentCategories::presetsFor (keywordPath (file, root), stemOf (file),
                                                                      cleanInstrumentName (file)))
-            writeInstrumentPreset (file, planned.name, planned.mix);
+            writeInstrumentPreset (file, root, planned.name, planned.mix);
+    }
 
     {
         const juce::ScopedLock lock (processor.zoneListLock);
@@ -197,7 +211,7 @@ void InstrumentLibrary::moveOldLibraryPresets (const juce::File& presetsFolder)
     }
 }
 
-void InstrumentLibrary::writeInstrumentPreset (const juce::File& sfzFile, const juce::String& name,
+void InstrumentLibrary::writeInstrumentPreset (const juce::File& sfzFile, const juce::File& root, const juce::String& name,
                                                const InstrumentCategories::Mix& mix)
 {
     const auto presetFile = PresetFolder (PresetManager::getPresetsFolder()).fileFor (name);
@@ -208,7 +222,7 @@ void InstrumentLibrary::writeInstrumentPreset (const juce::File& sfzFile, const 
     if (! processor.parseSfz (sfzFile, parsed) || parsed.empty())
         return;
 
-    const auto licence = scanPackLicence (sfzFile);
+    const auto licence = scanPackLicence (sfzFile, root);
     {
         const juce::ScopedLock lock (processor.zoneListLock);
         processor.zones = std::move (parsed);

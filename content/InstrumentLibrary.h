@@ -30,15 +30,24 @@ public:
 
     static int scoreSfzFile (const juce::String& path);
     static juce::String cleanInstrumentName (const juce::File& sfzFile);
-    static PackLicence scanPackLicence (const juce::File& sfzFile);
+    // Reads the SFZ and the licence and read-me files of its folder and the folders above it, up to
+    // its pack folder (the first folder below the root): never the root or anything above, which
+    // hold other packs and the user's own files.
+    static PackLicence scanPackLicence (const juce::File& sfzFile, const juce::File& root);
+    // What the category keywords are matched against: the file's path below the root it was found
+    // under, lower-cased, with a leading separator ("/strings/violin.sfz"). The folders above the root
+    // are the user's own and must not decide what a pack is.
+    static juce::String keywordPath (const juce::File& sfzFile, const juce::File& root);
     // Candidates from every root, best file of an instrument first.
     static juce::Array<juce::File> collectRankedSfzFiles (const std::vector<juce::File>& roots);
 
     static constexpr const char* markerFileName = ".pianopresets_v9";
 
 private:
+    juce::File rootHolding (const juce::File& sfzFile) const;
     void moveOldLibraryPresets (const juce::File& presetsFolder);
-    void writeInstrumentPreset (const juce::File& sfzFile, const juce::String& name, const InstrumentCategories::Mix& mix);
+    void writeInstrumentPreset (const juce::File& sfzFile, const juce::File& root, const juce::String& name,
+                                const InstrumentCategories::Mix& mix);
 
     AmbrelProcessor& processor;
     std::vector<juce::File> roots;

@@ -1,70 +1,61 @@
 #include "content/PackDownload.h"
 
 #include "content/ContentFiles.h"
+#include "content/DownloadReason.h"
+#include "content/PackFolderClaim.h"
 #include "platform/ChildProcessRunner.h"
 #include "platform/FileKind.h"
-
-#include <mutex>
-#include <set>
 
 namespace PackDownload
 {
     namespace
     {
-        // Two downloads into one folder would share an archive and delete each other's files.
-        class BusyFolders
+        using Outcome = Platform::ChildProcessRunner::Outcome;
+
+        // Where curl writes the response headers, for the status line of a failed request.
+        juce::File headerFileFor (const juce::File& archive)
         {
-        public:
-            bool claim (const juce::File& folder)
-            {
-                const std::lock_guard<std::mutex> lock (mutex);
-                return folders.insert (folder.getFullPathName()).second;
-            }
-
-            void release (const juce::File& folder)
-            {
-                const std::lock_guard<std::mutex> lock (mutex);
-                folders.erase (folder.getFullPathName());
-            }
-
-        private:
-            std::mutex mutex;
-            std::set<juce::String> folders;
-        };
-
-        BusyFolders& busyFolders()
-        {
-            static BusyFolders instance;
-            return instance;
+            return archive.getSiblingFile (archive.getFileName() + ".headers");
         }
 
-        struct FolderClaim
+        // "" when curl fetched something that may be an archive, else the result text with its reason.
+        juce::String fetchFailure (const Platform::ChildProcessRunner::Result& fetched, int httpStatus,
+                                   const juce::File& archive, const Limits& limits)
         {
-            explicit FolderClaim (const juce::File& f) : folder (f), held (busyFolders().claim (f)) {}
-            ~FolderClaim()
-            {
-                if (held)
-                    busyFolders().release (folder);
-            }
-            juce::File folder;
-            bool held;
-        };
+            if (fetched.outcome == Outcome::stopped)
+                return downloadFailed;
+            if (fetched.outcome == Outcome::timedOut)
+                return DownloadReason::withReason (downloadFailed, DownloadReason::timedOut);
+            if (fetched.exitCode != 0)
+                return DownloadReason::withReason (downloadFailed, DownloadReason::forCurlExit (fetched.exitCode, httpStatus));
+            if (! Platform::isRegularFile (archive) || archive.getSize() < limits.minimumArchiveBytes)
+                return DownloadReason::withReason (downloadFailed, DownloadReason::tooSmall);
+            return {};
+        }
 
         juce::String unpack (const juce::File& archive, const juce::File& packFolder, bool drumKit,
                              const std::atomic<bool>* stopRequested, const Tools& tools, const Limits& limits)
         {
             packFolder.deleteRecursively();
             packFolder.createDirectory();
-            Platform::ChildProcessRunner::run (makeTarArguments (tools.tar, archive, packFolder), limits.unpackMs, stopRequested);
+            const auto unpacked = Platform::ChildProcessRunner::run (makeTarArguments (tools.tar, archive, packFolder),
+                                                                     limits.unpackMs, stopRequested);
             archive.deleteFile();
             removeSpecialEntries (packFolder);
+            // Only a finished import marks a kit installed, never the archive's own content.
+            packFolder.getChildFile (kitImportedMarker).deleteRecursively();
 
-            if (! drumKit && ContentFiles::findFiles (packFolder, "*.sfz", true).isEmpty())
-            {
-                packFolder.deleteRecursively();
-                return noSfzFound;
-            }
-            return {};
+            // What bsdtar unpacked counts even when it stumbled over one damaged entry of a good archive.
+            // A drum kit holds no SFZ: whether its files make a kit is the kit import's to say.
+            if (! ContentFiles::findFiles (packFolder, drumKit ? "*" : "*.sfz", true).isEmpty())
+                return {};
+
+            packFolder.deleteRecursively();
+            if (unpacked.outcome == Outcome::timedOut)
+                return DownloadReason::withReason (downloadFailed, DownloadReason::timedOut);
+            if (unpacked.outcome != Outcome::finished || unpacked.exitCode != 0)
+                return DownloadReason::withReason (downloadFailed, DownloadReason::notAnArchive);
+            return drumKit ? juce::String() : DownloadReason::withReason (noSfzFound, DownloadReason::nothingInside);
         }
     }
 
@@ -72,8 +63,10 @@ namespace PackDownload
     {
         // "--" keeps an address starting with "-" from being read as an option; --globoff keeps
         // "[1-3]" from fetching three addresses; only web protocols, also after a redirect.
+        // The headers go to a file of their own: a failure names the server's status from it.
         return { curl.getFullPathName(), "-fsSL", "--retry", "2", "--proto", "=http,https", "--proto-redir",
-                 "=http,https", "--globoff", "-o", archive.getFullPathName(), "--", address };
+                 "=http,https", "--globoff", "--dump-header", headerFileFor (archive).getFullPathName(),
+                 "-o", archive.getFullPathName(), "--", address };
     }
 
     juce::StringArray makeTarArguments (const juce::File& tar, const juce::File& archive, const juce::File& packFolder)
@@ -89,8 +82,17 @@ namespace PackDownload
 
     bool isPackInstalled (const juce::File& instrumentsFolder, const juce::String& folderName)
     {
-        return isPlainFolderName (folderName)
-            && ! ContentFiles::findFiles (instrumentsFolder.getChildFile (folderName), "*.sfz", true).isEmpty();
+        if (! isPlainFolderName (folderName))
+            return false;
+        const auto packFolder = instrumentsFolder.getChildFile (folderName);
+        return Platform::isRegularFile (packFolder.getChildFile (kitImportedMarker))
+            || ! ContentFiles::findFiles (packFolder, "*.sfz", true).isEmpty();
+    }
+
+    void markKitImported (const juce::File& instrumentsFolder, const juce::String& folderName)
+    {
+        if (isPlainFolderName (folderName) && Platform::isPlainFolder (instrumentsFolder.getChildFile (folderName)))
+            instrumentsFolder.getChildFile (folderName).getChildFile (kitImportedMarker).create();
     }
 
     juce::String downloadPack (const juce::File& instrumentsFolder, const juce::String& address,
@@ -104,25 +106,28 @@ namespace PackDownload
         if (! Platform::isRegularFile (tools.curl) || ! Platform::isRegularFile (tools.tar))
             return toolsMissing;
 
-        const auto packFolder = instrumentsFolder.getChildFile (folderName);
-        const FolderClaim claim (packFolder);
-        if (! claim.held)
+        instrumentsFolder.createDirectory();
+        const PackFolderClaim claim (instrumentsFolder, folderName);
+        if (! claim.isHeld())
             return alreadyDownloading;
 
-        instrumentsFolder.createDirectory();
+        const auto packFolder = instrumentsFolder.getChildFile (folderName);
         const auto archive = instrumentsFolder.getChildFile (folderName + ".pkg");
+        const auto headerFile = headerFileFor (archive);
         archive.deleteFile();
+        headerFile.deleteFile();
 
         const auto fetched = Platform::ChildProcessRunner::run (makeCurlArguments (tools.curl, archive, address),
                                                                 limits.downloadMs, stopRequested);
-        if (fetched.outcome == Platform::ChildProcessRunner::Outcome::failedToStart)
+        const auto httpStatus = DownloadReason::lastHttpStatus (headerFile);
+        headerFile.deleteFile();
+        if (fetched.outcome == Outcome::failedToStart)
             return couldNotStart;
 
-        if (! Platform::isRegularFile (archive) || archive.getSize() < limits.minimumArchiveBytes
-            || fetched.outcome == Platform::ChildProcessRunner::Outcome::stopped)
+        if (const auto failure = fetchFailure (fetched, httpStatus, archive, limits); failure.isNotEmpty())
         {
             archive.deleteFile();
-            return downloadFailed;
+            return failure;
         }
 
         return unpack (archive, packFolder, drumKit, stopRequested, tools, limits);

@@ -37,11 +37,16 @@ namespace PackDownload
     // or anything holding a separator, which would put the pack (and its clean-up) elsewhere.
     bool isPlainFolderName (const juce::String& folderName);
 
-    // The pack folder exists and holds an SFZ file at any depth.
+    // The pack folder exists and holds an SFZ file at any depth, or is a drum kit whose import finished.
     bool isPackInstalled (const juce::File& instrumentsFolder, const juce::String& folderName);
 
+    // A drum kit holds no SFZ: after its import this file in the pack folder says it is installed.
+    inline const juce::String kitImportedMarker = ".kit-imported";
+    void markKitImported (const juce::File& instrumentsFolder, const juce::String& folderName);
+
     // Blocks until both tools have finished, timed out or been stopped; returns "" on success, else
-    // one of the texts above.
+    // one of the texts above, a failed download or an empty pack with its reason after it
+    // ("Download failed. (server said 404)").
     juce::String downloadPack (const juce::File& instrumentsFolder, const juce::String& address,
                                const juce::String& folderName, bool drumKit,
                                const std::atomic<bool>* stopRequested = nullptr,

@@ -11,6 +11,7 @@ namespace
     constexpr juce::uint32 otherLicenceColour = 0xffd08a55;
     constexpr juce::uint32 goodStateColour = 0xff7a9a6a;
     constexpr juce::uint32 failedStateColour = 0xffbb6644;
+    constexpr juce::uint32 noAddressColour = 0xff77726a;
     constexpr int rowHeight = 34;
 
     const juce::String openPageText = juce::String (juce::CharPointer_UTF8 ("Open \xe2\x86\x97"));
@@ -37,12 +38,14 @@ namespace
     }
 }
 
-SoundsPanel::SoundsPanel (AmbrelProcessor& processorToUse) : OverlayPanel ("Get Sounds"), processor (processorToUse)
+SoundsPanel::SoundsPanel (AmbrelProcessor& processorToUse, const std::vector<CatalogItem>& catalog)
+    : OverlayPanel ("Get Sounds"), processor (processorToUse)
 {
     closeButton.onClick = [this] { if (onClose != nullptr) onClose(); };
     urlEditor.setTextToShowWhenEmpty ("Paste any SFZ .zip/.7z/.tar.xz URL...", juce::Colour (0xff7a6a4a));
     urlEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff15100c));
     urlEditor.setColour (juce::TextEditor::textColourId, juce::Colour (0xffd0b880));
+    urlEditor.onTextChange = [this] { addressEdited(); };
     addUrlButton.onClick = [this] { addCustomUrl(); };
     styleButton (closeButton);
     styleButton (addUrlButton);
@@ -54,7 +57,7 @@ SoundsPanel::SoundsPanel (AmbrelProcessor& processorToUse) : OverlayPanel ("Get 
     for (auto* component : std::initializer_list<juce::Component*> { &closeButton, &urlEditor, &addUrlButton, &statusLabel, &viewport })
         addAndMakeVisible (component);
 
-    buildRows();
+    buildRows (catalog);
 }
 
 SoundsPanel::~SoundsPanel() = default;
@@ -64,9 +67,8 @@ juce::Rectangle<int> SoundsPanel::getBoxBounds() const
     return centredBox (820, 660, 36, 30);
 }
 
-void SoundsPanel::buildRows()
+void SoundsPanel::buildRows (const std::vector<CatalogItem>& catalog)
 {
-    const auto& catalog = getCatalog();
     for (size_t i = 0; i < catalog.size(); ++i)
     {
         CatalogRow row;
@@ -100,7 +102,10 @@ void SoundsPanel::buildRows()
             button->onClick = [this, item, button, label] { startDownload (item.url, item.folder, button, label, item); };
         }
         if (item.url.isEmpty())
+        {
+            label->setColour (juce::Label::textColourId, juce::Colour (noAddressColour));
             label->setText ("no address", juce::dontSendNotification);
+        }
 
         rowsHolder.addAndMakeVisible (*row.nameLabel);
         rowsHolder.addAndMakeVisible (*row.stateLabel);
@@ -176,6 +181,16 @@ juce::String SoundsPanel::folderFromAddress (const juce::String& address)
         name = name.upToLastOccurrenceOf (".", false, false);
     name = juce::File::createLegalFileName (name);
     return name.isEmpty() ? juce::String ("Custom") : name;
+}
+
+// A new address is a new pack: what the button said about the last one no longer applies.
+void SoundsPanel::addressEdited()
+{
+    if (addUrlButton.getButtonText() == "Installed" || addUrlButton.getButtonText() == "Retry")
+    {
+        addUrlButton.setButtonText ("Add URL");
+        addUrlButton.setEnabled (true);
+    }
 }
 
 void SoundsPanel::addCustomUrl()

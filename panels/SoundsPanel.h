@@ -11,7 +11,8 @@ class AmbrelProcessor;
 class SoundsPanel : public OverlayPanel
 {
 public:
-    explicit SoundsPanel (AmbrelProcessor& processor);
+    // One row per catalogue entry; tests pass a catalogue of their own, pointing at local servers.
+    explicit SoundsPanel (AmbrelProcessor& processor, const std::vector<CatalogItem>& catalog = getCatalog());
     ~SoundsPanel() override;
 
     // Called after a pack was installed, so the editor can list the new presets and zones.
@@ -41,7 +42,8 @@ private:
     };
 
     juce::Rectangle<int> getBoxBounds() const override;
-    void buildRows();
+    void buildRows (const std::vector<CatalogItem>& catalog);
+    void addressEdited();
     void startDownload (const juce::String& address, const juce::String& folder, juce::TextButton* button,
                         juce::Label* label, const CatalogItem& item);
     void addCustomUrl();

@@ -1,5 +1,6 @@
 #include "content/DrumGizmoFixture.h"
 #include "content/DrumGizmoKit.h"
+#include "content/PackDownload.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "presets/PresetFolder.h"
 #include "support/OfflineRender.h"
@@ -261,6 +262,26 @@ TEST_F (DrumKitLoaderTest, ImportingADownloadedKitWritesAProtectedPresetAndKeeps
     preset.replaceWithText ("<Parameters/>");
     EXPECT_EQ (processor.importDrumGizmoKit ("RockPack", "Rock Pack", true, {}), "");
     EXPECT_EQ (preset.loadFileAsString(), "<Parameters/>");
+}
+
+// A kit holds no SFZ: its finished import is what makes the panel show it as installed.
+TEST_F (DrumKitLoaderTest, AnImportedKitCountsAsInstalled)
+{
+    const auto instruments = AmbrelProcessor::getInstrumentsFolder();
+    writeRockKit (instruments.getChildFile ("RockPack/kit"));
+    writeKit (instruments.getChildFile ("Gongs/drumkit.xml"), { { "Gong", "gong.xml", {}, {} } });
+    EXPECT_FALSE (AmbrelProcessor::isPackInstalled ("RockPack"));
+
+    EXPECT_EQ (processor.importDrumGizmoKit ("RockPack", "Rock Pack", true, {}), "");
+    EXPECT_TRUE (AmbrelProcessor::isPackInstalled ("RockPack"));
+
+    // Its preset already written, a kit downloaded again is still marked.
+    instruments.getChildFile ("RockPack/" + PackDownload::kitImportedMarker).deleteFile();
+    EXPECT_EQ (processor.importDrumGizmoKit ("RockPack", "Rock Pack", true, {}), "");
+    EXPECT_TRUE (AmbrelProcessor::isPackInstalled ("RockPack"));
+
+    EXPECT_NE (processor.importDrumGizmoKit ("Gongs", "Gongs", true, {}), "");
+    EXPECT_FALSE (AmbrelProcessor::isPackInstalled ("Gongs"));
 }
 
 TEST_F (DrumKitLoaderTest, ImportsThatFindNoKitSayWhy)

@@ -111,6 +111,22 @@ TEST_F (DrumLibraryImportTest, KitNumbersHaveTwoDigits)
     EXPECT_EQ (run.kits.rbegin()->second, (Kit { { 36, "Kick_10" } }));
 }
 
+// A second import of the same library, or of another with the same kit names, adds its kits beside the
+// first ones instead of writing over them.
+TEST_F (DrumLibraryImportTest, KitsWhosePresetExistsGetTheNextFreeNumber)
+{
+    const auto first = import ({ "Rock/Kick/K1.wav", "Rock/Kick/K2.wav", "Rock/Snare/S1.wav" });
+    ASSERT_EQ (first.presets, 2);
+    const auto firstKit = kitOfPreset ("Rock - Kit 01");
+
+    library().getChildFile ("Rock/Kick/K1.wav").deleteFile();
+    library().getChildFile ("Rock/Kick/K2.wav").moveFileTo (library().getChildFile ("Rock/Kick/K3.wav"));
+    const auto second = importFolder (library());
+    EXPECT_EQ (second.presets, 1);
+    EXPECT_EQ (second.kits, (Kits { { "Rock - Kit 01 (2)", { { 36, "K3" }, { 38, "S1" } } } }));
+    EXPECT_EQ (kitOfPreset ("Rock - Kit 01"), firstKit);
+}
+
 TEST_F (DrumLibraryImportTest, LibrariesWithoutKicksSaveNothing)
 {
     EXPECT_EQ (import ({}).presets, 0);
@@ -147,7 +163,7 @@ TEST_F (DrumLibraryImportTest, HydrogenKitsImportAsALibrary)
 
 TEST (DrumLibraryNames, KitNamesAndTokens)
 {
-    const DrumLibraryImport library (juce::File ("/libraries/Lib"));
+    const DrumLibraryImport library (juce::File ("/libraries/Lib"), PresetFolder (PresetManager::getPresetsFolder()));
     struct NameCase
     {
         const char* sample;
@@ -163,7 +179,7 @@ TEST (DrumLibraryNames, KitNamesAndTokens)
     };
     for (const auto& c : kits)
         EXPECT_EQ (library.drumKitNameFor (juce::File (c.sample)), c.kit) << c.sample;
-    EXPECT_EQ (DrumLibraryImport (juce::File ("/")).getLibraryName(), "Drums");
+    EXPECT_EQ (DrumLibraryImport (juce::File ("/"), PresetFolder (PresetManager::getPresetsFolder())).getLibraryName(), "Drums");
 
     struct TokenCase
     {

@@ -9,43 +9,64 @@
 
 namespace
 {
-    juce::StringArray presetNamesFor (const juce::String& path)
+    // The presets a file found under the root becomes.
+    juce::StringArray presetNamesFor (const juce::File& root, const juce::String& relativePath)
     {
-        const juce::File file (path);
+        const auto file = root.getChildFile (relativePath);
         juce::StringArray names;
-        for (const auto& planned : InstrumentCategories::presetsFor (path.toLowerCase(), file.getFileNameWithoutExtension(),
+        for (const auto& planned : InstrumentCategories::presetsFor (InstrumentLibrary::keywordPath (file, root),
+                                                                     file.getFileNameWithoutExtension(),
                                                                      InstrumentLibrary::cleanInstrumentName (file)))
             names.add (planned.name);
         return names;
     }
 
+    struct RuleCase
+    {
+        const char* path; // below the root
+        juce::StringArray names;
+    };
+
+    const std::vector<RuleCase>& ruleCases()
+    {
+        static const std::vector<RuleCase> cases {
+            { "jRhodes/stereo/jrhodes.sfz", { "Pianos - Rhodes Mk I" } },
+            { "jRhodes/mono/jrhodes.sfz", {} },
+            { "Pack/includes/part.sfz", {} },
+            { "Salamander/Grand.sfz", { "Pianos - Grand Concert", "Pianos - Grand Intimate", "Pianos - Grand Pop" } },
+            { "Recorded/My Take.sfz", { "Recorded - My Take" } },
+            { "Winds/hornpipe.sfz", { "Brass - French Horn" } },
+            { "Winds/englishhorn.sfz", { "Sampled - englishhorn" } },
+            { "Section/Violin_Solo-Sustain.sfz", { "Strings - Violin Solo" } },
+            { "Strings/Section.sfz", { "Strings - Section" } },
+            { "Guitars/SteelGuitar.sfz", { "Guitars - Steel" } },
+            { "Guitars/ElectricGuitar.sfz", { "Guitars - Electric" } },
+            { "Guitars/Twelve.sfz", { "Guitars - Twelve" } },
+            { "Strum/Twelve.sfz", { "Sampled - Twelve" } },
+            { "Keys/harpsichord.sfz", { "Pianos - Harpsichord" } },
+            { "Harps/harp.sfz", { "Strings - Harp" } },
+            { "Bass/FingerBass.sfz", { "Basses - Electric Bass" } },
+            { "Bells/Tubular_Bells-Hit.sfz", { "Percussion - Tubular Bells" } },
+            { "Cello_Sustain/Cello_Sustain.sfz", { "Strings - Cello Sustain" } },
+            { "Bell_Tree/Bell_Tree.sfz", { "Sampled - Bell_Tree" } },
+            { "Marimba_soft/Marimba_soft.sfz", { "Percussion - Marimba soft" } },
+            { "MyPad/MyPad.sfz", { "Sampled - MyPad" } },
+        };
+        return cases;
+    }
+
     TEST (InstrumentLibraryRules, CategoriesFollowTheFirstMatchingKeyword)
     {
-        struct Case
-        {
-            const char* path;
-            juce::StringArray names;
-        };
-        const Case cases[] = {
-            { "/p/jRhodes/stereo/jrhodes.sfz", { "Pianos - Rhodes Mk I" } },
-            { "/p/jRhodes/mono/jrhodes.sfz", {} },
-            { "/p/Pack/includes/part.sfz", {} },
-            { "/p/Salamander/Grand.sfz", { "Pianos - Grand Concert", "Pianos - Grand Intimate", "Pianos - Grand Pop" } },
-            { "/p/Recorded/My Take.sfz", { "Recorded - My Take" } },
-            { "/p/Winds/hornpipe.sfz", { "Brass - French Horn" } },
-            { "/p/Winds/englishhorn.sfz", { "Sampled - englishhorn" } },
-            { "/p/Section/Violin_Solo-Sustain.sfz", { "Strings - Violin Solo" } },
-            { "/p/Guitars/SteelGuitar.sfz", { "Guitars - Steel" } },
-            { "/p/Guitars/ElectricGuitar.sfz", { "Guitars - Electric" } },
-            { "/p/Guitars/Twelve.sfz", { "Guitars - Twelve" } },
-            { "/p/Strum/Twelve.sfz", { "Sampled - Twelve" } },
-            { "/p/Keys/harpsichord.sfz", { "Pianos - Harpsichord" } },
-            { "/p/Harps/harp.sfz", { "Strings - Harp" } },
-            { "/p/Bass/FingerBass.sfz", { "Basses - Electric Bass" } },
-            { "/p/Bells/Tubular_Bells-Hit.sfz", { "Percussion - Tubular Bells" } },
-        };
-        for (const auto& c : cases)
-            EXPECT_EQ (presetNamesFor (c.path), c.names) << c.path;
+        for (const auto& c : ruleCases())
+            EXPECT_EQ (presetNamesFor (juce::File ("/p"), c.path), c.names) << c.path;
+    }
+
+    // Keywords in the folders above the root (a user named Thorn, a folder Sax-Harp) classify nothing.
+    TEST (InstrumentLibraryRules, OnlyThePathBelowTheRootIsClassified)
+    {
+        const juce::File root ("/home/thorn/Sax-Harp Strings/organ/.local/share/Ambrel/Instruments");
+        for (const auto& c : ruleCases())
+            EXPECT_EQ (presetNamesFor (root, c.path), c.names) << c.path;
     }
 
     TEST (InstrumentLibraryRules, RankingPrefersShallowThenBetterScoredFiles)
@@ -73,20 +94,43 @@ namespace
         sfz.replaceWithText ("<region> sample=a.wav\n");
         root.child ("audio-free/Pack/notes.txt").replaceWithText ("Licensed CC BY-NC 4.0\n");
         root.child ("audio-free/Pack/README").replaceWithText ("See (https://example.org/pack) for more\n");
-        auto licence = InstrumentLibrary::scanPackLicence (sfz);
+        auto licence = InstrumentLibrary::scanPackLicence (sfz, root.child ("audio-free"));
         EXPECT_FALSE (licence.distributable);
         EXPECT_EQ (licence.sourceUrl, "https://example.org/pack");
 
         root.child ("audio-free/Pack/notes.txt").deleteFile();
         root.child ("audio-free/Pack/README").replaceWithText ("http://example.org/a\nnext line");
-        licence = InstrumentLibrary::scanPackLicence (sfz);
+        licence = InstrumentLibrary::scanPackLicence (sfz, root.child ("audio-free"));
         EXPECT_TRUE (licence.distributable);
         EXPECT_EQ (licence.sourceUrl, "http://example.org/a");
 
         // A FIFO named like a read-me must not block the scan.
         ::mkfifo (root.child ("audio-free/Pack/Keys/readme.txt").getFullPathName().toRawUTF8(), 0600);
-        licence = InstrumentLibrary::scanPackLicence (sfz);
+        licence = InstrumentLibrary::scanPackLicence (sfz, root.child ("audio-free"));
         EXPECT_EQ (licence.sourceUrl, "http://example.org/a");
+    }
+
+    // Above the pack lie other packs and the user's data folder (the API key file among them): a web
+    // address or a licence there says nothing about this pack.
+    TEST (InstrumentLibraryRules, TheLicenceScanReadsNothingAboveThePack)
+    {
+        TempFolder data ("ambrel-licence");
+        const auto instruments = data.child ("Ambrel/Instruments");
+        const auto sfz = instruments.getChildFile ("Pack/Keys/Deep/piano.sfz");
+        sfz.create();
+        sfz.replaceWithText ("<region> sample=a.wav\n");
+        data.child ("todo.txt").replaceWithText ("look at https://example.org/todo, by-nc");
+        data.child ("Ambrel/api_key.txt").replaceWithText ("http://key-as-address");
+        instruments.getChildFile ("readme.txt").replaceWithText ("CC BY-NC https://example.org/other-pack");
+
+        auto licence = InstrumentLibrary::scanPackLicence (sfz, instruments);
+        EXPECT_TRUE (licence.distributable);
+        EXPECT_EQ (licence.sourceUrl, "");
+
+        instruments.getChildFile ("Pack/LICENSE").replaceWithText ("CC-BY-NC 4.0 https://example.org/pack");
+        licence = InstrumentLibrary::scanPackLicence (sfz, instruments);
+        EXPECT_FALSE (licence.distributable);
+        EXPECT_EQ (licence.sourceUrl, "https://example.org/pack");
     }
 
     TEST (InstrumentLibraryRules, CleanNamesCutTheLastDashAndSpaceTheUnderscores)
@@ -168,6 +212,25 @@ namespace
         presets.getChildFile ("Strings - Later.xml").replaceWithText ("<Parameters veskProtected=\"1\"/>");
         processor.buildInstrumentLibrary();
         EXPECT_TRUE (presets.getChildFile ("Strings - Later.xml").existsAsFile());
+    }
+
+    TEST_F (InstrumentLibraryRun, PacksUnderAFolderNamedLikeAnInstrumentKeepTheirOwnNames)
+    {
+        TempFolder home ("ambrel-horn");
+        const auto root = home.child ("horn sax harp/Instruments");
+        for (const auto* pack : { "Cello_Sustain", "Bell_Tree", "Marimba_soft", "MyPad" })
+        {
+            const auto sfz = root.getChildFile (juce::String (pack) + "/" + pack + ".sfz");
+            sfz.getParentDirectory().createDirectory();
+            testing_support::writeWav (sfz.getSiblingFile ("c4.wav"), testing_support::makeSine (261.63, 44100.0, 4410), 44100.0);
+            sfz.replaceWithText ("<region> sample=c4.wav key=60\n");
+        }
+
+        AmbrelProcessor processor;
+        InstrumentLibrary (processor, { root }).build();
+        for (const auto* name : { "Strings - Cello Sustain", "Sampled - Bell_Tree", "Percussion - Marimba soft", "Sampled - MyPad" })
+            EXPECT_TRUE (presets.getChildFile (juce::String (name) + ".xml").existsAsFile()) << name;
+        EXPECT_FALSE (presets.getChildFile ("Brass - French Horn.xml").exists());
     }
 
     TEST_F (InstrumentLibraryRun, NoInstrumentsMeansNoWorkAndNoMarker)

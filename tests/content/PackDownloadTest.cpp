@@ -1,11 +1,16 @@
+#include "content/DownloadReason.h"
 #include "content/PackDownload.h"
+#include "content/PackFolderClaim.h"
 #include "platform/ChildProcessRunner.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -108,10 +113,79 @@ namespace
         for (const auto status : { 200, 404 })
         {
             server.setReply ({ status, errorPage });
-            EXPECT_EQ (download (server.baseUrl() + "/pack.zip", "Pack"), PackDownload::downloadFailed) << status;
+            EXPECT_TRUE (download (server.baseUrl() + "/pack.zip", "Pack").startsWith (PackDownload::downloadFailed)) << status;
             EXPECT_FALSE (instruments.getChildFile ("Pack.pkg").exists()) << status;
+            EXPECT_FALSE (instruments.getChildFile ("Pack.pkg.headers").exists()) << status;
             EXPECT_FALSE (instruments.getChildFile ("Pack").exists()) << status;
         }
+    }
+
+    TEST_F (PackDownloadTest, FailuresSayWhy)
+    {
+        stageSfzPack ("kit");
+        staging.getChildFile ("kit/Piano.sfz").moveFileTo (staging.getChildFile ("kit/drumkit.xml"));
+        const auto noSfz = readBytes (makeArchive ("nosfz.zip"));
+        const RefusingPort closedPort;
+        const auto because = [] (const juce::String& text, const juce::String& reason)
+        {
+            return DownloadReason::withReason (text, reason);
+        };
+
+        struct Case
+        {
+            const char* name;
+            LocalHttpServer::Reply reply;
+            juce::String address;
+            juce::String result;
+        };
+        const Case cases[] = {
+            { "not found", { 404, std::string (4096, 'x') }, server.baseUrl() + "/a.zip",
+              because (PackDownload::downloadFailed, "server said 404") },
+            { "an error page", { 200, std::string (1024, 'x') }, server.baseUrl() + "/a.zip",
+              because (PackDownload::downloadFailed, "too small to be an archive") },
+            { "not an archive", { 200, std::string (8192, 'x') }, server.baseUrl() + "/a.zip",
+              because (PackDownload::downloadFailed, "not an archive bsdtar can read") },
+            { "an archive without SFZ", { 200, noSfz }, server.baseUrl() + "/a.zip",
+              because (PackDownload::noSfzFound, "no SFZ or drum kit inside") },
+            { "a closed port", {}, closedPort.baseUrl() + "/a.zip", because (PackDownload::downloadFailed, "could not connect") },
+            { "an address curl rejects", {}, "http://[127.0.0.1/a.zip", because (PackDownload::downloadFailed, "address curl cannot use") },
+        };
+        for (const auto& c : cases)
+        {
+            server.setReply (c.reply);
+            EXPECT_EQ (download (c.address, "Pack"), c.result) << c.name;
+            EXPECT_FALSE (instruments.getChildFile ("Pack").exists()) << c.name;
+        }
+    }
+
+    TEST (DownloadReasons, CurlExitCodesAndStatusLinesBecomeWords)
+    {
+        EXPECT_EQ (DownloadReason::forCurlExit (22, 404), "server said 404");
+        EXPECT_EQ (DownloadReason::forCurlExit (22, 0), "server refused");
+        EXPECT_EQ (DownloadReason::forCurlExit (6, 0), "host not found");
+        EXPECT_EQ (DownloadReason::forCurlExit (7, 0), "could not connect");
+        EXPECT_EQ (DownloadReason::forCurlExit (28, 0), "timed out");
+        EXPECT_EQ (DownloadReason::forCurlExit (99, 0), "curl error 99");
+
+        TempFolder folder ("ambrel-headers");
+        const auto headers = folder.child ("h");
+        struct Case
+        {
+            const char* text;
+            int status;
+        };
+        const Case cases[] = {
+            { "HTTP/1.1 302 Found\r\nLocation: /x\r\n\r\nHTTP/2 503\r\nRetry-After: 1\r\n\r\n", 503 },
+            { "HTTP/1.1 404 Not Found\r\n\r\n", 404 },
+            { "HTTP/1.1 4x4 Odd\r\n", 0 },
+            { "", 0 },
+        };
+        for (const auto& c : cases)
+        {
+            headers.replaceWithText (c.text);
+            EXPECT_EQ (DownloadReason::lastHttpStatus (headers), c.status) << c.text;
+        }
+        EXPECT_EQ (DownloadReason::lastHttpStatus (folder.child ("missing")), 0);
     }
 
     TEST_F (PackDownloadTest, APackWithoutSfzIsRemovedUnlessItIsADrumKit)
@@ -120,11 +194,28 @@ namespace
         staging.getChildFile ("kit/Piano.sfz").moveFileTo (staging.getChildFile ("kit/drumkit.xml"));
         const auto address = serve (makeArchive ("kit.tar.gz"));
 
-        EXPECT_EQ (download (address, "Loose"), PackDownload::noSfzFound);
+        EXPECT_TRUE (download (address, "Loose").startsWith (PackDownload::noSfzFound));
         EXPECT_FALSE (instruments.getChildFile ("Loose").exists());
 
         EXPECT_EQ (download (address, "Kit", true), "");
         EXPECT_TRUE (instruments.getChildFile ("Kit/kit/drumkit.xml").existsAsFile());
+    }
+
+    TEST_F (PackDownloadTest, AKitCountsAsInstalledOnlyOnceItsImportMarkedIt)
+    {
+        stageSfzPack ("kit");
+        staging.getChildFile ("kit/Piano.sfz").moveFileTo (staging.getChildFile ("kit/drumkit.xml"));
+        staging.getChildFile (PackDownload::kitImportedMarker).create();
+        const auto address = serve (makeArchive ("kit.tar.gz"));
+
+        EXPECT_EQ (download (address, "Kit", true), "");
+        EXPECT_FALSE (PackDownload::isPackInstalled (instruments, "Kit"));
+
+        PackDownload::markKitImported (instruments, "Kit");
+        EXPECT_TRUE (PackDownload::isPackInstalled (instruments, "Kit"));
+        const auto asked = server.requests().size();
+        EXPECT_EQ (download (address, "Kit", true), "");
+        EXPECT_EQ (server.requests().size(), asked);
     }
 
     TEST_F (PackDownloadTest, ADownloadReplacesWhatThePackFolderHeld)
@@ -237,7 +328,8 @@ namespace
         PackDownload::Limits shortLimits;
         shortLimits.downloadMs = 300;
         const auto started = juce::Time::getMillisecondCounter();
-        EXPECT_EQ (download (server.baseUrl() + "/slow.zip", "Slow", false, shortLimits), PackDownload::downloadFailed);
+        EXPECT_EQ (download (server.baseUrl() + "/slow.zip", "Slow", false, shortLimits),
+                   DownloadReason::withReason (PackDownload::downloadFailed, "timed out"));
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 20000u);
         EXPECT_FALSE (instruments.getChildFile ("Slow.pkg").exists());
     }
@@ -253,5 +345,68 @@ namespace
         EXPECT_EQ (download (server.baseUrl() + "/slow.zip", "Busy"), PackDownload::alreadyDownloading);
         running.join();
         EXPECT_EQ (first, "");
+    }
+
+    // Holds the record lock on a file from a child process until destroyed, as another program
+    // downloading into the same pack would. The child runs only system calls after the fork.
+    class LockInAnotherProcess
+    {
+    public:
+        explicit LockInAnotherProcess (const juce::File& lockFile)
+        {
+            const auto path = lockFile.getFullPathName().toStdString();
+            int locked[2], release[2];
+            if (::pipe (locked) != 0 || ::pipe (release) != 0)
+                return;
+            child = ::fork();
+            if (child == 0)
+            {
+                ::close (locked[0]);
+                ::close (release[1]);
+                const auto file = ::open (path.c_str(), O_RDWR | O_CREAT, 0600);
+                struct flock whole {};
+                whole.l_type = F_WRLCK;
+                whole.l_whence = SEEK_SET;
+                const char ok = (file >= 0 && ::fcntl (file, F_SETLK, &whole) == 0) ? 1 : 0;
+                (void) ::write (locked[1], &ok, 1);
+                char ignored;
+                (void) ::read (release[0], &ignored, 1);
+                ::_exit (0);
+            }
+            ::close (locked[1]);
+            ::close (release[0]);
+            releasePipe = release[1];
+            char ok = 0;
+            held = ::read (locked[0], &ok, 1) == 1 && ok == 1;
+            ::close (locked[0]);
+        }
+
+        ~LockInAnotherProcess()
+        {
+            if (releasePipe >= 0)
+                ::close (releasePipe);
+            if (child > 0)
+                ::waitpid (child, nullptr, 0);
+        }
+
+        bool held = false;
+
+    private:
+        pid_t child = -1;
+        int releasePipe = -1;
+    };
+
+    TEST_F (PackDownloadTest, AFolderAnotherProcessDownloadsIntoIsRefused)
+    {
+        stageSfzPack();
+        const auto address = serve (makeArchive ("pack.zip"));
+        {
+            const LockInAnotherProcess other (PackFolderClaim::lockFileFor (instruments, "Busy"));
+            ASSERT_TRUE (other.held);
+            EXPECT_EQ (download (address, "Busy"), PackDownload::alreadyDownloading);
+            EXPECT_TRUE (server.requests().empty());
+        }
+        EXPECT_EQ (download (address, "Busy"), "");
+        EXPECT_TRUE (PackDownload::isPackInstalled (instruments, "Busy"));
     }
 }

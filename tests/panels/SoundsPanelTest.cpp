@@ -1,9 +1,13 @@
 #include "panels/SoundsPanel.h"
+#include "content/DrumGizmoFixture.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "platform/ChildProcessRunner.h"
 #include "support/LocalHttpServer.h"
+#include "panels/PanelTestSupport.h"
 #include "support/MessagePump.h"
+#include "support/OfflineRender.h"
 #include "support/SampleFixtures.h"
+#include "support/Snapshot.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +31,13 @@ namespace
     {
         const auto& catalog = getCatalog();
         ASSERT_EQ (catalog.size(), 102u);
-        int direct = 0, drumKits = 0;
+        int drumKits = 0;
         for (const auto& item : catalog)
         {
-            direct += item.directDownload ? 1 : 0;
             drumKits += item.drumKit ? 1 : 0;
             EXPECT_EQ (item.folder.isNotEmpty(), item.directDownload) << item.name;
             EXPECT_TRUE (item.url.isEmpty() || item.url.startsWith ("https://")) << item.name;
         }
-        EXPECT_EQ (direct, 20);
         EXPECT_EQ (drumKits, 4);
         EXPECT_EQ (catalog.front().folder, "Salamander");
         EXPECT_TRUE (catalog.front().openLicence);
@@ -43,10 +45,91 @@ namespace
         EXPECT_EQ (catalog.back().name, "Cinematic Textures");
     }
 
+    // Every archive the catalogue downloads is the pack folder and archive type it was planned with.
+    TEST (SoundsCatalog, DirectEntriesNameTheirPlannedFolderAndArchiveType)
+    {
+        struct Planned
+        {
+            const char* folder;
+            const char* archiveType;
+        };
+        // Rickenbacker4001 (.zip) is missing: its publisher offers only a repository page, which the
+        // entry opens instead.
+        const Planned planned[] = {
+            { "Salamander", ".tar.xz" }, { "UprightKW", ".7z" }, { "PianoFB", ".7z" }, { "TolvaneEP", ".zip" },
+            { "jRhodes", ".zip" }, { "SonatinaSSO", ".zip" }, { "NylonGuitar", ".7z" }, { "SteelGuitar", ".tar.xz" },
+            { "ElectricGuitar", ".7z" }, { "FingerBassYR", ".7z" }, { "PickedBassYR", ".7z" }, { "Growlybass", ".zip" },
+            { "Recorder", ".7z" }, { "Clarinet", ".tar.xz" }, { "TenorSax", ".tar.xz" }, { "ButtonAccordion", ".7z" },
+            { "DRSKitMinimal", ".tar.gz" }, { "SkarnelKit", ".zip" }, { "Torvbrack", ".zip" },
+        };
+
+        std::vector<const CatalogItem*> direct;
+        for (const auto& item : getCatalog())
+            if (item.directDownload)
+                direct.push_back (&item);
+        ASSERT_EQ (direct.size(), std::size (planned));
+        for (size_t i = 0; i < direct.size(); ++i)
+        {
+            const auto& item = *direct[i];
+            EXPECT_EQ (item.folder, planned[i].folder);
+            if (item.url.isNotEmpty())
+            {
+                EXPECT_TRUE (item.url.startsWith ("https://")) << item.name;
+                EXPECT_TRUE (item.url.endsWith (planned[i].archiveType)) << item.name << ": " << item.url;
+            }
+        }
+
+        const auto rickenbacker = std::find_if (getCatalog().begin(), getCatalog().end(),
+                                                [] (const CatalogItem& item) { return item.name.startsWith ("Rickenbacker"); });
+        ASSERT_NE (rickenbacker, getCatalog().end());
+        EXPECT_FALSE (rickenbacker->directDownload);
+        EXPECT_TRUE (rickenbacker->url.startsWith ("https://github.com/"));
+    }
+
     class SoundsPanelTest : public ::testing::Test
     {
     protected:
         AmbrelProcessor processor;
+
+        // The bytes of an archive (its type from the name) holding one SFZ instrument with its sample.
+        static std::string sfzArchive (const juce::String& archiveName, const juce::String& sfzName)
+        {
+            TempFolder staging ("ambrel-pack");
+            const auto pack = staging.child ("pack");
+            pack.createDirectory();
+            testing_support::writeWav (pack.getChildFile ("c4.wav"), testing_support::makeSine (261.63, 44100.0, 8820), 44100.0);
+            pack.getChildFile (sfzName).replaceWithText ("<region> sample=c4.wav key=60\n");
+            return archiveOf (pack, staging.child (archiveName));
+        }
+
+        // The folder's content packed into the archive (its type from the name), as bytes.
+        static std::string archiveOf (const juce::File& folder, const juce::File& archive)
+        {
+            Platform::ChildProcessRunner::run ({ "/usr/bin/bsdtar", "-a", "-cf", archive.getFullPathName(), "-C",
+                                                 folder.getFullPathName(), "." }, 60000);
+            juce::MemoryBlock bytes;
+            archive.loadFileAsData (bytes);
+            return std::string ((const char*) bytes.getData(), bytes.getSize());
+        }
+
+        // Pastes the address and presses "Add URL"; true once the download has ended either way.
+        static bool pasteAndAdd (SoundsPanel& panel, const juce::String& address)
+        {
+            panel.getUrlEditor().setText (address);
+            pumpPendingMessages();
+            panel.getAddUrlButton().triggerClick();
+            return waitForEnd (panel.getAddUrlButton());
+        }
+
+        // Runs the message loop until the download the button started has ended either way.
+        static bool waitForEnd (const juce::Button& button)
+        {
+            return pumpMessagesUntil ([&]
+            {
+                const auto text = button.getButtonText();
+                return text == "Installed" || text == "Retry";
+            });
+        }
     };
 
     TEST_F (SoundsPanelTest, RowsShowCategoriesLicencesAndStates)
@@ -71,12 +154,29 @@ namespace
                 EXPECT_TRUE (panel.getRowName (row).endsWith ("~0 MB]"));
                 EXPECT_EQ (panel.getRowButton (row).getButtonText(), juce::String (juce::CharPointer_UTF8 ("Open \xe2\x86\x97")));
             }
+            // Only Salamander is installed here: every other row's button works exactly when it has an address.
+            if (row > 0)
+                EXPECT_EQ (panel.getRowButton (row).isEnabled(), item.url.isNotEmpty()) << item.name;
             if (item.url.isEmpty())
             {
-                EXPECT_FALSE (panel.getRowButton (row).isEnabled()) << item.name;
                 EXPECT_EQ (panel.getRowState (row).getText(), "no address") << item.name;
+                EXPECT_NE (panel.getRowState (row).findColour (juce::Label::textColourId), juce::Colour (0xff7a9a6a)) << item.name;
+            }
+            else
+            {
+                EXPECT_EQ (panel.getRowState (row).getText(), "") << item.name;
             }
         }
+
+        // The drum rows: three kits without an address, then web pages.
+        int drumsRow = 0;
+        while (drumsRow < panel.getNumRows() && ! panel.getRowName (drumsRow).contains ("DRSKit"))
+            ++drumsRow;
+        ASSERT_LT (drumsRow, panel.getNumRows());
+        auto& drskit = panel.getRowButton (drumsRow);
+        drskit.findParentComponentOfClass<juce::Viewport>()->setViewPosition (0, drskit.getY() - 100);
+        EXPECT_TRUE (testing_support::saveSnapshot (panel.createComponentSnapshot (panel.getLocalBounds()),
+                                                    "sounds-panel-drums.png").existsAsFile());
     }
 
     TEST_F (SoundsPanelTest, PastedAddressesNameTheirPackFolder)
@@ -102,17 +202,8 @@ namespace
 
     TEST_F (SoundsPanelTest, AFinishedSfzDownloadBecomesPresetsAndIsReported)
     {
-        TempFolder staging ("ambrel-pack");
-        staging.child ("Rhodes").createDirectory();
-        testing_support::writeWav (staging.child ("Rhodes/c4.wav"), testing_support::makeSine (261.63, 44100.0, 8820), 44100.0);
-        staging.child ("Rhodes/Rhodes.sfz").replaceWithText ("<region> sample=c4.wav key=60\n");
-        const auto archive = staging.child ("MyRhodes.zip");
-        Platform::ChildProcessRunner::run ({ "/usr/bin/bsdtar", "-a", "-cf", archive.getFullPathName(), "-C",
-                                             staging.child ("Rhodes").getFullPathName(), "." }, 60000);
-        juce::MemoryBlock bytes;
-        archive.loadFileAsData (bytes);
         LocalHttpServer server;
-        server.setReply ({ 200, std::string ((const char*) bytes.getData(), bytes.getSize()) });
+        server.setReply ({ 200, sfzArchive ("MyRhodes.zip", "Rhodes.sfz") });
 
         SoundsPanel panel (processor);
         int installed = 0;
@@ -125,6 +216,160 @@ namespace
         EXPECT_EQ (panel.getAddUrlButton().getButtonText(), "Installed");
         EXPECT_FALSE (panel.getAddUrlButton().isEnabled());
         EXPECT_TRUE (PresetManager::getPresetsFolder().getChildFile ("Pianos - Rhodes.xml").existsAsFile());
+    }
+
+    TEST_F (SoundsPanelTest, TwoPastedAddressesInARowBothInstall)
+    {
+        LocalHttpServer server;
+        SoundsPanel panel (processor);
+        int installed = 0;
+        panel.onInstalled = [&] { ++installed; };
+
+        server.setReply ({ 200, sfzArchive ("Clarinet.zip", "Clarinet.sfz") });
+        ASSERT_TRUE (pasteAndAdd (panel, server.baseUrl() + "/Clarinet.zip"));
+        EXPECT_EQ (panel.getAddUrlButton().getButtonText(), "Installed");
+        EXPECT_FALSE (panel.getAddUrlButton().isEnabled());
+
+        // A new address: the button offers to add it.
+        panel.getUrlEditor().setText (server.baseUrl() + "/Oboe.7z");
+        pumpPendingMessages();
+        EXPECT_EQ (panel.getAddUrlButton().getButtonText(), "Add URL");
+        EXPECT_TRUE (panel.getAddUrlButton().isEnabled());
+
+        server.setReply ({ 200, sfzArchive ("Oboe.7z", "Oboe.sfz") });
+        ASSERT_TRUE (pasteAndAdd (panel, server.baseUrl() + "/Oboe.7z"));
+        EXPECT_EQ (panel.getAddUrlButton().getButtonText(), "Installed");
+        EXPECT_EQ (installed, 2);
+        EXPECT_TRUE (PresetManager::getPresetsFolder().getChildFile ("Woodwinds - Clarinet.xml").existsAsFile());
+        EXPECT_TRUE (PresetManager::getPresetsFolder().getChildFile ("Woodwinds - Oboe.xml").existsAsFile());
+    }
+
+    TEST_F (SoundsPanelTest, FailedDownloadsShowTheirReason)
+    {
+        LocalHttpServer server;
+        const RefusingPort closedPort;
+        const std::vector<CatalogItem> catalog {
+            { "Pianos", "Gone Piano", server.baseUrl() + "/GonePiano.7z", "GonePiano", "CC0", true, 5, true, false }
+        };
+        SoundsPanel panel (processor, catalog);
+
+        struct Case
+        {
+            LocalHttpServer::Reply reply;
+            juce::String address;
+            juce::String shown;
+        };
+        const Case cases[] = {
+            { { 404, "gone" }, server.baseUrl() + "/Missing.zip", "Download failed. (server said 404)" },
+            { { 200, std::string (8192, '<') }, server.baseUrl() + "/Page.zip", "Download failed. (not an archive bsdtar can read)" },
+            { {}, closedPort.baseUrl() + "/Closed.zip", "Download failed. (could not connect)" },
+        };
+        for (const auto& c : cases)
+        {
+            server.setReply (c.reply);
+            ASSERT_TRUE (pasteAndAdd (panel, c.address)) << c.address;
+            EXPECT_EQ (panel.getStatusLabel().getText(), c.shown) << c.address;
+            EXPECT_EQ (panel.getAddUrlButton().getButtonText(), "Retry") << c.address;
+            EXPECT_TRUE (panel.getAddUrlButton().isEnabled()) << c.address;
+        }
+
+        server.setReply ({ 404, "gone" });
+        panel.getRowButton (0).triggerClick();
+        ASSERT_TRUE (waitForEnd (panel.getRowButton (0)));
+        EXPECT_EQ (panel.getRowState (0).getText(), "Download failed. (server said 404)");
+        EXPECT_EQ (panel.getRowButton (0).getButtonText(), "Retry");
+
+        panel.setBounds (0, 0, 1280, 900);
+        EXPECT_TRUE (testing_support::saveSnapshot (panel.createComponentSnapshot (panel.getLocalBounds()),
+                                                    "sounds-panel-failed.png").existsAsFile());
+    }
+
+    TEST_F (SoundsPanelTest, ADrumKitShowsInstalledAfterItsImportAndWhenThePanelOpensAgain)
+    {
+        TempFolder staging ("ambrel-kit");
+        const auto kit = staging.child ("kit/Rock");
+        for (const auto* name : { "Kick-Hard", "Snare-Hard" })
+            drumgizmo_fixture::copyRockKitSample (juce::String (name) + ".wav",
+                                                  kit.getChildFile ("pieces/samples/" + juce::String (name) + ".wav"));
+        drumgizmo_fixture::writeKit (kit.getChildFile ("Rock.xml"), { drumgizmo_fixture::simpleInstrument ("Kick-Hard", "pieces"),
+                                                                      drumgizmo_fixture::simpleInstrument ("Snare-Hard", "pieces") });
+        LocalHttpServer server;
+        server.setReply ({ 200, archiveOf (staging.child ("kit"), staging.child ("RockKit.tar.gz")) });
+        const std::vector<CatalogItem> catalog {
+            { "Drums", "Rock Kit", server.baseUrl() + "/RockKit.tar.gz", "RockKit", "CC0", true, 1, true, true }
+        };
+
+        {
+            SoundsPanel panel (processor, catalog);
+            EXPECT_EQ (panel.getRowButton (0).getButtonText(), "Download");
+            panel.getRowButton (0).triggerClick();
+            ASSERT_TRUE (waitForEnd (panel.getRowButton (0)));
+            EXPECT_EQ (panel.getRowState (0).getText(), "installed");
+            EXPECT_EQ (panel.getRowButton (0).getButtonText(), "Installed");
+        }
+        EXPECT_TRUE (PresetManager::getPresetsFolder().getChildFile ("Drums - Rock Kit.xml").existsAsFile());
+
+        SoundsPanel reopened (processor, catalog);
+        EXPECT_EQ (reopened.getRowButton (0).getButtonText(), "Installed");
+        EXPECT_FALSE (reopened.getRowButton (0).isEnabled());
+        EXPECT_EQ (server.requests().size(), 1u);
+    }
+
+    // A FreePats pack laid out as its publisher packs it (a folder named after the archive, the
+    // instrument at its top, FLAC samples below it, a read-me), served under its catalogue file name:
+    // its catalogue row installs it and the preset it becomes plays at the pitch of its keys.
+    TEST_F (SoundsPanelTest, AFreePatsPackFromTheCatalogueInstallsAndPlays)
+    {
+        const auto& catalog = getCatalog();
+        const auto entry = std::find_if (catalog.begin(), catalog.end(),
+                                         [] (const CatalogItem& item) { return item.name == "Finger Bass (FreePats)"; });
+        ASSERT_NE (entry, catalog.end());
+        const auto fileName = entry->url.fromLastOccurrenceOf ("/", false, false);
+        ASSERT_EQ (fileName, "FingerBassYR-SFZ+FLAC-20190930.7z");
+
+        TempFolder staging ("ambrel-freepats");
+        const auto top = staging.child ("pack").getChildFile (fileName.upToLastOccurrenceOf (".7z", false, false));
+        const auto sample = top.getChildFile ("samples/A2.flac");
+        sample.getParentDirectory().createDirectory();
+        {
+            juce::FlacAudioFormat flac;
+            auto stream = sample.createOutputStream();
+            ASSERT_NE (stream, nullptr);
+            std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream.get(), 44100.0, 1, 24, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            stream.release();
+            const auto tone = testing_support::makeSine (110.0, 44100.0, 88200, 0.5f);
+            writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+        }
+        top.getChildFile ("FingerBassYR.sfz").replaceWithText ("<region> sample=samples/A2.flac lokey=28 hikey=67 pitch_keycenter=45\n");
+        top.getChildFile ("readme.txt").replaceWithText ("Finger bass, licence CC0.\nhttps://freepats.zenvoid.org/ElectricGuitar/clean-electric-bass.html\n");
+
+        LocalHttpServer server;
+        server.setReply ({ 200, archiveOf (staging.child ("pack"), staging.child (fileName)) });
+        auto local = *entry;
+        local.url = server.baseUrl() + "/" + fileName;
+        SoundsPanel panel (processor, { local });
+        panel.getRowButton (0).triggerClick();
+        ASSERT_TRUE (waitForEnd (panel.getRowButton (0)));
+        ASSERT_EQ (panel.getRowState (0).getText(), "installed");
+        EXPECT_EQ (server.requests().at (0).target, "/" + fileName.toStdString());
+
+        const juce::String preset ("Basses - Electric Bass");
+        ASSERT_TRUE (PresetManager::getPresetsFolder().getChildFile (preset + ".xml").existsAsFile());
+        EXPECT_TRUE (processor.presetManager.isPresetDistributable (preset));
+        EXPECT_EQ (processor.presetManager.getPresetInfo (preset).source,
+                   "https://freepats.zenvoid.org/ElectricGuitar/clean-electric-bass.html");
+
+        processor.presetManager.loadPreset (preset);
+        ASSERT_TRUE (panel_testing::waitForSamples (processor));
+        processor.prepareToPlay (44100.0, 480);
+        const auto played = testing_support::renderOffline (processor, 2, 24000, 480, [] (juce::MidiBuffer& midi, int start, int)
+        {
+            if (start == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 57, 1.0f), 0);
+        });
+        EXPECT_GT (testing_support::peakOf (played.audio, 4800, 9600), 0.01f);
+        EXPECT_NEAR (testing_support::measureFrequency (played.audio, 0, 4800, 9600, 44100.0), 220.0, 220.0 * 0.005);
     }
 
     TEST_F (SoundsPanelTest, APanelClosedDuringADownloadIgnoresItsCompletion)

@@ -1,0 +1,67 @@
+#include "content/DownloadReason.h"
+
+#include "content/ContentFiles.h"
+
+namespace DownloadReason
+{
+    namespace
+    {
+        constexpr int httpErrorExit = 22;
+        constexpr juce::int64 maxHeaderFileBytes = 256 * 1024;
+
+        struct CurlExit
+        {
+            int code;
+            const char* words;
+        };
+
+        constexpr CurlExit curlExits[] = {
+            { 1, "address curl cannot use" },
+            { 3, "address curl cannot use" },
+            { 5, "proxy not found" },
+            { 6, "host not found" },
+            { 7, "could not connect" },
+            { 18, "transfer cut short" },
+            { 23, "could not write the archive" },
+            { 28, "timed out" },
+            { 35, "secure connection failed" },
+            { 47, "too many redirects" },
+            { 52, "server sent nothing" },
+            { 56, "connection broken" },
+            { 60, "server certificate not trusted" },
+        };
+    }
+
+    juce::String forCurlExit (int exitCode, int httpStatus)
+    {
+        if (exitCode == httpErrorExit)
+            return httpStatus > 0 ? "server said " + juce::String (httpStatus) : juce::String ("server refused");
+
+        for (const auto& known : curlExits)
+            if (known.code == exitCode)
+                return known.words;
+        return "curl error " + juce::String (exitCode);
+    }
+
+    int lastHttpStatus (const juce::File& headerFile)
+    {
+        juce::String text;
+        if (! ContentFiles::readTextFile (headerFile, maxHeaderFileBytes, text))
+            return 0;
+
+        int status = 0;
+        for (const auto& line : juce::StringArray::fromLines (text))
+        {
+            if (! line.startsWith ("HTTP/"))
+                continue;
+            const auto code = line.fromFirstOccurrenceOf (" ", false, false).trimStart().substring (0, 3);
+            status = code.containsOnly ("0123456789") && code.length() == 3 ? code.getIntValue() : 0;
+        }
+        return status;
+    }
+
+    juce::String withReason (const juce::String& resultText, const juce::String& reason)
+    {
+        return resultText + " (" + reason + ")";
+    }
+}

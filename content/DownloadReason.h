@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Why a pack download failed, in words a user can act on. The words come from the tools' exit codes
+// and the server's status line, never from what the tools print.
+namespace DownloadReason
+{
+    inline const juce::String timedOut = "timed out";
+    inline const juce::String tooSmall = "too small to be an archive";
+    inline const juce::String notAnArchive = "not an archive bsdtar can read";
+    inline const juce::String nothingInside = "no SFZ or drum kit inside";
+
+    // curl's exit code (with --fail) in words; an HTTP error names the server's status when known
+    // (0: not known).
+    juce::String forCurlExit (int exitCode, int httpStatus);
+
+    // The status of the last response in a header file that curl wrote (--dump-header): after
+    // redirects, the one that ended the transfer. 0 when there is none.
+    int lastHttpStatus (const juce::File& headerFile);
+
+    // The result text with the reason after it: "Download failed. (server said 404)".
+    juce::String withReason (const juce::String& resultText, const juce::String& reason);
+}

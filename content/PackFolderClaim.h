@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Keeps a second download out of a pack folder while one runs: the two would share one archive file
+// and delete each other's files. Threads of this process are kept apart by a set of busy folders;
+// other processes (the standalone program and a host, or two hosts, share the Instruments folder) by
+// a record lock on a lock file beside the pack folder, which the system drops when a process dies.
+// The lock file stays afterwards: deleting it would let a process lock a file the others no longer see.
+class PackFolderClaim
+{
+public:
+    PackFolderClaim (const juce::File& instrumentsFolder, const juce::String& folderName);
+    ~PackFolderClaim();
+
+    bool isHeld() const noexcept { return held; }
+
+    static juce::File lockFileFor (const juce::File& instrumentsFolder, const juce::String& folderName);
+
+private:
+    juce::File packFolder;
+    juce::InterProcessLock processLock;
+    bool claimedInProcess = false;
+    bool held = false;
+
+    JUCE_DECLARE_NON_COPYABLE (PackFolderClaim)
+};
