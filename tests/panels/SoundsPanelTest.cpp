@@ -156,7 +156,9 @@ namespace
             }
             // Only Salamander is installed here: every other row's button works exactly when it has an address.
             if (row > 0)
+            {
                 EXPECT_EQ (panel.getRowButton (row).isEnabled(), item.url.isNotEmpty()) << item.name;
+            }
             if (item.url.isEmpty())
             {
                 EXPECT_EQ (panel.getRowState (row).getText(), "no address") << item.name;
