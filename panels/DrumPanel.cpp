@@ -333,10 +333,17 @@ void DrumPanel::loadSample()
                                  FileChooserLauncher::openFile, [this, &info] (const juce::File& file) {
                                      if (file == juce::File() || file.isDirectory())
                                          return;
-                                     emptyPad (info.note);
-                                     processor.addZoneFromFile (file.getFullPathName(), info.note, info.note, info.note);
-                                     setStatus ("Loaded " + file.getFileNameWithoutExtension() + " on "
-                                                + juce::String (info.name));
+                                     // The pad keeps its sample until the new one has been read.
+                                     const auto previous = processor.getZonesForNote (info.note);
+                                     const auto name = file.getFileNameWithoutExtension();
+                                     if (processor.addZoneFromFile (file.getFullPathName(), info.note, info.note, info.note) < 0)
+                                     {
+                                         setStatus ("Could not read " + name + " as audio");
+                                         return;
+                                     }
+                                     for (auto index = previous.rbegin(); index != previous.rend(); ++index)
+                                         processor.removeZone (*index);
+                                     setStatus ("Loaded " + name + " on " + juce::String (info.name));
                                      repaint();
                                  });
 }
