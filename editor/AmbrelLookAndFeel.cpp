@@ -147,6 +147,15 @@ float AmbrelLookAndFeel::toggleFontHeight (const juce::String& text, int buttonW
     return juce::jmax (smallestToggleFontHeight, height * available / needed);
 }
 
+bool AmbrelLookAndFeel::toggleTextFits (const juce::String& text, int buttonWidth, int buttonHeight)
+{
+    const auto available = (float) (buttonWidth - toggleTextInset (frameworkToggleFontHeight (buttonHeight))
+                                    - toggleTextRightMargin);
+    const float squeezed = juce::Font (smallestToggleFontHeight).getStringWidthFloat (text)
+                           * juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    return available > 0.0f && squeezed <= available;
+}
+
 void AmbrelLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
                                           bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
@@ -156,6 +165,11 @@ void AmbrelLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     const float tickWidth = frameworkHeight * 1.1f;
     drawTickBox (g, button, 4.0f, ((float) button.getHeight() - tickWidth) * 0.5f, tickWidth, tickWidth,
                  button.getToggleState(), button.isEnabled(), shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+
+    // A switch too narrow for its word even at the smallest size shows the tick box alone; the page
+    // writes the word beside it.
+    if (! toggleTextFits (button.getButtonText(), button.getWidth(), button.getHeight()))
+        return;
 
     g.setColour (button.findColour (juce::ToggleButton::textColourId));
     g.setFont (toggleFontHeight (button.getButtonText(), button.getWidth(), button.getHeight()));

@@ -35,6 +35,8 @@ public:
     // The font height a switch's text is drawn with: the framework's height for the button, made
     // smaller (down to 9 points) when the word would not fit beside the tick even squeezed.
     static float toggleFontHeight (const juce::String& text, int buttonWidth, int buttonHeight);
+    // Whether a switch of that size has room for its word beside the tick, squeezed at the smallest size.
+    static bool toggleTextFits (const juce::String& text, int buttonWidth, int buttonHeight);
     // Where a vertical fader of that track draws a cap image of that size.
     static juce::Rectangle<float> faderCapArea (int x, int y, int width, int height, float sliderPos,
                                                 juce::Point<int> imageSize);

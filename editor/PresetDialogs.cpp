@@ -61,6 +61,39 @@ namespace
         window.addButton (okText, 1);
         window.addButton ("Cancel", 0);
     }
+
+    // The framework sets the buttons at 95% of the window's height, which in a window of many fields
+    // lands them on the last field: the window grows and the buttons go below the fields.
+    void placeButtonsBelowFields (juce::AlertWindow& window)
+    {
+        constexpr int gap = 16;
+        int fieldsBottom = 0;
+        std::vector<juce::Component*> buttons;
+        for (auto* child : window.getChildren())
+        {
+            if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+                buttons.push_back (child);
+            else if (dynamic_cast<juce::TextEditor*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr)
+                fieldsBottom = juce::jmax (fieldsBottom, child->getBottom());
+        }
+        if (buttons.empty())
+            return;
+
+        const int buttonsTop = juce::jmax (fieldsBottom + gap, buttons.front()->getY());
+        if (buttonsTop == buttons.front()->getY())
+            return;
+        window.setBounds (window.getBounds().withSizeKeepingCentre (window.getWidth(),
+                                                                    buttonsTop + buttons.front()->getHeight() + gap));
+        for (auto* button : buttons)
+            button->setTopLeftPosition (button->getX(), buttonsTop);
+    }
+}
+
+PresetDialogs::~PresetDialogs()
+{
+    for (auto& window : styledWindows)
+        if (window != nullptr)
+            window->setLookAndFeel (nullptr);
 }
 
 PresetDialogs::PresetDialogs (juce::Component& editorToUse, PresetManager& library, std::atomic<bool>& reset, Hooks hooksToUse)
@@ -72,6 +105,15 @@ void PresetDialogs::showTextDialog (std::shared_ptr<juce::AlertWindow> window,
                                     std::function<void (juce::AlertWindow&, int)> completion)
 {
     auto* shown = window.get();
+    if (editor != nullptr)
+    {
+        shown->setLookAndFeel (&editor->getLookAndFeel());
+        styledWindows.erase (std::remove_if (styledWindows.begin(), styledWindows.end(),
+                                             [] (const auto& window) { return window == nullptr; }),
+                             styledWindows.end());
+        styledWindows.emplace_back (shown);
+    }
+    placeButtonsBelowFields (*shown);
     shown->enterModalState (true, juce::ModalCallbackFunction::create (
         [this, owner = editor, window = std::move (window), completion = std::move (completion)] (int result) {
             if (owner != nullptr)
