@@ -199,6 +199,15 @@ void AmbrelLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, 
     g.fillPath (arrow);
 }
 
+void AmbrelLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    // The text runs up to the arrow this look draws (18 to 10 pixels from the right edge), so a
+    // narrow box keeps its text readable instead of shrinking it to a few pixels.
+    constexpr int arrowSpace = 20;
+    label.setBounds (1, 1, juce::jmax (box.getWidth() - arrowSpace, 0), juce::jmax (box.getHeight() - 2, 0));
+    label.setFont (getComboBoxFont (box));
+}
+
 void AmbrelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     g.fillAll (label.findColour (juce::Label::backgroundColourId));

@@ -7,6 +7,9 @@ namespace
 {
     constexpr const char* groupSeparator = " - ";
 
+    constexpr juce::uint32 dialogBackground = 0xff1a1410, dialogText = 0xffd0b880, dialogOutline = 0xffd4a555;
+    constexpr juce::uint32 fieldBackground = 0xff120e0a, fieldOutline = 0xff3a2a1a, fieldFocusedOutline = 0xff5a4a2a;
+
     const juce::StringArray typeChoices { "All",   "Lead", "Pad",  "Strings", "Organ", "Bass", "Keys",  "Pluck", "Guitar",
                                           "Piano", "Stab", "Bell", "Arp",     "Brass", "Atmos", "Texture", "Drum" };
     const juce::StringArray genreChoices { "Rock", "Pop",  "Rap",   "Trap",       "Jazz",  "Classical",
@@ -87,6 +90,23 @@ namespace
         for (auto* button : buttons)
             button->setTopLeftPosition (button->getX(), buttonsTop);
     }
+
+    // The window and its fields in the instrument's colours rather than the framework's blue-grey; the
+    // look and feel they take from the editor draws the combos and buttons.
+    void colourLikeTheEditor (juce::AlertWindow& window)
+    {
+        window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (dialogBackground));
+        window.setColour (juce::AlertWindow::textColourId, juce::Colour (dialogText));
+        window.setColour (juce::AlertWindow::outlineColourId, juce::Colour (dialogOutline));
+        for (auto* child : window.getChildren())
+            if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+            {
+                field->setColour (juce::TextEditor::backgroundColourId, juce::Colour (fieldBackground));
+                field->setColour (juce::TextEditor::textColourId, juce::Colour (dialogText));
+                field->setColour (juce::TextEditor::outlineColourId, juce::Colour (fieldOutline));
+                field->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (fieldFocusedOutline));
+            }
+    }
 }
 
 PresetDialogs::~PresetDialogs()
@@ -108,6 +128,7 @@ void PresetDialogs::showTextDialog (std::shared_ptr<juce::AlertWindow> window,
     if (editor != nullptr)
     {
         shown->setLookAndFeel (&editor->getLookAndFeel());
+        colourLikeTheEditor (*shown);
         styledWindows.erase (std::remove_if (styledWindows.begin(), styledWindows.end(),
                                              [] (const auto& window) { return window == nullptr; }),
                              styledWindows.end());

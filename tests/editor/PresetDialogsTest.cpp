@@ -161,6 +161,7 @@ TEST_F (PresetDialogsTest, GeneratorDialogShowsEveryFieldAndItsButtonsApart)
 {
     auto& window = openDialog ("Generate");
     EXPECT_NE (dynamic_cast<AmbrelLookAndFeel*> (&window.getLookAndFeel()), nullptr);
+    EXPECT_EQ (window.findColour (juce::AlertWindow::backgroundColourId), juce::Colour (0xff1a1410));
 
     // Each field with the label the window writes above it.
     std::vector<juce::Rectangle<int>> fields;
