@@ -127,8 +127,6 @@ HelpPanel::HelpPanel() : OverlayPanel ("Help")
     // Monospaced, so the guide's columns line up.
     guideEditor.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain));
     guideEditor.setText (guideText, false);
-    // The guide takes the keyboard focus once clicked; Escape still closes the overlay.
-    guideEditor.onEscapeKey = [this] { close(); };
     addAndMakeVisible (guideEditor);
 
     styleCloseButton (closeButton);

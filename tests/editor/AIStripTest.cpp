@@ -312,18 +312,27 @@ TEST_F (AIStripTest, AnOutcomeAfterTheEditorClosedChangesNoEditor)
     EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("DETUNE")->load(), 0.5f);
 }
 
-// The whole instrument: the prompt's Return key reaches the service, and a reply that sets MODE to
-// Drum leaves the editor on the Drum mode.
-TEST (AIStripInTheEditorTest, AGeneratedDrumPresetSwitchesTheEditorsMode)
+namespace
 {
-    TempFolder dataHome { "ambrel-strip-editor" };
-    ScopedEnvironment dataHomeVariable { "XDG_DATA_HOME", dataHome.get().getFullPathName().toRawUTF8() };
-    LocalHttpServer server;
-    ScopedEnvironment endpointVariable { "AMBREL_AI_ENDPOINT", server.baseUrl().toRawUTF8() };
-    ASSERT_TRUE (ApiKeyFile::saveApiKey (storedKey));
-    server.setReply ({ 200, messagesServiceReply ("Here: {\"MODE\": 2}") });
+    // The whole instrument, with a stored key and its own service on 127.0.0.1.
+    class AIStripInTheEditorTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { ASSERT_TRUE (ApiKeyFile::saveApiKey (storedKey)); }
 
-    AmbrelProcessor processor;
+        TempFolder dataHome { "ambrel-strip-editor" };
+        ScopedEnvironment dataHomeVariable { "XDG_DATA_HOME", dataHome.get().getFullPathName().toRawUTF8() };
+        LocalHttpServer server;
+        ScopedEnvironment endpointVariable { "AMBREL_AI_ENDPOINT", server.baseUrl().toRawUTF8() };
+        AmbrelProcessor processor;
+    };
+}
+
+// The prompt's Return key reaches the service, and a reply that sets MODE to Drum leaves the editor
+// on the Drum mode.
+TEST_F (AIStripInTheEditorTest, AGeneratedDrumPresetSwitchesTheEditorsMode)
+{
+    server.setReply ({ 200, messagesServiceReply ("Here: {\"MODE\": 2}") });
     AmbrelEditor editor (processor);
     juce::TextEditor* prompt = nullptr;
     juce::Label* status = nullptr;
@@ -353,16 +362,9 @@ TEST (AIStripInTheEditorTest, AGeneratedDrumPresetSwitchesTheEditorsMode)
 
 // A reply that sets MODE to Sampler shows the whole Sampler page: every control the page moves
 // into its own sections is there, where the page puts it, as after a click on the Sampler tab.
-TEST (AIStripInTheEditorTest, AGeneratedSamplerPresetShowsTheWholeSamplerPage)
+TEST_F (AIStripInTheEditorTest, AGeneratedSamplerPresetShowsTheWholeSamplerPage)
 {
-    TempFolder dataHome { "ambrel-strip-sampler" };
-    ScopedEnvironment dataHomeVariable { "XDG_DATA_HOME", dataHome.get().getFullPathName().toRawUTF8() };
-    LocalHttpServer server;
-    ScopedEnvironment endpointVariable { "AMBREL_AI_ENDPOINT", server.baseUrl().toRawUTF8() };
-    ASSERT_TRUE (ApiKeyFile::saveApiKey (storedKey));
     server.setReply ({ 200, messagesServiceReply ("{\"MODE\": 1, \"REVERB_MIX\": 0.3}") });
-
-    AmbrelProcessor processor;
     const auto low = dataHome.child ("Cello C2.wav"), high = dataHome.child ("Cello C4.wav");
     testing_support::writeWav (low, testing_support::makeSine (65.4, 44100.0, 44100, 0.6f), 44100.0);
     testing_support::writeWav (high, testing_support::makeSine (261.6, 44100.0, 44100, 0.6f), 44100.0);
