@@ -191,7 +191,11 @@ void DrumPanel::setPadLevelFromX (int pad, int x)
 
 void DrumPanel::emptyPad (int note)
 {
-    const auto indices = processor.getZonesForNote (note);
+    removeZones (processor.getZonesForNote (note));
+}
+
+void DrumPanel::removeZones (const std::vector<int>& indices)
+{
     for (auto index = indices.rbegin(); index != indices.rend(); ++index)
         processor.removeZone (*index);
 }
@@ -341,8 +345,7 @@ void DrumPanel::loadSample()
                                          setStatus ("Could not read " + name + " as audio");
                                          return;
                                      }
-                                     for (auto index = previous.rbegin(); index != previous.rend(); ++index)
-                                         processor.removeZone (*index);
+                                     removeZones (previous);
                                      setStatus ("Loaded " + name + " on " + juce::String (info.name));
                                      repaint();
                                  });

@@ -178,8 +178,10 @@ TEST (HelpPanel, EveryControlTheGuideNamesIsOnTheInstrument)
 TEST (HelpPanel, GuideIsSetInAMonospacedFont)
 {
     HelpPanel panel;
+    panel.setBounds (0, 0, 1280, 900);
     const auto font = findOnly<juce::TextEditor> (panel)->getFont();
     EXPECT_FLOAT_EQ (font.getStringWidthFloat ("iiiiiiiiii"), font.getStringWidthFloat ("MMMMMMMMMM"));
+    EXPECT_TRUE (writeSnapshot (snapshot (panel), "help-guide.png"));
 }
 
 // The splash counts the oscillator's waveforms as the OSC 1 choice offers them.
