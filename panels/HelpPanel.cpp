@@ -14,7 +14,7 @@ PRESET BAR (top)
   Save          store the current sound under a name ("Group - Name")
   Edit          rename the selected preset or move it to another group
   Del           delete the selected preset (asks first)
-  Star          mark a favourite; favourites survive generating and clearing
+  Star          mark a favourite; favourites survive generating new presets
   Manage        rename or move to a group, delete a whole group, clear all
                 sample presets or all drum kits
   Generate      the preset generator: how many, a free-text vibe ("dark
