@@ -130,7 +130,7 @@ void PresetDialogs::showTextDialog (std::shared_ptr<juce::AlertWindow> window,
         shown->setLookAndFeel (&editor->getLookAndFeel());
         colourLikeTheEditor (*shown);
         styledWindows.erase (std::remove_if (styledWindows.begin(), styledWindows.end(),
-                                             [] (const auto& window) { return window == nullptr; }),
+                                             [] (const auto& open) { return open == nullptr; }),
                              styledWindows.end());
         styledWindows.emplace_back (shown);
     }
