@@ -94,7 +94,7 @@ void AIStrip::handleAIResult (bool success, const juce::String& message)
     }
 
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (success ? successColour : failureColour));
-    statusLabel.setText (message, juce::dontSendNotification);
+    showOutcome (message);
 
     if (message == AIReplyParser::invalidApiKey)
         showApiKeyDialog();
@@ -114,10 +114,36 @@ void AIStrip::showApiKeyDialog()
 void AIStrip::showKeySaving (ApiKeyDialog::Outcome outcome)
 {
     if (outcome == ApiKeyDialog::Outcome::saved)
-        statusLabel.setText (keySaved, juce::dontSendNotification);
+        showOutcome (keySaved);
     if (outcome == ApiKeyDialog::Outcome::refused)
     {
         statusLabel.setColour (juce::Label::textColourId, juce::Colour (failureColour));
-        statusLabel.setText (keyRefused, juce::dontSendNotification);
+        showOutcome (keyRefused);
     }
+}
+
+void AIStrip::showOutcome (const juce::String& text)
+{
+    statusLabel.setText (text, juce::dontSendNotification);
+    outcomeShownAtMs = juce::Time::getMillisecondCounter();
+    outcomeShown = true;
+    summaryShown = false;
+}
+
+void AIStrip::showSummary (const juce::String& summary, juce::uint32 nowMs)
+{
+    if (outcomeShown && nowMs - outcomeShownAtMs < outcomeHoldMs)
+        return;
+    outcomeShown = false;
+    summaryShown = true;
+    statusLabel.setColour (juce::Label::textColourId, juce::Colour (statusColour));
+    statusLabel.setText (summary, juce::dontSendNotification);
+}
+
+void AIStrip::clearSummary()
+{
+    if (! summaryShown)
+        return;
+    summaryShown = false;
+    statusLabel.setText ({}, juce::dontSendNotification);
 }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/ApiKeyDialog.h"
+#include "editor/PrimaryClickButton.h"
 #include "presets/AIPresetGenerator.h"
 
 #include <functional>
@@ -34,18 +35,29 @@ public:
     // The key dialog; its outcome shows in the status line while the strip exists.
     void showApiKeyDialog();
 
+    // The Sampler page's zone summary, in the line's own colour; an outcome shown less than
+    // outcomeHoldMs before nowMs (the millisecond counter) stays instead, so it can be read.
+    void showSummary (const juce::String& summary, juce::uint32 nowMs);
+    // Leaving the Sampler page takes its summary away; an outcome stays.
+    void clearSummary();
+    static constexpr juce::uint32 outcomeHoldMs = 5000;
+
     // After a success, once the parameters are applied: the mode may have changed.
     std::function<void()> onPresetGenerated;
 
     juce::TextEditor promptEditor;
-    juce::TextButton aiGenerateButton;
+    PrimaryClickButton aiGenerateButton;
     juce::Label statusLabel;
 
 private:
     void showKeySaving (ApiKeyDialog::Outcome outcome);
+    void showOutcome (const juce::String& text);
 
     juce::Component& owner;
     AIPresetGenerator& generator;
+    juce::uint32 outcomeShownAtMs = 0;
+    bool outcomeShown = false;
+    bool summaryShown = false;
 
     JUCE_DECLARE_NON_COPYABLE (AIStrip)
 };

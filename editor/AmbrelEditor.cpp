@@ -396,6 +396,8 @@ void AmbrelEditor::selectMode (int mode)
 
 void AmbrelEditor::modeChanged()
 {
+    // Every change of mode ends here: the Sampler page shows its controls only through its layout,
+    // so a page switch without the layout pass would leave it half empty.
     updateModeVisibility();
     resized();
     repaint();
@@ -539,6 +541,8 @@ void AmbrelEditor::buildToggleControl (const ControlSpec& spec)
                                                                                            : toggleTickColour));
     button.setTooltip (spec.tooltip);
     addAndMakeVisible (button);
+    styleCaption (control->caption, spec.caption, captionFontHeight, captionColour);
+    control->caption.setVisible (false);
     if (ambrelProcessor.parameters.getParameter (spec.parameterId) != nullptr)
         control->attachment = std::make_unique<ButtonAttachment> (ambrelProcessor.parameters, spec.parameterId,
                                                                   button);
@@ -571,7 +575,7 @@ void AmbrelEditor::matchSample()
                                          return;
                                      // The matched patch is now the current preset, in Synth mode.
                                      refreshPresetList();
-                                     updateModeVisibility();
+                                     modeChanged();
                                  });
 }
 
@@ -656,8 +660,8 @@ void AmbrelEditor::buildModWheel()
 
 void AmbrelEditor::buildAIStrip()
 {
-    // A generated preset may have changed MODE; the layout follows the mode.
-    aiStrip.onPresetGenerated = [this] { updateModeVisibility(); };
+    // A generated preset may have changed MODE: the page is rebuilt and laid out as a tab click does.
+    aiStrip.onPresetGenerated = [this] { modeChanged(); };
 }
 
 void AmbrelEditor::finishFaders()
@@ -712,6 +716,8 @@ void AmbrelEditor::updateModeVisibility()
     sampleReverseToggle.setVisible (sampler);
     sampleOneShotToggle.setVisible (sampler);
     restyleEqKnobs (sampler);
+    if (! sampler)
+        aiStrip.clearSummary();
 
     setAdvancedVisible (synth);
     setModMatrixVisible (synth);
@@ -730,7 +736,10 @@ void AmbrelEditor::updateModeVisibility()
         }
     for (auto& control : toggleControls)
         if (control->spec.group == ControlGroup::synthPage)
+        {
             control->button.setVisible (synth);
+            control->caption.setVisible (false);
+        }
     vuMeter.setVisible (synth);
     matchSampleButton.setVisible (synth);
     tremoloRateLabel.setVisible (synth);
@@ -810,8 +819,8 @@ void AmbrelEditor::updateDelayTimeLabel()
     const bool sync = delaySyncControl->button.getToggleState();
     delayTimeControl->caption.setText (sync ? "BEATS" : "TIME", juce::dontSendNotification);
 
-    // Outside the Synth page the beats knob never shows, and the time knob is the page's business.
-    if (currentMode() != synthMode)
+    // The Synth and Sampler pages show the time knob or, while synced, the beats knob in its place.
+    if (currentMode() != synthMode && currentMode() != samplerMode)
     {
         delayDivisionControl->slider.setVisible (false);
         return;
@@ -851,8 +860,26 @@ void AmbrelEditor::timerCallback()
         }
     }
 
+    showZonesIfChanged();
+    // The tint also follows the engine the audio thread plays, which may change after the zones did.
+    if (ambrelProcessor.getMappedNotes() != keyboard.mappedNotes)
+        showMappedNotes();
+
     if (currentMode() == samplerMode)
-        showSamplerStatus (SamplerStatusLine::describe (ambrelProcessor.zones, ambrelProcessor.getSampleRate()));
+        aiStrip.showSummary (SamplerStatusLine::describe (ambrelProcessor.zones, ambrelProcessor.getSampleRate()),
+                             juce::Time::getMillisecondCounter());
+}
+
+void AmbrelEditor::showZonesIfChanged()
+{
+    // Every change of the zones, whoever makes it (a preset, the host's state, an import), starts a
+    // new loader generation: the zone list follows it.
+    const int generation = ambrelProcessor.getLoaderGeneration();
+    if (generation == shownLoaderGeneration)
+        return;
+    shownLoaderGeneration = generation;
+    if (samplerPanel != nullptr)
+        samplerPanel->refreshZoneList();
 }
 
 void AmbrelEditor::startPromoShotsIfAsked()
@@ -995,11 +1022,6 @@ void AmbrelEditor::loadPromoPreset (const juce::String& name)
     refreshPresetList();
 }
 
-void AmbrelEditor::showSamplerStatus (const juce::String& text)
-{
-    aiStrip.statusLabel.setText (text, juce::dontSendNotification);
-}
-
 void AmbrelEditor::paint (juce::Graphics& g)
 {
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff1a1410), 0.0f, juce::Colour (0xff120e0a),
@@ -1075,7 +1097,10 @@ juce::Component* AmbrelEditor::movedControl (const SamplerPlacement& placement, 
             return &control->combo;
     for (auto& control : toggleControls)
         if (control->spec.parameterId == placement.parameterId)
+        {
+            caption = &control->caption;
             return &control->button;
+        }
     return nullptr;
 }
 
@@ -1132,6 +1157,7 @@ void AmbrelEditor::layOutSamplerPage()
         }
     }
 
+    updateDelayTimeLabel();
     vuMeter.setBounds (SamplerPageLayout::vuMeter);
     vuMeter.setVisible (true);
     aiStrip.statusLabel.setBounds (SamplerPageLayout::aiStatusLine);
@@ -1168,7 +1194,10 @@ void AmbrelEditor::layOutTableControls()
         control->combo.setBounds (control->spec.bounds);
     }
     for (auto& control : toggleControls)
+    {
+        control->caption.setBounds ({});
         control->button.setBounds (control->spec.bounds);
+    }
 }
 
 void AmbrelEditor::layOutLowerStrip()

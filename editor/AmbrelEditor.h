@@ -103,7 +103,6 @@ private:
     void buildModMatrixPanel();
     void buildWidgets();
     void buildModWheel();
-    void showSamplerStatus (const juce::String& text);
     void finishFaders();
     void showOverlay (juce::Component& overlay);
     void startPromoShotsIfAsked();
@@ -131,6 +130,7 @@ private:
     void runGenerator (const GeneratorOptions& options);
     void refreshAfterPresetStep();
     void showMappedNotes();
+    void showZonesIfChanged();
 
     int currentMode() const { return modeCombo.getSelectedId(); }
     void selectMode (int mode);
@@ -194,6 +194,8 @@ private:
     std::unique_ptr<WaveformView> waveformView;
 
     // Advanced controls are shown and hidden together; the modulation panel beside them.
+    // The loader generation whose zones the zone list and the keyboard show.
+    int shownLoaderGeneration = -1;
     bool advancedVisible = false;
     bool modMatrixVisible = false;
     std::unique_ptr<ModMatrixPanel> modMatrixPanel;

@@ -147,6 +147,15 @@ float AmbrelLookAndFeel::toggleFontHeight (const juce::String& text, int buttonW
     return juce::jmax (smallestToggleFontHeight, height * available / needed);
 }
 
+bool AmbrelLookAndFeel::toggleTextFits (const juce::String& text, int buttonWidth, int buttonHeight)
+{
+    const auto available = (float) (buttonWidth - toggleTextInset (frameworkToggleFontHeight (buttonHeight))
+                                    - toggleTextRightMargin);
+    const float squeezed = juce::Font (smallestToggleFontHeight).getStringWidthFloat (text)
+                           * juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    return available > 0.0f && squeezed <= available;
+}
+
 void AmbrelLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
                                           bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
@@ -156,6 +165,11 @@ void AmbrelLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     const float tickWidth = frameworkHeight * 1.1f;
     drawTickBox (g, button, 4.0f, ((float) button.getHeight() - tickWidth) * 0.5f, tickWidth, tickWidth,
                  button.getToggleState(), button.isEnabled(), shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+
+    // A switch too narrow for its word even at the smallest size shows the tick box alone; the page
+    // writes the word beside it.
+    if (! toggleTextFits (button.getButtonText(), button.getWidth(), button.getHeight()))
+        return;
 
     g.setColour (button.findColour (juce::ToggleButton::textColourId));
     g.setFont (toggleFontHeight (button.getButtonText(), button.getWidth(), button.getHeight()));
@@ -183,6 +197,15 @@ void AmbrelLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, 
     arrow.addTriangle (w - 18.0f, midY - 3.0f, w - 10.0f, midY - 3.0f, w - 14.0f, midY + 3.0f);
     g.setColour (box.findColour (juce::ComboBox::arrowColourId));
     g.fillPath (arrow);
+}
+
+void AmbrelLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    // The text runs up to the arrow this look draws (18 to 10 pixels from the right edge), so a
+    // narrow box keeps its text readable instead of shrinking it to a few pixels.
+    constexpr int arrowSpace = 20;
+    label.setBounds (1, 1, juce::jmax (box.getWidth() - arrowSpace, 0), juce::jmax (box.getHeight() - 2, 0));
+    label.setFont (getComboBoxFont (box));
 }
 
 void AmbrelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)

@@ -23,6 +23,7 @@ public:
                            bool shouldDrawButtonAsDown) override;
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     void drawLabel (juce::Graphics&, juce::Label&) override;
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
                            float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
@@ -35,6 +36,8 @@ public:
     // The font height a switch's text is drawn with: the framework's height for the button, made
     // smaller (down to 9 points) when the word would not fit beside the tick even squeezed.
     static float toggleFontHeight (const juce::String& text, int buttonWidth, int buttonHeight);
+    // Whether a switch of that size has room for its word beside the tick, squeezed at the smallest size.
+    static bool toggleTextFits (const juce::String& text, int buttonWidth, int buttonHeight);
     // Where a vertical fader of that track draws a cap image of that size.
     static juce::Rectangle<float> faderCapArea (int x, int y, int width, int height, float sliderPos,
                                                 juce::Point<int> imageSize);

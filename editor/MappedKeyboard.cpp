@@ -1,4 +1,5 @@
 #include "editor/MappedKeyboard.h"
+#include "editor/MidiNoteName.h"
 
 void MappedKeyboard::drawWhiteNote (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area, bool isDown,
                                     bool isOver, juce::Colour lineColour, juce::Colour textColour)
@@ -20,4 +21,9 @@ void MappedKeyboard::drawBlackNote (int midiNoteNumber, juce::Graphics& g, juce:
         g.setColour (juce::Colour (blackKeyTint));
         g.fillRect (area);
     }
+}
+
+juce::String MappedKeyboard::getWhiteNoteText (int midiNoteNumber)
+{
+    return midiNoteNumber % 12 == 0 ? midiNoteName (midiNoteNumber) : juce::String();
 }

@@ -20,4 +20,8 @@ public:
                         juce::Colour lineColour, juce::Colour textColour) override;
     void drawBlackNote (int midiNoteNumber, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver,
                         juce::Colour noteFillColour) override;
+
+    // Each C is named as the rest of the instrument names notes (60 is "C4"), not by the framework's
+    // default octave numbering.
+    juce::String getWhiteNoteText (int midiNoteNumber) override;
 };

@@ -7,6 +7,9 @@ namespace
 {
     constexpr const char* groupSeparator = " - ";
 
+    constexpr juce::uint32 dialogBackground = 0xff1a1410, dialogText = 0xffd0b880, dialogOutline = 0xffd4a555;
+    constexpr juce::uint32 fieldBackground = 0xff120e0a, fieldOutline = 0xff3a2a1a, fieldFocusedOutline = 0xff5a4a2a;
+
     const juce::StringArray typeChoices { "All",   "Lead", "Pad",  "Strings", "Organ", "Bass", "Keys",  "Pluck", "Guitar",
                                           "Piano", "Stab", "Bell", "Arp",     "Brass", "Atmos", "Texture", "Drum" };
     const juce::StringArray genreChoices { "Rock", "Pop",  "Rap",   "Trap",       "Jazz",  "Classical",
@@ -61,6 +64,56 @@ namespace
         window.addButton (okText, 1);
         window.addButton ("Cancel", 0);
     }
+
+    // The framework sets the buttons at 95% of the window's height, which in a window of many fields
+    // lands them on the last field: the window grows and the buttons go below the fields.
+    void placeButtonsBelowFields (juce::AlertWindow& window)
+    {
+        constexpr int gap = 16;
+        int fieldsBottom = 0;
+        std::vector<juce::Component*> buttons;
+        for (auto* child : window.getChildren())
+        {
+            if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+                buttons.push_back (child);
+            else if (dynamic_cast<juce::TextEditor*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr)
+                fieldsBottom = juce::jmax (fieldsBottom, child->getBottom());
+        }
+        if (buttons.empty())
+            return;
+
+        const int buttonsTop = juce::jmax (fieldsBottom + gap, buttons.front()->getY());
+        if (buttonsTop == buttons.front()->getY())
+            return;
+        window.setBounds (window.getBounds().withSizeKeepingCentre (window.getWidth(),
+                                                                    buttonsTop + buttons.front()->getHeight() + gap));
+        for (auto* button : buttons)
+            button->setTopLeftPosition (button->getX(), buttonsTop);
+    }
+
+    // The window and its fields in the instrument's colours rather than the framework's blue-grey; the
+    // look and feel they take from the editor draws the combos and buttons.
+    void colourLikeTheEditor (juce::AlertWindow& window)
+    {
+        window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (dialogBackground));
+        window.setColour (juce::AlertWindow::textColourId, juce::Colour (dialogText));
+        window.setColour (juce::AlertWindow::outlineColourId, juce::Colour (dialogOutline));
+        for (auto* child : window.getChildren())
+            if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+            {
+                field->setColour (juce::TextEditor::backgroundColourId, juce::Colour (fieldBackground));
+                field->setColour (juce::TextEditor::textColourId, juce::Colour (dialogText));
+                field->setColour (juce::TextEditor::outlineColourId, juce::Colour (fieldOutline));
+                field->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (fieldFocusedOutline));
+            }
+    }
+}
+
+PresetDialogs::~PresetDialogs()
+{
+    for (auto& window : styledWindows)
+        if (window != nullptr)
+            window->setLookAndFeel (nullptr);
 }
 
 PresetDialogs::PresetDialogs (juce::Component& editorToUse, PresetManager& library, std::atomic<bool>& reset, Hooks hooksToUse)
@@ -72,6 +125,16 @@ void PresetDialogs::showTextDialog (std::shared_ptr<juce::AlertWindow> window,
                                     std::function<void (juce::AlertWindow&, int)> completion)
 {
     auto* shown = window.get();
+    if (editor != nullptr)
+    {
+        shown->setLookAndFeel (&editor->getLookAndFeel());
+        colourLikeTheEditor (*shown);
+        styledWindows.erase (std::remove_if (styledWindows.begin(), styledWindows.end(),
+                                             [] (const auto& open) { return open == nullptr; }),
+                             styledWindows.end());
+        styledWindows.emplace_back (shown);
+    }
+    placeButtonsBelowFields (*shown);
     shown->enterModalState (true, juce::ModalCallbackFunction::create (
         [this, owner = editor, window = std::move (window), completion = std::move (completion)] (int result) {
             if (owner != nullptr)

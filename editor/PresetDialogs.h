@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 class PresetManager;
 
@@ -27,6 +28,7 @@ public:
     };
 
     PresetDialogs (juce::Component& editor, PresetManager& presets, std::atomic<bool>& resetRequested, Hooks hooks);
+    ~PresetDialogs();
 
     void showSavePresetDialog();
     void toggleFavourite();
@@ -77,6 +79,8 @@ private:
                   const juce::String& okText, bool associated, std::function<void()> action);
 
     juce::Component::SafePointer<juce::Component> editor;
+    // Open dialogs drawn in the editor's look: they give it back before the editor, which owns it, goes.
+    std::vector<juce::Component::SafePointer<juce::AlertWindow>> styledWindows;
     PresetManager& presets;
     std::atomic<bool>& resetRequested;
     Hooks hooks;

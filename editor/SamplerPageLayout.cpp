@@ -18,10 +18,12 @@ const std::vector<SamplerPlacement>& SamplerPageLayout::movedControls()
         { "REVERB_MIX", Style::knob44, { 398, 468, 48, 11 }, { 404, 480, 36, 36 } },
         { "REVERB_SHIMMER", Style::knob44, { 446, 468, 48, 11 }, { 452, 480, 36, 36 } },
         { "DELAY_TIME", Style::knob48, { 536, 468, 52, 11 }, { 542, 480, 40, 40 } },
+        // The beats knob takes the time knob's place while Sync is on, as on the Synth page.
+        { "DELAY_DIVISION", Style::knob48, {}, { 542, 480, 40, 40 } },
         { "DELAY_FEEDBACK", Style::knob48, { 592, 468, 52, 11 }, { 598, 480, 40, 40 } },
         { "DELAY_MIX", Style::knob48, { 648, 468, 52, 11 }, { 654, 480, 40, 40 } },
-        // Wide enough for its word beside the tick box (30 pixels left only the box).
-        { "DELAY_SYNC", Style::asPlaced, {}, { 700, 508, 56, 16 } },
+        // The tick box alone fits beside the mix knob; its word is a caption under it.
+        { "DELAY_SYNC", Style::asPlaced, { 680, 526, 60, 11 }, { 700, 510, 30, 14 } },
         // Master.
         { "EQ_LOW", Style::asPlaced, { 774, 546, 40, 11 }, { 780, 470, 28, 74 } },
         { "EQ_HIGH", Style::asPlaced, { 834, 546, 40, 11 }, { 840, 470, 28, 74 } },

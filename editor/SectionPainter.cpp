@@ -85,6 +85,20 @@ namespace SectionPainter
             g.fillRoundedRectangle (area, 8.0f);
         }
 
+        PaintedText titleOf (juce::Rectangle<int> bounds, const juce::String& title)
+        {
+            // Close under the top edge, so the title stays clear of controls set near the top of a
+            // low strip.
+            return { title, juce::Font (11.0f, juce::Font::bold),
+                     { bounds.getX() + 4, bounds.getY() + 2, bounds.getWidth() - 8, 14 }, juce::Justification::centred };
+        }
+
+        void drawText (juce::Graphics& g, const PaintedText& text)
+        {
+            g.setFont (text.font);
+            g.drawText (text.text, text.area, text.justification, true);
+        }
+
         void drawOutlineAndTitle (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour colour, const juce::String& title)
         {
             const auto area = bounds.toFloat();
@@ -95,18 +109,39 @@ namespace SectionPainter
                 return;
 
             g.setColour (brighten (colour, 0.35f));
-            g.setFont (juce::Font (11.0f, juce::Font::bold));
-            g.drawText (title, bounds.getX() + 4, bounds.getY() + 6, bounds.getWidth() - 8, 14, juce::Justification::centred, true);
+            drawText (g, titleOf (bounds, title));
         }
+
+        // Above the frame, centred on it: inside, the faders fill the frame to its top.
+        const PaintedText samplerAmpEnvCaption { "AMP ENV", juce::Font (8.5f), { 565, 184, 110, 10 },
+                                                 juce::Justification::centred };
 
         void drawSamplerAmpEnvFrame (juce::Graphics& g)
         {
             g.setColour (juce::Colour (0x408a6aa5));
             g.drawRoundedRectangle (565.0f, 195.0f, 110.0f, 130.0f, 3.0f, 1.0f);
             g.setColour (juce::Colour (0xb29655a5));
-            g.setFont (juce::Font (8.5f));
-            g.drawText ("AMP ENV", 575, 203, 120, 10, juce::Justification::centred, true);
+            drawText (g, samplerAmpEnvCaption);
         }
+
+        PaintedText macroCaptionOf (const juce::String& text, int centreX)
+        {
+            return { text, juce::Font (9.5f), { centreX - 40, 56, 80, 11 }, juce::Justification::centred };
+        }
+    }
+
+    std::vector<PaintedText> paintedTexts (int mode)
+    {
+        std::vector<PaintedText> texts;
+        const auto* centres = mode == samplerMode ? samplerCaptionX : otherCaptionX;
+        for (size_t i = 0; i < std::size (macroCaptions); ++i)
+            texts.push_back (macroCaptionOf (macroCaptions[i], centres[i]));
+        for (const auto& panel : panelsOfMode (mode))
+            if (juce::String (panel.title).isNotEmpty())
+                texts.push_back (titleOf (panel.bounds, panel.title));
+        if (mode == samplerMode)
+            texts.push_back (samplerAmpEnvCaption);
+        return texts;
     }
 
     const std::vector<SectionPanel>& panelsOfMode (int mode)
@@ -167,8 +202,7 @@ namespace SectionPainter
     void drawMacroCaption (juce::Graphics& g, const juce::String& text, int centreX)
     {
         g.setColour (juce::Colour (0xffb0986a));
-        g.setFont (juce::Font (9.5f));
-        g.drawText (text, centreX - 40, 56, 80, 11, juce::Justification::centred, true);
+        drawText (g, macroCaptionOf (text, centreX));
     }
 
     void drawMacroCaptions (juce::Graphics& g, int mode)

@@ -32,6 +32,19 @@ namespace SectionPainter
     void drawPlainSectionPanel (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour colour, const juce::String& title);
 
     void drawPanels (juce::Graphics& g, int mode, const std::array<juce::Image, 8>& skins);
+
+    // A line of text the editor paints itself, where and how it is written.
+    struct PaintedText
+    {
+        juce::String text;
+        juce::Font font;
+        juce::Rectangle<int> area;
+        juce::Justification justification;
+    };
+    // Every text painted behind a mode's controls: section titles, the macro captions and, on the
+    // Sampler page, the caption of the envelope's frame.
+    std::vector<PaintedText> paintedTexts (int mode);
+
     void drawMacroCaptions (juce::Graphics& g, int mode);
     void drawMacroCaption (juce::Graphics& g, const juce::String& text, int centreX);
     void drawConstellation (juce::Graphics& g);

@@ -4,7 +4,7 @@ namespace
 {
     const AboutPanel::FeatureGroup synthesisGroup {
         "SYNTHESIS",
-        { "Dual oscillators + sub + noise", "7 wave types incl. Wavetable & Terrain", "Drawbar organ + rotary Leslie",
+        { "Dual oscillators + sub + noise", "9 wave types incl. Wavetable & Terrain", "Drawbar organ + rotary Leslie",
           "FM, hard sync, PWM, 7-voice unison" }
     };
     const AboutPanel::FeatureGroup soundDesignGroup {
@@ -42,6 +42,12 @@ namespace
 
     constexpr const char* pianoCredits =
         "Piano downloads: Salamander Grand Piano (CC-BY 3.0), Upright Piano KW and Piano FB (CC0)";
+}
+
+const std::array<AboutPanel::FeatureGroup, 4>& AboutPanel::features()
+{
+    static const std::array<FeatureGroup, 4> groups { synthesisGroup, soundDesignGroup, effectsGroup, workflowGroup };
+    return groups;
 }
 
 AboutPanel::AboutPanel() : OverlayPanel (productTitle)
@@ -85,8 +91,9 @@ void AboutPanel::paint (juce::Graphics& g)
     g.fillRect (x0, y0 + 74, cw, 1);
 
     const int columnWidth = cw / 2 - 12;
-    drawFeatureColumn (g, x0, y0 + 86, columnWidth, { synthesisGroup, soundDesignGroup });
-    drawFeatureColumn (g, x0 + cw / 2 + 12, y0 + 86, columnWidth, { effectsGroup, workflowGroup });
+    const auto& groups = features();
+    drawFeatureColumn (g, x0, y0 + 86, columnWidth, { groups[0], groups[1] });
+    drawFeatureColumn (g, x0 + cw / 2 + 12, y0 + 86, columnWidth, { groups[2], groups[3] });
 
     const int footerTop = box.getBottom() - 78;
     g.setColour (faintGold);

@@ -2,6 +2,7 @@
 
 #include "panels/OverlayPanel.h"
 
+#include <array>
 #include <initializer_list>
 
 // The About splash: name, version, tagline, the features in two columns and the credit lines.
@@ -21,6 +22,9 @@ public:
         juce::String title;
         juce::StringArray bullets;
     };
+
+    // The four groups: the left column's two, then the right column's.
+    static const std::array<FeatureGroup, 4>& features();
 
 protected:
     juce::Rectangle<int> getBoxBounds() const override { return centredBox (760, 540, 40, 40); }

@@ -191,7 +191,11 @@ void DrumPanel::setPadLevelFromX (int pad, int x)
 
 void DrumPanel::emptyPad (int note)
 {
-    const auto indices = processor.getZonesForNote (note);
+    removeZones (processor.getZonesForNote (note));
+}
+
+void DrumPanel::removeZones (const std::vector<int>& indices)
+{
     for (auto index = indices.rbegin(); index != indices.rend(); ++index)
         processor.removeZone (*index);
 }
@@ -333,10 +337,16 @@ void DrumPanel::loadSample()
                                  FileChooserLauncher::openFile, [this, &info] (const juce::File& file) {
                                      if (file == juce::File() || file.isDirectory())
                                          return;
-                                     emptyPad (info.note);
-                                     processor.addZoneFromFile (file.getFullPathName(), info.note, info.note, info.note);
-                                     setStatus ("Loaded " + file.getFileNameWithoutExtension() + " on "
-                                                + juce::String (info.name));
+                                     // The pad keeps its sample until the new one has been read.
+                                     const auto previous = processor.getZonesForNote (info.note);
+                                     const auto name = file.getFileNameWithoutExtension();
+                                     if (processor.addZoneFromFile (file.getFullPathName(), info.note, info.note, info.note) < 0)
+                                     {
+                                         setStatus ("Could not read " + name + " as audio");
+                                         return;
+                                     }
+                                     removeZones (previous);
+                                     setStatus ("Loaded " + name + " on " + juce::String (info.name));
                                      repaint();
                                  });
 }

@@ -61,6 +61,8 @@ private:
     void setPadLevelFromX (int pad, int x);
     bool padIsLoaded (int pad) const;
     void emptyPad (int note);
+    // Removes the zones at these indices (ascending), from the last one down so the others keep theirs.
+    void removeZones (const std::vector<int>& indices);
     void setStatus (const juce::String& text);
 
     void importKit();

@@ -414,12 +414,28 @@ void ModMatrixPanel::drawWires (juce::Graphics& g)
     }
 }
 
+ModMatrixPanel::NameLabel ModMatrixPanel::nameLabelOf (const ModNode& node, int indexInColumn, bool isSource,
+                                                       bool compact)
+{
+    const int x = (int) node.x, y = (int) node.y;
+    const auto left = juce::Justification::centredLeft, right = juce::Justification::centredRight;
+    if (! compact)
+        return isSource ? NameLabel { { x + 14, y - 9, 110, 18 }, left } : NameLabel { { x - 124, y - 9, 110, 18 }, right };
+    if (isSource)
+        return { { x + 8, y - 6, 50, 12 }, left };
+    if (indexInColumn % 2 == 1)
+        return { { x + 7, y - 6, 38, 12 }, left };
+    return { { x - 58, y - 6, 50, 12 }, right };
+}
+
 void ModMatrixPanel::drawNodes (juce::Graphics& g, const std::vector<ModNode>& nodes, bool areSources)
 {
     const bool compact = isCompact();
     const float radius = compact ? 4.0f : 7.0f;
-    for (const auto& node : nodes)
+    g.setFont (nameFont (compact));
+    for (size_t i = 0; i < nodes.size(); ++i)
     {
+        const auto& node = nodes[i];
         const bool pending = areSources && node.id == pendingSource;
         const auto circle = juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre ({ node.x, node.y });
         g.setColour (pending ? teal : nodeFill);
@@ -427,16 +443,8 @@ void ModMatrixPanel::drawNodes (juce::Graphics& g, const std::vector<ModNode>& n
         g.setColour (pending ? teal.brighter (0.4f) : frame.brighter (0.3f));
         g.drawEllipse (circle, compact ? 0.8f : 1.4f);
 
-        const int x = (int) node.x, y = (int) node.y;
+        const auto label = nameLabelOf (node, (int) i, areSources, compact);
         g.setColour (gold);
-        g.setFont (juce::Font (compact ? 8.0f : 12.0f));
-        if (areSources)
-            g.drawText (node.name, compact ? juce::Rectangle<int> (x + 8, y - 6, 50, 12)
-                                           : juce::Rectangle<int> (x + 14, y - 9, 110, 18),
-                        juce::Justification::centredLeft, true);
-        else
-            g.drawText (node.name, compact ? juce::Rectangle<int> (x - 58, y - 6, 50, 12)
-                                           : juce::Rectangle<int> (x - 124, y - 9, 110, 18),
-                        juce::Justification::centredRight, true);
+        g.drawText (node.name, label.area, label.justification, true);
     }
 }

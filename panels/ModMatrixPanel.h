@@ -41,6 +41,17 @@ public:
     int getSelectedSlot() const noexcept { return selectedSlot; }
     int getPendingSource() const noexcept { return pendingSource; }
 
+    // Where a node's name is drawn: the area and how the name sits in it. In the compact layout the
+    // destinations stand closer together than a line of text, so every second one (by its place in
+    // the column) has its name right of the node instead of left.
+    struct NameLabel
+    {
+        juce::Rectangle<int> area;
+        juce::Justification justification;
+    };
+    static NameLabel nameLabelOf (const ModNode& node, int indexInColumn, bool isSource, bool compact);
+    static juce::Font nameFont (bool compact) { return juce::Font (compact ? 8.0f : 12.0f); }
+
     // The slot's wire from source to destination node.
     static juce::Path wirePath (const ModNode& source, const ModNode& destination);
     static juce::Point<float> wirePoint (const ModNode& source, const ModNode& destination, float t);

@@ -20,6 +20,14 @@ void OverlayPanel::mouseDown (const juce::MouseEvent& event)
         onClose();
 }
 
+bool OverlayPanel::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+    close();
+    return true;
+}
+
 juce::Rectangle<int> OverlayPanel::centredBox (int maxWidth, int maxHeight, int horizontalMargin, int verticalMargin) const
 {
     const auto width = juce::jmin (getWidth() - horizontalMargin, maxWidth);

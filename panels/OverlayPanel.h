@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A panel shown over the whole editor, with its content in a centred box. It closes through onClose,
-// which the editor installs to hide it; a click outside the box asks for that too.
+// which the editor installs to hide it; a click outside the box and the Escape key ask for that too.
 class OverlayPanel : public juce::Component
 {
 public:
@@ -13,6 +13,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
 protected:
     // The centred box: the whole panel unless a panel has a box of its own.

@@ -1,12 +1,16 @@
 #include "editor/AIStrip.h"
 #include "editor/AmbrelEditor.h"
+#include "editor/EditorProbe.h"
+#include "editor/SamplerPageLayout.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "presets/ApiKeyFile.h"
 #include "support/LocalHttpServer.h"
 #include "support/MessagePump.h"
 #include "support/MessagesServiceReply.h"
 #include "support/ParameterHost.h"
+#include "support/SampleFixtures.h"
 #include "support/ScopedEnvironment.h"
+#include "support/Signals.h"
 #include "support/TempFolder.h"
 
 #include "support/Snapshot.h"
@@ -132,6 +136,28 @@ TEST_F (AIStripTest, ABlankPromptOrABusyGeneratorStartsNothing)
     EXPECT_EQ (server.requests().size(), 1u);
 }
 
+// A right click asks for a context menu, not for a preset.
+TEST_F (AIStripTest, ARightClickOnTheButtonSendsNothing)
+{
+    strip.promptEditor.setText ("dark bass");
+    auto& button = strip.aiGenerateButton;
+    const auto centre = button.getLocalBounds().toFloat().getCentre();
+    const juce::MouseEvent rightClick (juce::Desktop::getInstance().getMainMouseSource(), centre,
+                                       juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1.0f,
+                                       juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                                       juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
+                                       &button, &button, juce::Time::getCurrentTime(), centre,
+                                       juce::Time::getCurrentTime(), 1, false);
+    juce::Component& pressed = button;
+    pressed.mouseEnter (rightClick);
+    pressed.mouseDown (rightClick);
+    pressed.mouseUp (rightClick);
+    pumpPendingMessages();
+    EXPECT_TRUE (isIdle());
+    EXPECT_EQ (openDialog(), nullptr);
+    EXPECT_TRUE (server.requests().empty());
+}
+
 TEST_F (AIStripTest, WithoutAStoredKeyTheKeyDialogOpensInsteadOfARequest)
 {
     ASSERT_TRUE (ApiKeyFile::getApiKeyFile().deleteFile());
@@ -244,6 +270,27 @@ TEST_F (AIStripTest, ASuccessAppliesThePresetBeforeThePageSwitches)
     EXPECT_NEAR (processor.parameters.getRawParameterValue ("FILTER_CUTOFF")->load(), 500.0f, 0.5f);
 }
 
+// An AI outcome in Sampler mode stays in its colour long enough to be read, then the summary returns.
+TEST_F (AIStripTest, AnOutcomeHoldsTheLineBeforeTheSummary)
+{
+    strip.handleAIResult (true, "Preset generated!");
+    const auto shownAt = juce::Time::getMillisecondCounter();
+    for (const juce::uint32 after : { 0u, 1000u, AIStrip::outcomeHoldMs - 1000u })
+    {
+        strip.showSummary ("1 zone loaded", shownAt + after);
+        EXPECT_EQ (strip.statusLabel.getText(), "Preset generated!") << after;
+        EXPECT_EQ (strip.statusLabel.findColour (juce::Label::textColourId), juce::Colour (AIStrip::successColour));
+    }
+    strip.clearSummary();
+    EXPECT_EQ (strip.statusLabel.getText(), "Preset generated!") << "leaving the page keeps an outcome";
+
+    strip.showSummary ("1 zone loaded", shownAt + AIStrip::outcomeHoldMs + 1000u);
+    EXPECT_EQ (strip.statusLabel.getText(), "1 zone loaded");
+    EXPECT_EQ (strip.statusLabel.findColour (juce::Label::textColourId), juce::Colour (0xff998866));
+    strip.clearSummary();
+    EXPECT_EQ (strip.statusLabel.getText(), "");
+}
+
 // The editor closes while the request runs: the preset still reaches the parameters, and the
 // outcome finds no strip to change.
 TEST_F (AIStripTest, AnOutcomeAfterTheEditorClosedChangesNoEditor)
@@ -265,18 +312,27 @@ TEST_F (AIStripTest, AnOutcomeAfterTheEditorClosedChangesNoEditor)
     EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("DETUNE")->load(), 0.5f);
 }
 
-// The whole instrument: the prompt's Return key reaches the service, and a reply that sets MODE to
-// Drum leaves the editor on the Drum mode.
-TEST (AIStripInTheEditorTest, AGeneratedDrumPresetSwitchesTheEditorsMode)
+namespace
 {
-    TempFolder dataHome { "ambrel-strip-editor" };
-    ScopedEnvironment dataHomeVariable { "XDG_DATA_HOME", dataHome.get().getFullPathName().toRawUTF8() };
-    LocalHttpServer server;
-    ScopedEnvironment endpointVariable { "AMBREL_AI_ENDPOINT", server.baseUrl().toRawUTF8() };
-    ASSERT_TRUE (ApiKeyFile::saveApiKey (storedKey));
-    server.setReply ({ 200, messagesServiceReply ("Here: {\"MODE\": 2}") });
+    // The whole instrument, with a stored key and its own service on 127.0.0.1.
+    class AIStripInTheEditorTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { ASSERT_TRUE (ApiKeyFile::saveApiKey (storedKey)); }
 
-    AmbrelProcessor processor;
+        TempFolder dataHome { "ambrel-strip-editor" };
+        ScopedEnvironment dataHomeVariable { "XDG_DATA_HOME", dataHome.get().getFullPathName().toRawUTF8() };
+        LocalHttpServer server;
+        ScopedEnvironment endpointVariable { "AMBREL_AI_ENDPOINT", server.baseUrl().toRawUTF8() };
+        AmbrelProcessor processor;
+    };
+}
+
+// The prompt's Return key reaches the service, and a reply that sets MODE to Drum leaves the editor
+// on the Drum mode.
+TEST_F (AIStripInTheEditorTest, AGeneratedDrumPresetSwitchesTheEditorsMode)
+{
+    server.setReply ({ 200, messagesServiceReply ("Here: {\"MODE\": 2}") });
     AmbrelEditor editor (processor);
     juce::TextEditor* prompt = nullptr;
     juce::Label* status = nullptr;
@@ -301,5 +357,43 @@ TEST (AIStripInTheEditorTest, AGeneratedDrumPresetSwitchesTheEditorsMode)
     EXPECT_EQ (status->getText(), "Preset generated!");
     EXPECT_EQ (modeCombo->getSelectedId(), 3);
     writeSnapshot (editor, { 940, 790, 340, 110 }, "ai-strip.png");
+    EXPECT_TRUE (processor.aiGenerator.waitForThreadToExit (60000));
+}
+
+// A reply that sets MODE to Sampler shows the whole Sampler page: every control the page moves
+// into its own sections is there, where the page puts it, as after a click on the Sampler tab.
+TEST_F (AIStripInTheEditorTest, AGeneratedSamplerPresetShowsTheWholeSamplerPage)
+{
+    server.setReply ({ 200, messagesServiceReply ("{\"MODE\": 1, \"REVERB_MIX\": 0.3}") });
+    const auto low = dataHome.child ("Cello C2.wav"), high = dataHome.child ("Cello C4.wav");
+    testing_support::writeWav (low, testing_support::makeSine (65.4, 44100.0, 44100, 0.6f), 44100.0);
+    testing_support::writeWav (high, testing_support::makeSine (261.6, 44100.0, 44100, 0.6f), 44100.0);
+    processor.addZoneFromFile (low.getFullPathName(), 24, 47, 36);
+    processor.addZoneFromFile (high.getFullPathName(), 48, 84, 60);
+    AmbrelEditor editor (processor);
+
+    auto* prompt = editor_probe::findAt<juce::TextEditor> (editor, { 972, 832, 180, 28 });
+    ASSERT_NE (prompt, nullptr);
+    prompt->setText ("a cello section");
+    auto* button = editor_probe::findButton (editor, "AI Generate");
+    ASSERT_NE (button, nullptr);
+    pressReturn (*prompt);
+    ASSERT_TRUE (pumpMessagesUntil ([button] { return button->getButtonText() == "AI Generate" && button->isEnabled(); }));
+    ASSERT_EQ (processor.parameters.getRawParameterValue ("MODE")->load(), 1.0f);
+
+    auto showsAt = [&editor] (juce::Rectangle<int> bounds) {
+        for (auto* child : editor.getChildren())
+            if (child->getBounds() == bounds && child->isVisible())
+                return true;
+        return false;
+    };
+    for (const auto& placement : SamplerPageLayout::movedControls())
+    {
+        EXPECT_TRUE (showsAt (placement.bounds)) << placement.parameterId;
+        if (! placement.captionBounds.isEmpty())
+            EXPECT_TRUE (showsAt (placement.captionBounds)) << placement.parameterId << " caption";
+    }
+    EXPECT_TRUE (showsAt (SamplerPageLayout::vuMeter));
+    editor_probe::writeSnapshot (editor_probe::snapshot (editor), "sampler-page-after-ai.png");
     EXPECT_TRUE (processor.aiGenerator.waitForThreadToExit (60000));
 }

@@ -56,7 +56,7 @@ TEST (SectionPainter, MissingSkinFallsBackToTheDarkGradientAndASkinShowsAtHalfOp
     // The title, brightened blue, over the gradient.
     bool titleDrawn = false;
     for (int x = 90; x < 150 && ! titleDrawn; ++x)
-        titleDrawn = plain.getPixelAt (x, 32).getBlue() > 120;
+        titleDrawn = plain.getPixelAt (x, 28).getBlue() > 120;
     EXPECT_TRUE (titleDrawn);
 
     juce::Image skin (juce::Image::RGB, 8, 8, false);

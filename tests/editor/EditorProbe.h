@@ -76,6 +76,14 @@ namespace editor_probe
         return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
     }
 
+    // The smallest rectangle (in the parent's coordinates) that holds what the component draws:
+    // its pixels of more than faint alpha, so a caption counts by its letters and not by its box.
+    juce::Rectangle<int> drawnArea (juce::Component& component);
+
+    // Where the letters of one line of text written into an area with a justification land.
+    juce::Rectangle<int> textArea (const juce::String& text, const juce::Font& font, juce::Rectangle<int> area,
+                                   juce::Justification justification);
+
     // Writes a picture for people to look at under the tests' folder, replacing the last one in a
     // single rename so a reader never sees half a file.
     bool writeSnapshot (const juce::Image& image, const juce::String& fileName);

@@ -141,6 +141,17 @@ TEST (MappedKeyboardTest, TintsTheKeysThatZonesCover)
     EXPECT_TRUE (imagesEqual (snapshot (keyboard), plain));
 }
 
+// The keys name their octave as the zone list, status line and chooser titles do.
+TEST (MappedKeyboardTest, NamesNoteSixtyCFour)
+{
+    juce::MidiKeyboardState state;
+    MappedKeyboard keyboard (state, juce::KeyboardComponentBase::horizontalKeyboard);
+    const std::pair<int, const char*> names[] { { 24, "C1" }, { 60, "C4" }, { 72, "C5" }, { 0, "C-1" }, { 61, "" },
+                                                { 62, "" } };
+    for (const auto& [note, name] : names)
+        EXPECT_EQ (keyboard.getWhiteNoteText (note), name) << note;
+}
+
 TEST (VUMeterTest, LevelsBeyondTheScaleDrawAtItsEnds)
 {
     VUMeter meter;

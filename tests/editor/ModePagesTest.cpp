@@ -236,21 +236,23 @@ TEST_F (ModePagesTest, SamplerModeTimerWritesTheZoneSummary)
     low.loKey = 40;
     low.hiKey = 50;
     processor.zones = { high, low };
+    const auto summary = "2 zones loaded  |  Range: E2 - C6  |  Sample rate: "
+                         + juce::String ((int) processor.getSampleRate()) + " Hz";
 
     editor.timerCallback();
     EXPECT_EQ (status->getText(), ""); // Synth mode leaves the line alone
 
     setRaw ("MODE", 1.0f);
-    status->setText ("Preset generated!", juce::dontSendNotification);
+    status->setColour (juce::Label::textColourId, juce::Colour (AIStrip::failureColour));
     editor.timerCallback();
-    EXPECT_EQ (status->getText(), "2 zones loaded  |  Range: E2 - C6  |  Sample rate: "
-                                      + juce::String ((int) processor.getSampleRate()) + " Hz");
+    EXPECT_EQ (status->getText(), summary);
+    EXPECT_EQ (status->findColour (juce::Label::textColourId), juce::Colour (0xff998866)) << "the summary's own colour";
 
-    // Back in Synth mode the last summary stays.
+    // Leaving Sampler mode takes the summary away.
     setRaw ("MODE", 0.0f);
-    processor.zones.clear();
+    EXPECT_EQ (status->getText(), "");
     editor.timerCallback();
-    EXPECT_TRUE (status->getText().startsWith ("2 zones loaded"));
+    EXPECT_EQ (status->getText(), "");
 }
 
 TEST_F (ModePagesTest, EqKnobsBecomeFadersOnTheSamplerPageOnly)

@@ -156,6 +156,38 @@ TEST_F (PresetDialogsTest, GeneratorDialogDefaultsAndFieldsBecomeOptions)
     EXPECT_TRUE (names().isEmpty());
 }
 
+// All twelve fields and both buttons show, none on another, in the instrument's look.
+TEST_F (PresetDialogsTest, GeneratorDialogShowsEveryFieldAndItsButtonsApart)
+{
+    auto& window = openDialog ("Generate");
+    EXPECT_NE (dynamic_cast<AmbrelLookAndFeel*> (&window.getLookAndFeel()), nullptr);
+    EXPECT_EQ (window.findColour (juce::AlertWindow::backgroundColourId), juce::Colour (0xff1a1410));
+
+    // Each field with the label the window writes above it.
+    std::vector<juce::Rectangle<int>> fields;
+    std::vector<juce::Rectangle<int>> buttons;
+    for (auto* child : window.getChildren())
+    {
+        if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+            buttons.push_back (child->getBounds());
+        else if (dynamic_cast<juce::TextEditor*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr)
+            fields.push_back (child->getBounds().withTop (child->getY() - 18));
+    }
+    ASSERT_EQ (fields.size(), 12u);
+    ASSERT_EQ (buttons.size(), 2u);
+
+    std::vector<juce::Rectangle<int>> all (fields);
+    all.insert (all.end(), buttons.begin(), buttons.end());
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        EXPECT_TRUE (window.getLocalBounds().contains (all[i])) << all[i].toString();
+        for (size_t j = i + 1; j < all.size(); ++j)
+            EXPECT_FALSE (all[i].intersects (all[j])) << all[i].toString() << " and " << all[j].toString();
+    }
+    EXPECT_TRUE (writeSnapshot (snapshot (window), "generator-dialog.png"));
+    finish (window, 0);
+}
+
 TEST (PresetDialogsParsing, GroupDeletionTakesTheGroupsPresetsOrTheLonePreset)
 {
     const juce::StringArray names { "Pad - A", "Pad - B", "Pads - C", "Loner", "pad - d", "Lead - Pad - E" };

@@ -146,6 +146,61 @@ TEST_F (SamplerPageTest, NothingOverlapsOnTheSamplerPage)
     }
 }
 
+// With Sync on, the delay's first knob sets beats on the Sampler page as it does on the Synth page.
+TEST_F (SamplerPageTest, SyncShowsTheBeatsKnobUnderItsCaption)
+{
+    const auto& placements = SamplerPageLayout::movedControls();
+    const auto time = std::find_if (placements.begin(), placements.end(),
+                                    [] (const SamplerPlacement& p) { return juce::String (p.parameterId) == "DELAY_TIME"; });
+    ASSERT_NE (time, placements.end());
+    auto shownKnobTooltip = [&] {
+        juce::StringArray tooltips;
+        for (auto* slider : findAll<juce::Slider> (editor))
+            if (slider->getBounds() == time->bounds && slider->isVisible())
+                tooltips.add (slider->getTooltip());
+        return tooltips.joinIntoString ("|");
+    };
+    setMode (samplerMode);
+    auto* caption = findAt<juce::Label> (editor, time->captionBounds);
+    ASSERT_NE (caption, nullptr);
+    for (const bool sync : { true, false, true })
+    {
+        testing_support::setRawParameter (processor.parameters, "DELAY_SYNC", sync ? 1.0f : 0.0f);
+        EXPECT_EQ (caption->getText(), sync ? "BEATS" : "TIME");
+        EXPECT_EQ (shownKnobTooltip(), sync ? "Delay length in beats (when synced)" : "Delay time");
+    }
+}
+
+// Zones that arrive from outside the page (a preset, the host's state) show in the zone list and
+// tint the keys by the next tick.
+TEST_F (SamplerPageTest, TheZoneListAndKeyTintFollowTheLoadersGeneration)
+{
+    setMode (samplerMode);
+    // One block, so the audio thread plays the Sampler engine whose keys the keyboard tints.
+    processor.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    auto* list = findOnly<juce::ListBox> (editor);
+    auto* keyboard = findOnly<MappedKeyboard> (editor);
+    ASSERT_NE (list, nullptr);
+    ASSERT_NE (keyboard, nullptr);
+
+    const auto cello = temp.child ("Cello C2.wav");
+    testing_support::writeWav (cello, testing_support::makeSine (65.4, 44100.0, 4410, 0.6f), 44100.0);
+    processor.addZoneFromFile (cello.getFullPathName(), 24, 47, 36);
+    editor.timerCallback();
+
+    list->selectRow (0);
+    EXPECT_TRUE (list->isRowSelected (0)) << "the list knows the new zone";
+    EXPECT_TRUE (keyboard->mappedNotes[36]);
+    EXPECT_FALSE (keyboard->mappedNotes[48]);
+
+    processor.clearZones();
+    editor.timerCallback();
+    EXPECT_FALSE (keyboard->mappedNotes[36]);
+}
+
 TEST_F (SamplerPageTest, TheDrumPanelSpansTheEditorLessFortyInEveryMode)
 {
     auto* drumPanel = findOnly<DrumPanel> (editor);

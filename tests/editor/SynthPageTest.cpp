@@ -333,6 +333,20 @@ TEST_F (SynthPageTest, DelaySyncSwapsTheKnobAndCaptionOnTheSynthPageOnly)
     EXPECT_EQ (visibleKnob(), "");
 }
 
+// The arpeggiator's rate box is 44 pixels wide: its choice still reads at a legible size.
+TEST_F (SynthPageTest, TheArpRateBoxDrawsItsChoiceLegibly)
+{
+    auto boxes = controlsAt<juce::ComboBox> (ControlLayout::find ("ARP_RATE")->bounds);
+    ASSERT_EQ (boxes.size(), 1u);
+    auto* box = boxes.front();
+    box->setText ("1/16", juce::dontSendNotification);
+    auto* text = findOnly<juce::Label> (*box);
+    ASSERT_NE (text, nullptr);
+    const auto inked = drawnArea (*text);
+    EXPECT_GE (inked.getHeight(), 7) << inked.toString();
+    EXPECT_GE (inked.getWidth(), 16) << inked.toString();
+}
+
 TEST_F (SynthPageTest, ModeTabsSetTheModeAndFollowTheHost)
 {
     std::array<juce::TextButton*, 3> tabs { findButton (editor, "Synth"), findButton (editor, "Sampler"),

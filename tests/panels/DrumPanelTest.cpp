@@ -192,6 +192,23 @@ TEST_F (DrumPanelTest, ASampleLoadedOntoAPadPlaysWhenThePadIsClicked)
     EXPECT_EQ (processor.getZonesForNote (39).size(), 1u);
 }
 
+// A file that is not audio leaves the pad's sample where it was and says why.
+TEST_F (DrumPanelTest, AnUnreadableFileKeepsThePadsSample)
+{
+    const auto tone = temp.child ("tone.wav"), garbage = temp.child ("not-audio.wav");
+    panel_testing::writeSine (tone, 330.0);
+    garbage.replaceWithText ("no audio in here");
+    const int snare = padOf (38);
+    loadSampleOnto (snare, tone);
+
+    loadSampleOnto (snare, garbage);
+    EXPECT_EQ (panel.getStatus(), "Could not read not-audio as audio");
+    const auto zones = processor.getZonesForNote (38);
+    ASSERT_EQ (zones.size(), 1u);
+    EXPECT_EQ (processor.zones[(size_t) zones[0]].filePath, tone.getFullPathName());
+    EXPECT_EQ (processor.zones.size(), 1u);
+}
+
 TEST_F (DrumPanelTest, ChoosersOfTheWrongKindOrCancelledChangeNothing)
 {
     struct Case { const char* button; juce::File answer; };

@@ -254,3 +254,31 @@ TEST_F (ModMatrixPanelTest, CompactAndFullLayouts)
     const auto scaled = panel.createComponentSnapshot (panel.getLocalBounds(), true, 3.0f);
     EXPECT_TRUE (writeSnapshot (scaled, "mod-matrix-compact-x3.png"));
 }
+
+// No two names or controls of the panel share a pixel in the editor's compact size, where eleven
+// destinations stand closer together than a line of text.
+TEST_F (ModMatrixPanelTest, NothingDrawnOverlaps)
+{
+    ASSERT_LT (panel.getWidth(), ModMatrixPanel::compactWidth);
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> drawn;
+    const auto addNames = [&] (const std::vector<ModNode>& nodes, bool areSources) {
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            const auto label = ModMatrixPanel::nameLabelOf (nodes[i], (int) i, areSources, true);
+            drawn.push_back ({ nodes[i].name, textArea (nodes[i].name, ModMatrixPanel::nameFont (true), label.area,
+                                                        label.justification) });
+        }
+    };
+    addNames (panel.getSources(), true);
+    addNames (panel.getDestinations(), false);
+    for (auto* child : panel.getChildren())
+        if (child->isVisible())
+            drawn.push_back ({ "control", child->getBounds() });
+
+    for (size_t i = 0; i < drawn.size(); ++i)
+    {
+        EXPECT_TRUE (panel.getLocalBounds().contains (drawn[i].second)) << drawn[i].first;
+        for (size_t j = i + 1; j < drawn.size(); ++j)
+            EXPECT_FALSE (drawn[i].second.intersects (drawn[j].second)) << drawn[i].first << " and " << drawn[j].first;
+    }
+}

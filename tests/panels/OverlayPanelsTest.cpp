@@ -3,6 +3,8 @@
 #include "engine/processor/AmbrelProcessor.h"
 #include "panels/AboutPanel.h"
 #include "panels/HelpPanel.h"
+#include "editor/SectionPainter.h"
+#include "support/Parameters.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,21 @@ TEST_P (OverlayPanelsTest, CloseButtonAndClicksOutsideCloseButClicksInsideDoNot)
     EXPECT_EQ (closes, 2);
 }
 
+// Escape closes the overlay, also when the guide inside it has the focus; other keys do not.
+TEST_P (OverlayPanelsTest, EscapeClosesOtherKeysDoNot)
+{
+    int closes = 0;
+    auto panel = makePanel (closes);
+    EXPECT_FALSE (panel->keyPressed (juce::KeyPress ('x', {}, 'x')));
+    EXPECT_EQ (closes, 0);
+    EXPECT_TRUE (panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (closes, 1);
+
+    // A field with the focus leaves Escape to the overlay around it.
+    for (auto* field : findAll<juce::TextEditor> (*panel))
+        EXPECT_FALSE (field->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+}
+
 TEST_P (OverlayPanelsTest, WithoutOnCloseNothingHappens)
 {
     auto panel = GetParam().make();
@@ -97,7 +114,7 @@ TEST (HelpPanel, GuideIsPlainTextInItsSectionsWithinEightyColumns)
     }
     int last = -1;
     for (const auto* heading : { "QUICK START", "PRESET BAR (top)", "MODES", "THE SYNTH PANEL (left to right)",
-                                 "ADVANCED panel", "MOD - the Modulation Constellation", "EFFECTS ROW", "MASTER",
+                                 "ADVANCED controls", "MOD - the Modulation Constellation", "EFFECTS ROW", "MASTER",
                                  "PERFORMANCE STRIP", "SAMPLER MODE", "DRUM MODE", "TIPS", "SUPPORT" })
     {
         int index = -1;
@@ -107,6 +124,72 @@ TEST (HelpPanel, GuideIsPlainTextInItsSectionsWithinEightyColumns)
         EXPECT_GT (index, last) << heading;
         last = index;
     }
+}
+
+// The guide names controls by what they read on screen: each name it uses is one a musician finds
+// on some page of the instrument (a caption, a button, a switch, a choice or a painted title).
+TEST (HelpPanel, EveryControlTheGuideNamesIsOnTheInstrument)
+{
+    AmbrelProcessor processor;
+    AmbrelEditor editor (processor);
+    juce::StringArray onScreen;
+    for (const float sync : { 0.0f, 1.0f })
+        for (const int mode : { 0, 1, 2 })
+        {
+            testing_support::setRawParameter (processor.parameters, "DELAY_SYNC", sync);
+            testing_support::setRawParameter (processor.parameters, "MODE", (float) mode);
+            for (auto* label : findAll<juce::Label> (editor))
+                onScreen.add (label->getText());
+            for (auto* button : findAll<juce::Button> (editor))
+                onScreen.add (button->getButtonText());
+            for (auto* combo : findAll<juce::ComboBox> (editor))
+                for (int i = 0; i < combo->getNumItems(); ++i)
+                    onScreen.add (combo->getItemText (i));
+            for (const auto& text : SectionPainter::paintedTexts (mode + 1))
+                onScreen.add (text.text);
+        }
+    const auto shows = [&onScreen] (const juce::String& name) {
+        for (const auto& text : onScreen)
+            if (text == name || text.startsWith (name + " "))
+                return true;
+        return false;
+    };
+
+    const juce::String guide (HelpPanel::guideText);
+    for (const auto* name : { "Synth", "Sampler", "Drum", "<", ">", "Save", "Edit", "Del", "Manage", "Generate",
+                              "About", "Help", "Mono", "PITCH", "FINE", "MIX", "DETUNE", "SUB", "NOISE", "CUTOFF",
+                              "RESO", "DRIVE", "KEY TRK", "TYPE", "AMP ENV", "FILTER ENV", "AMOUNT", "LFO", "RATE",
+                              "DEPTH", "WAVE", "DEST", "PERFORMANCE", "VIB R", "VIB D", "GLIDE", "PORTA", "VEL DEPTH",
+                              "VEL>FLT", "MACROS", "GLOBAL", "UNISON", "SPREAD", "PITCH ENV", "P.ENV", "P.DEC", "FM",
+                              "SYNC", "OCT", "PWM", "WT", "ENGINE", "REVERB", "SHIMMER", "ADV TONE", "BODY", "DISP",
+                              "T RND", "PICK & NOISE", "DRAWBARS", "LFO 2", "FILTER", "Ladder", "Clean", "LESLIE",
+                              "QUICK FX", "SIZE", "DELAY", "TIME", "FDBK", "Sync", "BEATS", "GATE", "On", "MASTER",
+                              "VOLUME", "COMP", "WIDTH", "TUNE", "EQ LO", "EQ HI", "BRIGHT", "MOTION", "SPACE",
+                              "PRESENCE", "Arp", "Up/Down", "As Played", "Strum", "Alt", "Tremolo", "Match Sample",
+                              "Import Folder", "Import Library", "Load Sample", "Load SFZ", "Get Sounds", "Clear All",
+                              "Remove", "Import Kit", "MOD" })
+    {
+        EXPECT_TRUE (guide.contains (name)) << name;
+        EXPECT_TRUE (shows (name)) << name;
+    }
+}
+
+// The guide's columns line up: every character takes the same width.
+TEST (HelpPanel, GuideIsSetInAMonospacedFont)
+{
+    HelpPanel panel;
+    panel.setBounds (0, 0, 1280, 900);
+    const auto font = findOnly<juce::TextEditor> (panel)->getFont();
+    EXPECT_FLOAT_EQ (font.getStringWidthFloat ("iiiiiiiiii"), font.getStringWidthFloat ("MMMMMMMMMM"));
+    EXPECT_TRUE (writeSnapshot (snapshot (panel), "help-guide.png"));
+}
+
+// The splash counts the oscillator's waveforms as the OSC 1 choice offers them.
+TEST (AboutPanel, CountsTheWaveformsTheOscillatorsOffer)
+{
+    AmbrelProcessor processor;
+    const auto waveforms = processor.parameters.getParameter ("OSC_WAVEFORM")->getNumSteps();
+    EXPECT_TRUE (AboutPanel::features()[0].bullets.joinIntoString ("|").contains (juce::String (waveforms) + " wave types"));
 }
 
 TEST (AboutPanel, ShowsTheProductNameInTheTitleArea)
