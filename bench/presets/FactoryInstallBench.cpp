@@ -77,7 +77,37 @@ namespace
     // arg 1: on the pool.
     bool onThePool (const benchmark::State& state) { return state.range (0) != 0; }
 
-    void measureInPlace (AmbrelProcessor& processor) { processor.presetManager.onStartMeasuringGain = nullptr; }
+    // Runs the work once per iteration on a processor of its own, constructed on a fresh data home that
+    // has the factory set; only the work is timed. Afterwards inspect sees the home. Returns the mean
+    // wall and CPU seconds of one run of the work.
+    template <typename Work, typename Inspect>
+    Timing timeOnFreshProcessors (benchmark::State& state, int firstHome, Work&& work, Inspect&& inspect)
+    {
+        auto index = firstHome;
+        Timing total;
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            {
+                FreshHome home (++index);
+                home.markFactorySetInstalled();
+                AmbrelProcessor processor;
+                if (! onThePool (state))
+                    processor.presetManager.onStartMeasuringGain = nullptr;
+                state.ResumeTiming();
+                const auto timing = time ([&] { work (processor, home, index); });
+                state.PauseTiming();
+                total.wall += timing.wall;
+                total.cpu += timing.cpu;
+                inspect (home);
+            }
+            state.ResumeTiming();
+        }
+        const auto runs = (double) state.iterations();
+        state.counters["wall_ms"] = 1000.0 * total.wall / runs;
+        state.counters["cpu_ms"] = 1000.0 * total.cpu / runs;
+        return { total.wall / runs, total.cpu / runs };
+    }
 
     void BM_ConstructWithFactorySetPresent (benchmark::State& state)
     {
@@ -100,7 +130,6 @@ namespace
                 state.ResumeTiming();
                 const auto timing = time ([] { AmbrelProcessor processor; benchmark::DoNotOptimize (processor.getName()); });
                 state.PauseTiming();
-                total.wall += timing.wall;
                 total.cpu += timing.cpu;
             }
             state.ResumeTiming();
@@ -112,29 +141,12 @@ namespace
     void BM_FactoryInstall (benchmark::State& state)
     {
         static std::map<bool, juce::String> digests;
-        auto index = 0;
-        Timing total;
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            {
-                FreshHome home (100 + ++index);
-                home.markFactorySetInstalled();
-                auto processor = std::make_unique<AmbrelProcessor>();
-                if (! onThePool (state))
-                    measureInPlace (*processor);
-                home.presetsFolder().getChildFile (PresetMigrations::factoryMarker).deleteFile();
-                state.ResumeTiming();
-                const auto timing = time ([&processor] { processor->presetManager.installFactoryPresets(); });
-                state.PauseTiming();
-                total.wall += timing.wall;
-                total.cpu += timing.cpu;
-                digests[onThePool (state)] = testing_support::digestOfGeneratedPresets (home.presetsFolder());
-            }
-            state.ResumeTiming();
-        }
-        state.counters["wall_ms"] = 1000.0 * total.wall / (double) state.iterations();
-        state.counters["cpu_ms"] = 1000.0 * total.cpu / (double) state.iterations();
+        timeOnFreshProcessors (state, 100, [] (AmbrelProcessor& processor, const FreshHome& home, int) {
+            home.presetsFolder().getChildFile (PresetMigrations::factoryMarker).deleteFile();
+            processor.presetManager.installFactoryPresets();
+        }, [&state] (const FreshHome& home) {
+            digests[onThePool (state)] = testing_support::digestOfGeneratedPresets (home.presetsFolder());
+        });
         if (digests.size() == 2)
             state.counters["same_set_both_ways"] = digests[false] == digests[true] ? 1.0 : 0.0;
         state.SetLabel (digests[onThePool (state)].toStdString());
@@ -142,27 +154,10 @@ namespace
 
     void BM_GenerateThousandPresets (benchmark::State& state)
     {
-        auto index = 0;
-        Timing total;
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            {
-                FreshHome home (200 + ++index);
-                home.markFactorySetInstalled();
-                auto processor = std::make_unique<AmbrelProcessor>();
-                if (! onThePool (state))
-                    measureInPlace (*processor);
-                state.ResumeTiming();
-                const auto timing = time ([&processor, index] { processor->presetManager.generatePresets (thousandPresets (index)); });
-                state.PauseTiming();
-                total.wall += timing.wall;
-                total.cpu += timing.cpu;
-            }
-            state.ResumeTiming();
-        }
-        state.counters["cpu_ms"] = 1000.0 * total.cpu / (double) state.iterations();
-        state.counters["ms_per_preset"] = 1000.0 * total.wall / ((double) state.iterations() * (generatedCount + 1));
+        const auto mean = timeOnFreshProcessors (state, 200, [] (AmbrelProcessor& processor, const FreshHome&, int index) {
+            processor.presetManager.generatePresets (thousandPresets (index));
+        }, [] (const FreshHome&) {});
+        state.counters["ms_per_preset"] = 1000.0 * mean.wall / (generatedCount + 1);
     }
 }
 
