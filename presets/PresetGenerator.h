@@ -16,7 +16,7 @@ class PresetManager;
 // Makes and saves the presets of one generator run on the live parameter tree: synth presets of the
 // chosen type (or the cycle of twenty types) through the base patch, the type's recipe and the shaping
 // rules, named from the run's name words and per-group counters, and drum-kit presets. The preset
-// library around it removes earlier generated presets and marks the saves as generated.
+// library around it moves earlier generated presets aside and marks the saves as generated.
 class PresetGenerator
 {
 public:

@@ -79,7 +79,7 @@ public:
 
     // Makes and saves a set of generated presets on the live tree, which ends at the last one; that
     // preset becomes the current one. Unless adding to the existing presets, the generated presets of
-    // the same kind (drum kits or the others) are removed first.
+    // the same kind (drum kits or the others) are moved aside first.
     void generatePresets (const GeneratorOptions& options);
 
     // The same run in steps, for a caller that must keep its thread responsive: startGenerating moves
@@ -95,7 +95,8 @@ public:
     // Switches the step gate off in every Sampler and Drum preset, once per presets folder.
     void runGateFixMigration();
     // Replaces the synth presets that are not favourites by the factory set, whenever the folder lacks
-    // the current factory set's marker. Runs after the hooks are set: it measures and saves through them.
+    // the current factory set's marker, and leaves the sound and the current preset's name as they were.
+    // Runs after the hooks are set: it measures and saves through them.
     void installFactoryPresets();
     // Moves every Synth preset that is not a favourite (and every preset file that does not parse) into
     // the Replaced folder.

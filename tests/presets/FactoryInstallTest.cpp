@@ -1,3 +1,4 @@
+#include "editor/PresetMenu.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "presets/InstrumentTree.h"
 #include "presets/PresetManager.h"
@@ -138,8 +139,11 @@ TEST (FactoryInstallTest, AFolderOfAnOlderSetGetsTheFactorySetAndTheUsersPresets
     EXPECT_EQ (read (folder, PresetMigrations::gateFixMarker), "done");
     EXPECT_EQ (juce::parseXML (folder.getChildFile ("Kit - Gated.xml"))->getChildByAttribute ("id", "GATE_ON")->getDoubleAttribute ("value"), 0.0);
 
-    // The install leaves the sound and the current preset's name as they were, not on the last preset made.
+    // The install leaves the sound and the current preset's name as they were, not on the last preset made,
+    // so the preset box shows no preset of the set.
     EXPECT_EQ (processor.presetManager.currentPresetName.get(), PresetManager::initPresetName);
+    EXPECT_EQ (PresetMenu::build (names, [&processor] (const juce::String& name) { return processor.presetManager.getPresetInfo (name); },
+                                  processor.presetManager.currentPresetName.get()).selectedId, 0);
     EXPECT_EQ (processor.parameters.getRawParameterValue ("DRUMKIT")->load(), 0.0f);
     EXPECT_EQ (processor.parameters.getRawParameterValue ("GAIN")->load(),
                processor.parameters.getParameter ("GAIN")->convertFrom0to1 (processor.parameters.getParameter ("GAIN")->getDefaultValue()));
