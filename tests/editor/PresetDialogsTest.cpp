@@ -9,6 +9,7 @@
 #include "support/MessagePump.h"
 #include "support/Parameters.h"
 #include "support/PresetFolders.h"
+#include "support/Snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,8 @@ TEST_F (PresetDialogsTest, ReplaceAsksWithTheCountAndMovesTheEarlierGeneratedPre
     EXPECT_EQ (question->getName(), "Replace presets?");
     // The question's count (its text is checked above) is that of the presets the run moves.
     EXPECT_EQ (processor.presetManager.countGeneratedPresets (false), 2);
+    EXPECT_NE (testing_support::saveSnapshot (question->createComponentSnapshot (question->getLocalBounds()),
+                                              "replace-question.png"), juce::File());
     question->exitModalState (1);
 
     ASSERT_TRUE (settleUntil ([this] { return names().size() == 2 && modalAlert() == nullptr; }));
