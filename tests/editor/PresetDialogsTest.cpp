@@ -83,6 +83,17 @@ namespace
             return *window;
         }
 
+        // Expects the confirmation box of that title and presses its first button.
+        void accept (const juce::String& title)
+        {
+            settle();
+            auto* box = modalAlert();
+            ASSERT_NE (box, nullptr) << title;
+            EXPECT_EQ (box->getName(), title);
+            box->exitModalState (1);
+            settle();
+        }
+
         void finish (juce::AlertWindow& window, int result)
         {
             window.exitModalState (result);
@@ -378,12 +389,7 @@ TEST_F (PresetDialogsTest, ClearingDrumKitsMovesThemAsideAndSaysHowManyAndWhere)
                            { [] { return juce::String ("Kit - Mine"); }, [] {}, [] {}, [&kitRefreshes] { ++kitRefreshes; },
                              [] (const GeneratorOptions&) {} });
     dialogs.confirmClearDrumKitPresets();
-    settle();
-    auto* box = modalAlert();
-    ASSERT_NE (box, nullptr);
-    EXPECT_EQ (box->getName(), "Clear Drum Kits");
-    box->exitModalState (1);
-    settle();
+    accept ("Clear Drum Kits");
 
     EXPECT_EQ (names(), juce::StringArray ("Synth - One"));
     const auto replaced = processor.presetManager.getReplacedFolder();
@@ -405,12 +411,7 @@ TEST_F (PresetDialogsTest, DeleteGroupOfANameWithoutSeparatorDeletesOnlyThatPres
     PresetDialogs dialogs (*editor, processor.presetManager, reset,
                            { [] { return juce::String ("Loner"); }, [] {}, [] {}, [] {}, [] (const GeneratorOptions&) {} });
     dialogs.confirmDeleteGroup();
-    settle();
-    auto* box = modalAlert();
-    ASSERT_NE (box, nullptr);
-    EXPECT_EQ (box->getName(), "Delete Group");
-    box->exitModalState (1);
-    settle();
+    accept ("Delete Group");
     EXPECT_EQ (names(), juce::StringArray ("Loner - Other"));
 }
 
