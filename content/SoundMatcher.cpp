@@ -102,7 +102,7 @@ juce::String AmbrelProcessor::matchSoundToFile (const juce::String& path)
     for (int counter = 2; presets.fileFor (name).value_or (juce::File()).exists(); ++counter)
         name = base + " (" + juce::String (counter) + ")";
 
-    presetManager.savePreset (name);
+    presetManager.saveMadePreset (name);
     presetManager.currentPresetName = name;
     return name;
 }

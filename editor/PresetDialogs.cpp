@@ -1,6 +1,7 @@
 #include "editor/PresetDialogs.h"
 #include "editor/PresetMenu.h"
 #include "engine/common/EngineTypes.h"
+#include "presets/PresetGenerator.h"
 #include "presets/PresetManager.h"
 
 namespace
@@ -57,6 +58,11 @@ namespace
     std::shared_ptr<juce::AlertWindow> makeWindow (const juce::String& title, const juce::String& message)
     {
         return std::make_shared<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
+    }
+
+    juce::String refusedNameMessage (const juce::String& name)
+    {
+        return "\"" + name + "\" cannot be a preset name: it must not contain / or lead out of the presets folder.";
     }
 
     void addButtons (juce::AlertWindow& window, const juce::String& okText)
@@ -187,7 +193,7 @@ void PresetDialogs::applySavePresetDialog (const juce::String& typedName)
     // the dialog comes back saying so instead of losing the sound quietly.
     if (! presets.acceptsName (typedName))
     {
-        showSaveDialogWith (typedName, "\"" + typedName + "\" cannot be a preset name: it must not contain / or lead out of the presets folder.");
+        showSaveDialogWith (typedName, refusedNameMessage (typedName));
         return;
     }
     if (! presets.savePreset (typedName))
@@ -275,16 +281,23 @@ void PresetDialogs::showEditPresetDialog()
     const auto oldName = hooks.selectedName();
     if (oldName.isEmpty())
         return;
+    showEditDialogWith (oldName, groupOf (oldName), titleOf (oldName), {});
+}
 
+void PresetDialogs::showEditDialogWith (const juce::String& oldName, const juce::String& group, const juce::String& title,
+                                        const juce::String& problem)
+{
     juce::StringArray groups;
     for (const auto& name : presets.getPresetNames())
-        if (const auto group = groupOf (name); group.isNotEmpty())
-            groups.addIfNotAlreadyThere (group);
+        if (const auto existing = groupOf (name); existing.isNotEmpty())
+            groups.addIfNotAlreadyThere (existing);
 
     auto window = makeWindow ("Edit Preset",
                               "Rename this preset or move it to a group.\nExisting groups: " + groups.joinIntoString (", "));
-    window->addTextEditor ("group", groupOf (oldName), "Group:");
-    window->addTextEditor ("name", titleOf (oldName), "Name:");
+    window->addTextEditor ("group", group, "Group:");
+    window->addTextEditor ("name", title, "Name:");
+    if (problem.isNotEmpty())
+        window->addTextBlock (problem);
     addButtons (*window, "Save");
     showTextDialog (window, [this, oldName] (juce::AlertWindow& shown, int result) {
         if (result == 1)
@@ -297,7 +310,16 @@ void PresetDialogs::applyEditPresetDialog (const juce::String& oldName, const ju
     const auto g = group.trim(), t = title.trim();
     if (t.isEmpty())
         return;
-    if (presets.renamePreset (oldName, g.isEmpty() ? t : g + groupSeparator + t))
+
+    // Renaming cleans the name of characters that files may not hold, which would turn a group of
+    // "../.." into a hidden "...." one: the dialog refuses such a name as Save does.
+    const auto newName = g.isEmpty() ? t : g + groupSeparator + t;
+    if (! presets.acceptsName (newName))
+    {
+        showEditDialogWith (oldName, group, title, refusedNameMessage (newName));
+        return;
+    }
+    if (presets.renamePreset (oldName, newName))
         hooks.presetsChanged();
 }
 
@@ -318,35 +340,47 @@ void PresetDialogs::confirmDeleteGroup()
 
 void PresetDialogs::confirmClearSamplePresets()
 {
-    juce::StringArray victims;
-    for (const auto& name : presets.getPresetNames())
-        if (const auto info = presets.getPresetInfo (name); info.mode == (int) EngineMode::Sampler && ! info.isProtected)
-            victims.add (name);
+    const auto victims = unprotectedPresetsOfMode (EngineMode::Sampler);
     if (victims.isEmpty())
         return;
 
     confirm (juce::MessageBoxIconType::WarningIcon, "Clear Sample Presets",
-             "Delete ALL " + juce::String (victims.size()) + " sample presets?\nSynth presets are kept.", "Delete All", true,
-             [this, victims] { deleteAll (victims); });
+             clearQuestion (victims.size(), "sample presets", presets.getReplacedFolder(), "Synth presets are kept."),
+             "Move All", true, [this, victims] {
+                 moveAllAside (victims);
+                 hooks.zonesChanged();
+             });
 }
 
 void PresetDialogs::confirmClearDrumKitPresets()
 {
-    juce::StringArray victims;
-    for (const auto& name : presets.getPresetNames())
-        if (const auto info = presets.getPresetInfo (name); info.mode == (int) EngineMode::Drum && ! info.isProtected)
-            victims.add (name);
+    const auto victims = unprotectedPresetsOfMode (EngineMode::Drum);
     if (victims.isEmpty())
         return;
 
     confirm (juce::MessageBoxIconType::WarningIcon, "Clear Drum Kits",
-             "Delete ALL " + juce::String (victims.size()) + " drum kit presets?\nSynth and sample presets are kept.",
-             "Delete All", true, [this, victims] {
-                 for (const auto& victim : victims)
-                     presets.deletePreset (victim);
-                 hooks.presetsChanged();
+             clearQuestion (victims.size(), "drum kit presets", presets.getReplacedFolder(),
+                            "Synth and sample presets are kept."),
+             "Move All", true, [this, victims] {
+                 moveAllAside (victims);
                  hooks.drumKitsChanged();
              });
+}
+
+juce::StringArray PresetDialogs::unprotectedPresetsOfMode (EngineMode mode) const
+{
+    juce::StringArray names;
+    for (const auto& name : presets.getPresetNames())
+        if (const auto info = presets.getPresetInfo (name); info.mode == (int) mode && ! info.isProtected)
+            names.add (name);
+    return names;
+}
+
+void PresetDialogs::moveAllAside (const juce::StringArray& victims)
+{
+    for (const auto& victim : victims)
+        presets.movePresetAside (victim);
+    hooks.presetsChanged();
 }
 
 void PresetDialogs::showGeneratorDialog()
@@ -383,7 +417,9 @@ void PresetDialogs::applyGeneratorDialog (const GeneratorOptions& options)
         return;
     }
 
-    confirm (juce::MessageBoxIconType::WarningIcon, "Replace presets?", replaceQuestion (options.type), "Replace", false, run);
+    const auto replaced = presets.countGeneratedPresets (PresetGenerator::isDrumRun (options));
+    confirm (juce::MessageBoxIconType::WarningIcon, "Replace presets?",
+             replaceQuestion (options.type, replaced, presets.getReplacedFolder()), "Replace", false, run);
 }
 
 PresetDialogs::GroupVictims PresetDialogs::groupVictims (const juce::StringArray& names, const juce::String& selected)
@@ -399,11 +435,19 @@ PresetDialogs::GroupVictims PresetDialogs::groupVictims (const juce::StringArray
     return result;
 }
 
-juce::String PresetDialogs::replaceQuestion (const juce::String& type)
+juce::String PresetDialogs::replaceQuestion (const juce::String& type, int count, const juce::File& replacedFolder)
 {
     const juce::String what = type.startsWith ("Drum") ? "previously generated DRUM kits" : "previously generated synth presets";
-    return "This will delete your " + what + " and create new ones.\n(Favorites and sample presets are kept.)\n\n"
-           "Pick \"Add to existing\" in the generator instead if you want to keep them.";
+    return "This will move your " + juce::String (count) + " " + what + " out of the list into\n"
+           + replacedFolder.getFullPathName() + "\nand create new ones.\n(Favorites and sample presets are kept.)\n\n"
+           "Pick \"Add to existing\" in the generator instead if you want to keep them in the list.";
+}
+
+juce::String PresetDialogs::clearQuestion (int count, const juce::String& what, const juce::File& replacedFolder,
+                                           const juce::String& kept)
+{
+    return "Move ALL " + juce::String (count) + " " + what + " out of the list into\n" + replacedFolder.getFullPathName()
+           + "?\n" + kept;
 }
 
 GeneratorOptions PresetDialogs::readGeneratorOptions (juce::AlertWindow& window)
@@ -425,7 +469,15 @@ GeneratorOptions PresetDialogs::readGeneratorOptions (juce::AlertWindow& window)
 
 int PresetDialogs::parseCount (const juce::String& text)
 {
-    return juce::jlimit (1, maxCount, text.getIntValue());
+    // The leading integer, read without overflowing: a number too long for an int is above the limit
+    // (or below 1 when negative) rather than whatever it would wrap to.
+    auto rest = text.trimStart();
+    const auto negative = rest.startsWithChar ('-');
+    if (negative || rest.startsWithChar ('+'))
+        rest = rest.substring (1);
+    const auto digits = rest.initialSectionContainingOnly ("0123456789").trimCharactersAtStart ("0");
+    const auto magnitude = digits.length() > juce::String (maxCount).length() ? maxCount + 1 : digits.getIntValue();
+    return juce::jlimit (1, maxCount, negative ? -magnitude : magnitude);
 }
 
 float PresetDialogs::sliderValue (int selectedIndex)

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "engine/common/EngineTypes.h"
 #include "presets/GeneratorOptions.h"
 
 #include <atomic>
@@ -48,7 +49,10 @@ public:
     static GeneratorOptions readGeneratorOptions (juce::AlertWindow& window);
     static int parseCount (const juce::String& text);
     static float sliderValue (int selectedIndex);
-    static juce::String replaceQuestion (const juce::String& type);
+    // The questions before presets leave the list: how many, and the folder they are moved to.
+    static juce::String replaceQuestion (const juce::String& type, int count, const juce::File& replacedFolder);
+    static juce::String clearQuestion (int count, const juce::String& what, const juce::File& replacedFolder,
+                                       const juce::String& kept);
 
     // The group that "Delete this whole group" names for a preset, and the presets it deletes.
     struct GroupVictims
@@ -68,9 +72,13 @@ private:
 
     void applySavePresetDialog (const juce::String& typedName);
     void showSaveDialogWith (const juce::String& name, const juce::String& problem);
+    void showEditDialogWith (const juce::String& oldName, const juce::String& group, const juce::String& title,
+                             const juce::String& problem);
     void applyEditPresetDialog (const juce::String& oldName, const juce::String& group, const juce::String& title);
     void applyGeneratorDialog (const GeneratorOptions& options);
     void deleteAll (const juce::StringArray& victims);
+    void moveAllAside (const juce::StringArray& victims);
+    juce::StringArray unprotectedPresetsOfMode (EngineMode mode) const;
 
     // Shows a text dialog modally; the completion gets the window and runs only while the editor exists.
     void showTextDialog (std::shared_ptr<juce::AlertWindow> window, std::function<void (juce::AlertWindow&, int)> completion);

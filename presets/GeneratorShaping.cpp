@@ -301,12 +301,22 @@ void GeneratorShaping::addMotion()
     }
 }
 
+void GeneratorShaping::prepareForMeasuring()
+{
+    patch.set ("GAIN", measuredAtGain);
+}
+
+float GeneratorShaping::gainFromMeasurement (float measured)
+{
+    return juce::jlimit (0.05f, 0.9f, measured);
+}
+
 void GeneratorShaping::setGain (const std::function<float()>& measureGain)
 {
     if (measureGain)
     {
-        patch.set ("GAIN", measuredAtGain);
-        patch.set ("GAIN", juce::jlimit (0.05f, 0.9f, measureGain()));
+        prepareForMeasuring();
+        patch.set ("GAIN", gainFromMeasurement (measureGain()));
         return;
     }
 

@@ -20,6 +20,10 @@ public:
 
     // GAIN from the measurement when there is one (measured at GAIN 0.5), else from an estimate.
     void setGain (const std::function<float()>& measureGain);
+    // The same in two halves, for a measurement made elsewhere: the GAIN the patch is measured at, and
+    // the GAIN a measurement gives.
+    void prepareForMeasuring();
+    static float gainFromMeasurement (float measured);
 
 private:
     void tighten();

@@ -1,27 +1,34 @@
 #pragma once
 
+#include "platform/FileRecordLock.h"
+
 #include <juce_core/juce_core.h>
 
 // Holds a lock across processes on a lock file in the presets folder for as long as it lives. The
 // standalone program and a host (or a host's scanning and playing instances) share the folder and may
 // start at the same moment; the jobs that rewrite the folder at start-up run under this lock.
-// The lock belongs to the process (a file record lock): it keeps other processes out, not other
-// threads of this one.
+// Waiting makes sense only while another process really holds the lock: a file system that cannot
+// lock at all ends the wait at once, and the job runs without the lock rather than never.
 class PresetFolderLock
 {
 public:
-    // Waits up to the timeout for the lock; isHeld tells whether it came.
-    explicit PresetFolderLock (const juce::File& presetsFolder, int timeoutMilliseconds = defaultTimeoutMilliseconds);
-    ~PresetFolderLock();
+    // Tries for the lock until the deadline (a juce::Time::getMillisecondCounter value) while another
+    // process holds it.
+    PresetFolderLock (const juce::File& presetsFolder, juce::uint32 deadline);
 
-    bool isHeld() const noexcept { return held; }
+    // True when the lock is held, or when locking is impossible here (logged); false when another
+    // process kept it past the deadline, which leaves the job to that process.
+    bool allowsJob() const noexcept { return lastAttempt != Platform::FileRecordLock::Attempt::heldElsewhere; }
 
-    static constexpr int defaultTimeoutMilliseconds = 5000;
+    // The longest that the start-up jobs of one construction wait for the lock, together.
+    static constexpr int startupWaitMilliseconds = 5000;
     static constexpr const char* lockFileName = ".folder.lock";
 
+    static juce::uint32 startupDeadline() { return juce::Time::getMillisecondCounter() + startupWaitMilliseconds; }
+
 private:
-    juce::InterProcessLock lock;
-    bool held = false;
+    Platform::FileRecordLock lock;
+    Platform::FileRecordLock::Attempt lastAttempt;
 
     JUCE_DECLARE_NON_COPYABLE (PresetFolderLock)
 };

@@ -1,5 +1,6 @@
 #include "presets/PresetGenerator.h"
 #include "engine/common/ParameterLayout.h"
+#include "engine/common/PlainParameters.h"
 #include "presets/GeneratorRecipes.h"
 #include "presets/GeneratorShaping.h"
 #include "presets/PresetManager.h"
@@ -36,7 +37,7 @@ PresetGenerator::PresetGenerator (PresetManager& library, juce::AudioProcessorVa
 
 void PresetGenerator::run()
 {
-    while (makeNext())
+    while (step())
         ;
 }
 
@@ -47,19 +48,24 @@ int PresetGenerator::getTotalPresets() const
     return synthPresetCount (options) + (options.type == allTypes ? 1 : 0);
 }
 
-bool PresetGenerator::makeNext()
+bool PresetGenerator::step()
 {
-    if (made >= getTotalPresets())
-        return false;
+    const auto total = getTotalPresets();
+    const auto mayMake = made < total && (int) waiting.size() < maxWaitingPresets;
+    if (mayMake)
+        makePreset (made++);
+    saveFinishedPresets (! mayMake);
+    return saved < total;
+}
 
-    const auto step = made++;
+void PresetGenerator::makePreset (int index)
+{
     if (isDrumRun (options))
-        makeDrumKitOfRun (step + 1);
-    else if (step < synthPresetCount (options))
-        makeSynthPreset (step);
+        makeDrumKitOfRun (index + 1);
+    else if (index < synthPresetCount (options))
+        makeSynthPreset (index);
     else
-        makeDrumKit (1, 0.0f, factoryKitName);
-    return true;
+        makeDrumKit (index, 1, 0.0f, factoryKitName);
 }
 
 juce::String PresetGenerator::typeOf (int index) const
@@ -78,9 +84,57 @@ void PresetGenerator::makeSynthPreset (int index)
 
     GeneratorShaping shaping (patch, type, options.detune, factors, vibe);
     shaping.shape();
+    const auto name = nextNumberedName (type, index);
+    if (presets.onStartMeasuringGain)
+    {
+        shaping.prepareForMeasuring();
+        keep (index, name, presets.onStartMeasuringGain());
+        return;
+    }
     shaping.setGain (presets.onMeasureGain);
+    keep (index, name);
+}
 
-    presets.savePreset (freeName (nextNumberedName (type, index)));
+void PresetGenerator::keep (int index, const juce::String& name, std::shared_future<float> measuredGain)
+{
+    waiting.push_back ({ index, name, presets.madePresetXml(), std::move (measuredGain) });
+}
+
+void PresetGenerator::saveFinishedPresets (bool waitForOldest)
+{
+    if (waitForOldest && ! waiting.empty() && waiting.front().measuredGain.valid())
+        waiting.front().measuredGain.wait();
+
+    // In the order made: a name's free counter depends on the files written before it.
+    while (! waiting.empty())
+    {
+        auto& next = waiting.front();
+        if (next.measuredGain.valid())
+        {
+            if (next.measuredGain.wait_for (std::chrono::seconds (0)) != std::future_status::ready)
+                return;
+            setMeasuredGain (next);
+        }
+        if (next.file != nullptr)
+            presets.writePresetXml (freeName (next.name), *next.file);
+        waiting.pop_front();
+        ++saved;
+    }
+}
+
+void PresetGenerator::setMeasuredGain (WaitingPreset& preset)
+{
+    const auto gain = GeneratorShaping::gainFromMeasurement (preset.measuredGain.get());
+    preset.measuredGain = {};
+
+    // The file takes the value the parameter would hold after that gain, written as the state writes it.
+    if (auto* parameter = parameters.getParameter ("GAIN"); parameter != nullptr && preset.file != nullptr)
+        if (auto* value = preset.file->getChildByAttribute ("id", "GAIN"))
+            value->setAttribute ("value", juce::var (parameter->convertFrom0to1 (parameter->convertTo0to1 (gain))).toString());
+
+    // The newest preset is still the live patch: it ends on its gain, as a run that measured in place does.
+    if (preset.index == made - 1)
+        PlainParameters::set (parameters, "GAIN", gain);
 }
 
 juce::String PresetGenerator::nextNumberedName (const juce::String& type, int index)
@@ -104,15 +158,15 @@ void PresetGenerator::makeDrumKitOfRun (int kit)
     const auto genre = juce::jmax (0, genres.indexOf (options.genre, true));
     const auto count = drumKitCount (options);
     const auto variation = count > 1 ? random.randomFloat (minimumVariation, 1.0f) : 0.0f;
-    makeDrumKit (genre + 1, variation, genres[genre] + " Kit " + juce::String (kit));
+    makeDrumKit (kit - 1, genre + 1, variation, genres[genre] + " Kit " + juce::String (kit));
 }
 
-void PresetGenerator::makeDrumKit (int kit, float variation, const juce::String& kitName)
+void PresetGenerator::makeDrumKit (int index, int kit, float variation, const juce::String& kitName)
 {
     GeneratorPatch patch (parameters, random);
     GeneratorRecipes::applyBasePatch (patch, presets.onSetHarmonics);
     patch.set ("DRUMKIT", (float) kit);
     patch.set ("DRUMKIT_VAR", variation);
     patch.set ("GAIN", drumKitGain);
-    presets.savePreset (freeName (drumGroup + kitName));
+    keep (index, drumGroup + kitName);
 }

@@ -6,14 +6,17 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <deque>
+#include <future>
 #include <map>
+#include <memory>
 
 class PresetManager;
 
 // Makes and saves the presets of one generator run on the live parameter tree: synth presets of the
 // chosen type (or the cycle of twenty types) through the base patch, the type's recipe and the shaping
 // rules, named from the run's name words and per-group counters, and drum-kit presets. The preset
-// library around it removes earlier generated presets and marks the saves as generated.
+// library around it moves earlier generated presets aside and marks the saves as generated.
 class PresetGenerator
 {
 public:
@@ -24,10 +27,17 @@ public:
 
     void run();
 
-    // The same run one preset at a time: makes the next preset and says whether there was one to make.
-    bool makeNext();
+    // The same run in steps: one step makes the next preset (its loudness measured on a worker thread
+    // when the library can, several at a time) unless enough are already waiting for theirs, in which
+    // case it waits for the oldest; then it saves every preset whose gain is in, in the order they were
+    // made. False once the run has saved its last preset.
+    bool step();
     int getTotalPresets() const;
-    int getPresetsMade() const noexcept { return made; }
+    // The presets saved so far.
+    int getPresetsMade() const noexcept { return saved; }
+
+    // How many presets may wait for their loudness at once: enough to keep every worker busy.
+    static constexpr int maxWaitingPresets = 64;
 
     // Whether the options ask for drum kits only.
     static bool isDrumRun (const GeneratorOptions& options) { return options.type.startsWith ("Drum"); }
@@ -37,10 +47,24 @@ public:
     static int drumKitCount (const GeneratorOptions& options) { return juce::jlimit (1, maxDrumKits, options.count); }
 
 private:
+    // A preset made on the live tree whose file waits to be written: its gain may still be measured.
+    struct WaitingPreset
+    {
+        int index;
+        juce::String name;
+        std::unique_ptr<juce::XmlElement> file;
+        // Set while the loudness is measured elsewhere; the file holds the final GAIN otherwise.
+        std::shared_future<float> measuredGain;
+    };
+
     juce::String typeOf (int index) const;
+    void makePreset (int index);
     void makeSynthPreset (int index);
     void makeDrumKitOfRun (int kit);
-    void makeDrumKit (int kit, float variation, const juce::String& kitName);
+    void makeDrumKit (int index, int kit, float variation, const juce::String& kitName);
+    void keep (int index, const juce::String& name, std::shared_future<float> measuredGain = {});
+    void saveFinishedPresets (bool waitForOldest);
+    void setMeasuredGain (WaitingPreset& preset);
     juce::String nextNumberedName (const juce::String& type, int index);
     juce::String freeName (const juce::String& base) const;
 
@@ -51,5 +75,7 @@ private:
     const SliderFactors factors;
     GeneratorRandom random;
     std::map<juce::String, int> groupCounters;
+    std::deque<WaitingPreset> waiting;
     int made = 0;
+    int saved = 0;
 };

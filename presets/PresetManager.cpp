@@ -5,6 +5,7 @@
 #include "platform/AppDataFolder.h"
 #include "presets/ParameterStateSanitiser.h"
 #include "presets/PresetFile.h"
+#include "presets/PresetFolderLock.h"
 #include "presets/PresetGenerator.h"
 #include "presets/PresetMetadata.h"
 #include "presets/PresetMigrations.h"
@@ -24,7 +25,7 @@ namespace
 }
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree)
-    : parameterTree (&tree), folder (getPresetsFolder())
+    : parameterTree (&tree), folder (getPresetsFolder()), folderLockDeadline (PresetFolderLock::startupDeadline())
 {
     ensurePresetsFolder();
     runGateFixMigration();
@@ -43,25 +44,57 @@ void PresetManager::ensurePresetsFolder()
 
 bool PresetManager::savePreset (const juce::String& name)
 {
+    return writePreset (name, ZoneList::kept);
+}
+
+bool PresetManager::saveMadePreset (const juce::String& name)
+{
+    return writePreset (name, ZoneList::keptOutsideSynthMode);
+}
+
+bool PresetManager::writePreset (const juce::String& name, ZoneList zoneList)
+{
+    if (! folder.fileFor (name))
+        return false;
+
+    const auto root = presetXml (zoneList);
+    return root != nullptr && writePresetXml (name, *root);
+}
+
+bool PresetManager::writePresetXml (const juce::String& name, const juce::XmlElement& root)
+{
     const auto file = folder.fileFor (name);
     if (! file)
         return false;
 
-    const auto root = parameterTree->copyState().createXml();
+    const auto written = PresetFile::write (root, *file);
+    currentPresetName = name;
+    infoCache.erase (name);
+    return written;
+}
+
+std::unique_ptr<juce::XmlElement> PresetManager::presetXml (ZoneList zoneList) const
+{
+    auto root = parameterTree->copyState().createXml();
     if (root == nullptr)
-        return false;
+        return nullptr;
 
     // A restored host state or a loaded preset may carry extras of its own; the file holds those
     // current at the save.
     removeExtras (*root);
     if (onWriteExtras)
         onWriteExtras (*root);
+    if (zoneList == ZoneList::keptOutsideSynthMode && isSynthMode())
+        for (auto* zones : root->getChildWithTagNameIterator (ZoneXml::tagName))
+            zones->deleteAllChildElements();
     PresetMetadata::stamp (*root, pendingGenerated, pendingProtected, pendingDistributable, pendingSource);
+    return root;
+}
 
-    const auto written = PresetFile::write (*root, *file);
-    currentPresetName = name;
-    infoCache.erase (name);
-    return written;
+bool PresetManager::isSynthMode() const
+{
+    const auto* mode = parameterTree->getRawParameterValue ("MODE");
+    return mode == nullptr || juce::roundToInt (mode->load()) == (int) EngineMode::Synth;
 }
 
 bool PresetManager::saveProtectedPreset (const juce::String& name, bool distributable, const juce::String& source)
@@ -178,9 +211,29 @@ void PresetManager::deletePreset (const juce::String& name)
 
     if (file->existsAsFile())
         file->deleteFile();
+    forgetPreset (name);
+}
+
+bool PresetManager::movePresetAside (const juce::String& name)
+{
+    const auto file = folder.fileFor (name);
+    if (! file || ! file->existsAsFile() || ! ReplacedPresets::moveAside (*file))
+        return false;
+
+    forgetPreset (name);
+    return true;
+}
+
+void PresetManager::forgetPreset (const juce::String& name)
+{
     infoCache.erase (name);
     if (name == currentPresetName)
         currentPresetName = initPresetName;
+}
+
+juce::File PresetManager::getReplacedFolder() const
+{
+    return ReplacedPresets::folderIn (folder.getFolder());
 }
 
 bool PresetManager::renamePreset (const juce::String& oldName, const juce::String& newName)
@@ -236,7 +289,7 @@ std::unique_ptr<PresetGenerator> PresetManager::startGenerating (const Generator
 bool PresetManager::generateNext (PresetGenerator& run)
 {
     const juce::ScopedValueSetter<bool> markGenerated (pendingGenerated, true);
-    return run.makeNext();
+    return run.step();
 }
 
 juce::Array<juce::File> PresetManager::presetFiles() const
@@ -248,7 +301,8 @@ juce::Array<juce::File> PresetManager::presetFiles() const
 
 void PresetManager::runGateFixMigration()
 {
-    PresetMigrations::runOnce (folder.getFolder(), PresetMigrations::gateFixMarker, PresetMigrations::gateFixMarkerText, [this]
+    PresetMigrations::runOnce (folder.getFolder(), PresetMigrations::gateFixMarker, PresetMigrations::gateFixMarkerText,
+                               folderLockDeadline, [this]
     {
         for (const auto& file : presetFiles())
         {
@@ -268,11 +322,20 @@ void PresetManager::runGateFixMigration()
 
 void PresetManager::installFactoryPresets()
 {
-    PresetMigrations::runOnce (folder.getFolder(), PresetMigrations::factoryMarker, PresetMigrations::factoryMarkerText, [this]
+    PresetMigrations::runOnce (folder.getFolder(), PresetMigrations::factoryMarker, PresetMigrations::factoryMarkerText,
+                               folderLockDeadline, [this]
     {
         removeUnfavouredSynthPresets();
         PresetMigrations::deleteOldFactoryMarkers (folder.getFolder());
+
+        // The set is made on the live tree. Like the instrument library, the install gives the sound and
+        // the current preset's name back afterwards: a first start plays and shows what it would have
+        // without it. (The harmonics, which every generated patch empties, are empty at construction.)
+        const auto sound = parameterTree->copyState();
+        const auto presetName = currentPresetName.get();
         generatePresets (PresetMigrations::factoryOptions());
+        parameterTree->replaceState (sound);
+        currentPresetName = presetName;
     });
 }
 
@@ -289,6 +352,21 @@ void PresetManager::removeUnfavouredSynthPresets()
 
 void PresetManager::removeGeneratedPresets (bool drumKits)
 {
+    for (const auto& file : generatedPresetFiles (drumKits))
+    {
+        infoCache.erase (PresetFolder::nameOf (file));
+        ReplacedPresets::moveAside (file);
+    }
+}
+
+int PresetManager::countGeneratedPresets (bool drumKits)
+{
+    return generatedPresetFiles (drumKits).size();
+}
+
+juce::Array<juce::File> PresetManager::generatedPresetFiles (bool drumKits)
+{
+    juce::Array<juce::File> generated;
     for (const auto& file : presetFiles())
     {
         const auto root = PresetFile::read (file);
@@ -301,7 +379,7 @@ void PresetManager::removeGeneratedPresets (bool drumKits)
         if (root->getIntAttribute (PresetMetadata::generated) != 1 || root->getIntAttribute (PresetMetadata::favourite) == 1)
             continue;
 
-        infoCache.erase (name);
-        file.deleteFile();
+        generated.add (file);
     }
+    return generated;
 }

@@ -9,6 +9,7 @@
 #include "presets/PresetInfo.h"
 
 #include <functional>
+#include <future>
 #include <map>
 #include <vector>
 
@@ -18,6 +19,8 @@
 // thread only (and from the thread that constructs the processor).
 class PresetManager
 {
+    enum class ZoneList { kept, keptOutsideSynthMode };
+
 public:
     // Creates the presets folder when it is missing and runs the gate migration.
     explicit PresetManager (juce::AudioProcessorValueTreeState& tree);
@@ -29,6 +32,14 @@ public:
     // write fails. False when the name is refused (nothing happens then) or the file was not written.
     bool savePreset (const juce::String& name);
     bool saveProtectedPreset (const juce::String& name, bool distributable, const juce::String& source);
+    // Saves a preset that the instrument made itself (the generator, sound matching). A Synth-mode one
+    // holds an empty zone list, like the factory set: loading it later must not swap the user's sampler
+    // zones for whatever pack happened to be loaded when it was made.
+    bool saveMadePreset (const juce::String& name);
+    // The two halves of saveMadePreset, for the generator, which builds a preset's file from the live
+    // state at once and writes it when its measured gain is in, while the live state has moved on.
+    std::unique_ptr<juce::XmlElement> madePresetXml() const { return presetXml (ZoneList::keptOutsideSynthMode); }
+    bool writePresetXml (const juce::String& name, const juce::XmlElement& root);
 
     // Replaces the parameter state and the extras from the file; a missing or unreadable file,
     // or a refused name, changes nothing.
@@ -54,6 +65,11 @@ public:
     // False when the preset could not be read or written back.
     bool setPresetFavourite (const juce::String& name, bool favourite);
     void deletePreset (const juce::String& name);
+    // Takes the preset out of the list without losing it: its file moves into the Replaced folder.
+    // False when there was no file to move or it could not be moved.
+    bool movePresetAside (const juce::String& name);
+    // The folder that presets taken out of the list by a bulk job or a clear go to.
+    juce::File getReplacedFolder() const;
     bool renamePreset (const juce::String& oldName, const juce::String& newName);
 
     // The loudness gain of the current synth settings; callers ask only when onMeasureGain is set.
@@ -63,12 +79,13 @@ public:
 
     // Makes and saves a set of generated presets on the live tree, which ends at the last one; that
     // preset becomes the current one. Unless adding to the existing presets, the generated presets of
-    // the same kind (drum kits or the others) are removed first.
+    // the same kind (drum kits or the others) are moved aside first.
     void generatePresets (const GeneratorOptions& options);
 
-    // The same run in steps, for a caller that must keep its thread responsive: startGenerating removes
-    // what the run replaces and returns the run; each generateNext makes one preset and says whether
-    // there was one. A run dropped part way leaves complete presets only.
+    // The same run in steps, for a caller that must keep its thread responsive: startGenerating moves
+    // aside what the run replaces and returns the run; each generateNext takes one step of it (making a
+    // preset, or waiting briefly for a measurement) and says whether the run goes on. A run dropped part
+    // way leaves complete presets only.
     std::unique_ptr<PresetGenerator> startGenerating (const GeneratorOptions& options);
     bool generateNext (PresetGenerator& run);
 
@@ -78,15 +95,22 @@ public:
     // Switches the step gate off in every Sampler and Drum preset, once per presets folder.
     void runGateFixMigration();
     // Replaces the synth presets that are not favourites by the factory set, whenever the folder lacks
-    // the current factory set's marker. Runs after the hooks are set: it measures and saves through them.
+    // the current factory set's marker, and leaves the sound and the current preset's name as they were.
+    // Runs after the hooks are set: it measures and saves through them.
     void installFactoryPresets();
     // Moves every Synth preset that is not a favourite (and every preset file that does not parse) into
     // the Replaced folder.
     void removeUnfavouredSynthPresets();
-    // Deletes the generated, non-favourite Synth-mode presets of one kind: the "Drums - " kits or the others.
+    // Moves the generated, non-favourite Synth-mode presets of one kind (the "Drums - " kits or the
+    // others) into the Replaced folder, as a run that replaces them does first.
     void removeGeneratedPresets (bool drumKits);
+    // How many presets removeGeneratedPresets would move.
+    int countGeneratedPresets (bool drumKits);
 
     std::function<float()> onMeasureGain;
+    // Starts the same measurement on a worker thread (the current settings are copied at the call) and
+    // returns at once; the generator measures many presets at a time through it when it is set.
+    std::function<std::shared_future<float>()> onStartMeasuringGain;
     std::function<void (const std::vector<float>&)> onSetHarmonics;
     std::function<void (juce::XmlElement&)> onWriteExtras;
     std::function<void (const juce::XmlElement*)> onReadExtras;
@@ -96,13 +120,23 @@ public:
     static constexpr const char* initPresetName = "Init";
 
 private:
+    bool writePreset (const juce::String& name, ZoneList zoneList);
+    // The current state as a preset file's root: parameters, extras and the pending metadata.
+    std::unique_ptr<juce::XmlElement> presetXml (ZoneList zoneList) const;
+    bool isSynthMode() const;
+
     juce::StringArray namesOfCurrentMode (const juce::StringArray& allNames);
     // Every preset file directly in the folder, in the order the file system gives.
     juce::Array<juce::File> presetFiles() const;
+    juce::Array<juce::File> generatedPresetFiles (bool drumKits);
     int loadNeighbour (int direction);
+    // A preset whose file is gone: its cached facts go, and it stops being the current preset.
+    void forgetPreset (const juce::String& name);
 
     juce::AudioProcessorValueTreeState* parameterTree;
     PresetFolder folder;
+    // The start-up jobs of one construction wait for the folder lock together, never longer than this.
+    const juce::uint32 folderLockDeadline;
     std::map<juce::String, PresetInfo> infoCache;
 
     bool pendingGenerated = false;

@@ -13,13 +13,13 @@ namespace
 }
 
 void PresetMigrations::runOnce (const juce::File& presetsFolder, const char* marker, const char* markerText,
-                                const std::function<void()>& job)
+                                juce::uint32 lockDeadline, const std::function<void()>& job)
 {
     if (hasMarker (presetsFolder, marker))
         return;
 
-    const PresetFolderLock lock (presetsFolder);
-    if (! lock.isHeld() || hasMarker (presetsFolder, marker))
+    const PresetFolderLock lock (presetsFolder, lockDeadline);
+    if (! lock.allowsJob() || hasMarker (presetsFolder, marker))
         return;
 
     job();

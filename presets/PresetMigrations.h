@@ -2,6 +2,8 @@
 
 #include "presets/GeneratorOptions.h"
 
+#include <juce_core/juce_core.h>
+
 #include <functional>
 
 // The one-time jobs that bring a presets folder up to date, each guarded by a marker file in the folder
@@ -18,10 +20,11 @@ public:
 
     // Runs the job unless its marker exists as a file. Another process may be running the same job on
     // the same folder: the job runs under the folder lock, the marker is checked again once the lock is
-    // held, and a process that does not get the lock in time leaves the job to the next start. The
-    // marker is written after the job, so an interrupted job runs again in full.
+    // held, and a process that does not get the lock by the deadline (a juce::Time::getMillisecondCounter
+    // value) leaves the job to the next start. The marker is written after the job, so an interrupted
+    // job runs again in full.
     static void runOnce (const juce::File& presetsFolder, const char* marker, const char* markerText,
-                         const std::function<void()>& job);
+                         juce::uint32 lockDeadline, const std::function<void()>& job);
 
     static void deleteOldFactoryMarkers (const juce::File& presetsFolder);
 

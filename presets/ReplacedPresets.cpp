@@ -9,9 +9,14 @@ namespace
     }
 }
 
+juce::File ReplacedPresets::folderIn (const juce::File& presetsFolder)
+{
+    return childNamed (presetsFolder, folderName);
+}
+
 bool ReplacedPresets::moveAside (const juce::File& presetFile)
 {
-    const auto replaced = childNamed (presetFile.getParentDirectory(), folderName);
+    const auto replaced = folderIn (presetFile.getParentDirectory());
     if (! replaced.isDirectory() && ! replaced.createDirectory())
         return false;
 

@@ -10,6 +10,9 @@ class ReplacedPresets
 public:
     static constexpr const char* folderName = "Replaced";
 
+    // The Replaced folder of a presets folder (it may not exist yet).
+    static juce::File folderIn (const juce::File& presetsFolder);
+
     // Moves the file into the Replaced folder of its own folder; false when it could not be moved.
     static bool moveAside (const juce::File& presetFile);
 };

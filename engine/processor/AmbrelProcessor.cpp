@@ -80,6 +80,7 @@ void AmbrelProcessor::connectPresetHooks()
     };
     presetManager.onReadExtras = [this] (const juce::XmlElement* root) { applyPresetExtras (root); };
     presetManager.onMeasureGain = [this] { return measurePresetGain(); };
+    presetManager.onStartMeasuringGain = [this] { return startMeasuringPresetGain(); };
     presetManager.onSetHarmonics = [this] (const std::vector<float>& values) { setHarmonics (values); };
 }
 
@@ -93,6 +94,14 @@ void AmbrelProcessor::cacheIndexedParameters()
     }
     for (int n = 1; n <= numDrawbars; ++n)
         drawbarValues[(size_t) n - 1] = parameters.getRawParameterValue (drawbarId (n));
+    for (auto* parameter : getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            parameterIds.add (ranged->getParameterID());
+            parameterRawValues.push_back (parameters.getRawParameterValue (ranged->getParameterID()));
+        }
+    }
     for (int n = 1; n <= numModSlots; ++n)
     {
         modSourceValues[(size_t) n - 1] = parameters.getRawParameterValue (modSourceId (n));
@@ -579,6 +588,28 @@ void AmbrelProcessor::setRandomSeeds (juce::int64 seed)
 float AmbrelProcessor::measurePresetGain()
 {
     return gainProbe.measure ([this] (VeskSynthesiser& probe) { pushSynthParameters (probe); }, rawValue ("COMP_AMOUNT"));
+}
+
+std::shared_future<float> AmbrelProcessor::startMeasuringPresetGain()
+{
+    if (gainMeasurements == nullptr)
+        gainMeasurements = std::make_unique<GainMeasurementPool> (parameterIds, GainMeasurementPool::workersForThisMachine());
+    return gainMeasurements->measure (capturePatch());
+}
+
+PatchSnapshot AmbrelProcessor::capturePatch() const
+{
+    PatchSnapshot patch;
+    patch.rawValues.reserve (parameterRawValues.size());
+    for (const auto* value : parameterRawValues)
+        patch.rawValues.push_back (value->load (std::memory_order_relaxed));
+    patch.smoothedBright = smoothedBright.load();
+    patch.smoothedMotion = smoothedMotion.load();
+    patch.smoothedPresence = smoothedPresence.load();
+    patch.hostBpm = hostBpm.load();
+    patch.harmonics = getHarmonics();
+    patch.voiceSeed = gainProbe.getRandomSeed();
+    return patch;
 }
 
 void AmbrelProcessor::applyPresetExtras (const juce::XmlElement* root)

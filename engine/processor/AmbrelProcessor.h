@@ -10,6 +10,7 @@
 #include "engine/effects/MasterEffects.h"
 #include "engine/midi/MidiPerformance.h"
 #include "engine/common/ParameterLayout.h"
+#include "engine/processor/GainMeasurementPool.h"
 #include "engine/processor/ParameterPush.h"
 #include "engine/processor/PresetGainProbe.h"
 #include "engine/sampler/SampleLoader.h"
@@ -22,6 +23,7 @@
 
 #include <array>
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -100,6 +102,9 @@ public:
 
     // The GAIN (0.05..0.62) that makes the current synth patch about as loud as every other preset.
     float measurePresetGain();
+    // The same measurement of the current synth patch, made on a worker thread while the caller goes on
+    // (the patch is copied now); the same patch gives the same gain either way.
+    std::shared_future<float> startMeasuringPresetGain();
     std::vector<float> getHarmonics() const;
 
     // Instrument content (content/): what turns files into zones, kits and presets.
@@ -182,6 +187,7 @@ private:
     void setupSynthVoices();
     void setupSamplerVoices();
     void cacheIndexedParameters();
+    PatchSnapshot capturePatch() const;
     void connectPresetHooks();
     void stopSampleLoader();
 
@@ -205,6 +211,11 @@ private:
     VeskSynthesiser synth;
     VeskSampler sampler;
     PresetGainProbe gainProbe;
+    // Every parameter's ID and raw value in the tree's order, as patch snapshots copy them.
+    juce::StringArray parameterIds;
+    std::vector<const std::atomic<float>*> parameterRawValues;
+    // Made on the first measurement that runs beside the caller.
+    std::unique_ptr<GainMeasurementPool> gainMeasurements;
     std::unique_ptr<juce::dsp::Oversampling<float>> synthOversampler;
 
     std::vector<float> harmonics;
@@ -235,7 +246,7 @@ private:
     std::array<std::atomic<float>*, ParameterLayoutFamilies::numModSlots> modDestValues {};
     std::array<std::atomic<float>*, ParameterLayoutFamilies::numModSlots> modAmountValues {};
 
-    ParameterPush parameterPush { { parameters, modSourceValues, modDestValues, modAmountValues, drawbarValues,
+    ParameterPush parameterPush { { ParameterPushSources::valuesOf (parameters), modSourceValues, modDestValues, modAmountValues, drawbarValues,
                                     smoothedBright, smoothedMotion, smoothedPresence, hostBpm, &harmonicBank } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmbrelProcessor)

@@ -51,21 +51,21 @@ namespace
 }
 
 ParameterPush::ParameterPush (const ParameterPushSources& pushSources)
-    : sources (pushSources), values (pushSources.parameters)
+    : sources (pushSources), values (pushSources)
 {
 }
 
 namespace
 {
-    const std::atomic<float>* rawValue (const juce::AudioProcessorValueTreeState& parameters, const char* parameterId)
+    const std::atomic<float>* rawValue (const ParameterPushSources& sources, const char* parameterId)
     {
-        const auto* value = parameters.getRawParameterValue (parameterId);
+        const auto* value = sources.rawValueOf (parameterId);
         jassert (value != nullptr);
         return value;
     }
 }
 
-ParameterPush::ParameterValues::ParameterValues (const juce::AudioProcessorValueTreeState& parameters)
+ParameterPush::ParameterValues::ParameterValues (const ParameterPushSources& parameters)
     : drumkit (rawValue (parameters, "DRUMKIT")),
       oscWaveform (rawValue (parameters, "OSC_WAVEFORM")),
       osc2Waveform (rawValue (parameters, "OSC2_WAVEFORM")),

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 
 class HarmonicWavetableBank;
 class VeskSampler;
@@ -20,7 +21,16 @@ struct ParameterPushSources
     using ModSlotValues = std::array<std::atomic<float>*, ParameterLayoutFamilies::numModSlots>;
     using DrawbarValues = std::array<std::atomic<float>*, ParameterLayoutFamilies::numDrawbars>;
 
-    const juce::AudioProcessorValueTreeState& parameters;
+    using RawValueLookup = std::function<const std::atomic<float>* (const char* parameterId)>;
+
+    // The raw values of a parameter tree.
+    static RawValueLookup valuesOf (const juce::AudioProcessorValueTreeState& tree)
+    {
+        return [&tree] (const char* parameterId) { return tree.getRawParameterValue (parameterId); };
+    }
+
+    // The raw value of a parameter by its ID: the processor's tree, or a probe's private copy of it.
+    RawValueLookup rawValueOf;
     const ModSlotValues& modSourceValues;
     const ModSlotValues& modDestValues;
     const ModSlotValues& modAmountValues;
@@ -46,7 +56,7 @@ private:
     // The value of every parameter the push reads, looked up by its ID once rather than every block.
     struct ParameterValues
     {
-        explicit ParameterValues (const juce::AudioProcessorValueTreeState& parameters);
+        explicit ParameterValues (const ParameterPushSources& sources);
 
         const std::atomic<float> *drumkit, *oscWaveform, *osc2Waveform, *osc2Pitch, *osc2Fine, *oscMix,
                                  *fmAmount, *octaveLevel, *pulseWidth, *wtPosition, *syncAmount, *detune,

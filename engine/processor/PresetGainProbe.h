@@ -20,6 +20,7 @@ public:
 
     // The random numbers every measurement's voices start from.
     void setRandomSeed (juce::int64 seed) noexcept { voiceSeed = seed; }
+    juce::int64 getRandomSeed() const noexcept { return voiceSeed; }
 
 private:
     VeskSynthesiser synth;

@@ -4,9 +4,12 @@
 #include "engine/common/EngineTypes.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "presets/PresetFile.h"
+#include "presets/PresetFolder.h"
+#include "presets/PresetManager.h"
 #include "support/MessagePump.h"
 #include "support/Parameters.h"
 #include "support/PresetFolders.h"
+#include "support/Snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,17 @@ namespace
             return *window;
         }
 
+        // Expects the confirmation box of that title and presses its first button.
+        void accept (const juce::String& title)
+        {
+            settle();
+            auto* box = modalAlert();
+            ASSERT_NE (box, nullptr) << title;
+            EXPECT_EQ (box->getName(), title);
+            box->exitModalState (1);
+            settle();
+        }
+
         void finish (juce::AlertWindow& window, int result)
         {
             window.exitModalState (result);
@@ -104,7 +118,9 @@ namespace
 TEST (PresetDialogsParsing, CountTextGivesOneToOneThousand)
 {
     const std::pair<const char*, int> cases[] { { "0", 1 }, { "-5", 1 }, { "2500", 1000 }, { "12ab", 12 },
-                                                { "abc", 1 }, { "", 1 }, { "200", 200 }, { "1000", 1000 } };
+                                                { "abc", 1 }, { "", 1 }, { "200", 200 }, { "1000", 1000 },
+                                                { "3000000000", 1000 }, { "4294967297", 1000 }, { "-3000000000", 1 },
+                                                { "99999999999999999999999", 1000 }, { " 0007", 7 }, { "+12", 12 } };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ (PresetDialogs::parseCount (text), expected) << text;
 }
@@ -116,11 +132,14 @@ TEST (PresetDialogsParsing, ThreeChoiceCombosMapToSliderValues)
         EXPECT_FLOAT_EQ (PresetDialogs::sliderValue (index), expected) << index;
 }
 
-TEST (PresetDialogsParsing, ReplaceQuestionNamesDrumKitsForDrumRuns)
+TEST (PresetDialogsParsing, ReplaceQuestionNamesTheKindTheCountAndWhereTheyGo)
 {
-    EXPECT_TRUE (PresetDialogs::replaceQuestion ("Drum").contains ("previously generated DRUM kits"));
-    EXPECT_TRUE (PresetDialogs::replaceQuestion ("Lead").contains ("previously generated synth presets"));
-    EXPECT_TRUE (PresetDialogs::replaceQuestion ("drum").contains ("synth presets"));
+    const juce::File replaced ("/data/Ambrel/Presets/Replaced");
+    EXPECT_TRUE (PresetDialogs::replaceQuestion ("Drum", 4, replaced).contains ("move your 4 previously generated DRUM kits"));
+    EXPECT_TRUE (PresetDialogs::replaceQuestion ("Lead", 200, replaced).contains ("move your 200 previously generated synth presets"));
+    EXPECT_TRUE (PresetDialogs::replaceQuestion ("drum", 0, replaced).contains ("synth presets"));
+    EXPECT_TRUE (PresetDialogs::replaceQuestion ("All", 1, replaced).contains ("\n/data/Ambrel/Presets/Replaced\n"));
+    EXPECT_FALSE (PresetDialogs::replaceQuestion ("All", 1, replaced).contains ("delete"));
 }
 
 TEST_F (PresetDialogsTest, GeneratorDialogDefaultsAndFieldsBecomeOptions)
@@ -215,6 +234,34 @@ TEST_F (PresetDialogsTest, AddToExistingGeneratesAtOnceWithoutAQuestion)
     EXPECT_TRUE (names().contains ("Mine - Keep"));
     for (const auto& name : names())
         EXPECT_TRUE (name == "Mine - Keep" || name.startsWith ("Lead - ")) << name;
+}
+
+TEST_F (PresetDialogsTest, ReplaceAsksWithTheCountAndMovesTheEarlierGeneratedPresetsAside)
+{
+    GeneratorOptions earlier;
+    earlier.count = 2;
+    earlier.type = "Pad";
+    processor.presetManager.generatePresets (earlier);
+    saveAs ("Mine - Keep");
+
+    auto& window = openDialog ("Generate");
+    window.getTextEditor ("count")->setText ("1");
+    window.getComboBoxComponent ("focus")->setSelectedItemIndex (1);
+    finish (window, 1);
+
+    auto* question = modalAlert();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getName(), "Replace presets?");
+    // The question's count (its text is checked above) is that of the presets the run moves.
+    EXPECT_EQ (processor.presetManager.countGeneratedPresets (false), 2);
+    EXPECT_NE (testing_support::saveSnapshot (question->createComponentSnapshot (question->getLocalBounds()),
+                                              "replace-question.png"), juce::File());
+    question->exitModalState (1);
+
+    ASSERT_TRUE (settleUntil ([this] { return names().size() == 2 && modalAlert() == nullptr; }));
+    EXPECT_EQ (names(), juce::StringArray ("Lead - Aurora 01", "Mine - Keep"));
+    EXPECT_EQ (PresetFolder (processor.presetManager.getReplacedFolder()).names(),
+               juce::StringArray ("Pad - Aurora 01", "Pad - Neon 02"));
 }
 
 TEST_F (PresetDialogsTest, ReplaceAsksFirstAndCancellingChangesNothing)
@@ -340,6 +387,51 @@ TEST_F (PresetDialogsTest, SaveRefusesAHostileNameInTheDialogAndSavesAPlainOne)
     EXPECT_EQ (names(), juce::StringArray ("Bass - Deep "));
 }
 
+TEST_F (PresetDialogsTest, RenameRefusesAGroupThatLeadsOutOfTheFolderAsSaveDoes)
+{
+    saveAs ("Pad - Soft");
+    editor = std::make_unique<AmbrelEditor> (processor);
+
+    auto& window = openDialog ("Edit");
+    window.getTextEditor ("group")->setText ("../..");
+    finish (window, 1);
+
+    auto* again = modalAlert();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->getName(), "Edit Preset");
+    EXPECT_EQ (again->getTextEditorContents ("group"), "../..");
+    bool saysWhy = false;
+    for (auto* text : findAll<juce::TextEditor> (*again))
+        saysWhy = saysWhy || (text->isReadOnly() && text->getText().contains ("cannot be a preset name"));
+    EXPECT_TRUE (saysWhy);
+    finish (*again, 0);
+    EXPECT_EQ (names(), juce::StringArray ("Pad - Soft"));
+}
+
+TEST_F (PresetDialogsTest, ClearingDrumKitsMovesThemAsideAndSaysHowManyAndWhere)
+{
+    saveAs ("Synth - One");
+    saveAs ("Kit - Mine", EngineMode::Drum);
+    saveAs ("Kit - Other", EngineMode::Drum);
+    processor.presetManager.loadPreset ("Kit - Mine");
+
+    std::atomic<bool> reset { false };
+    int kitRefreshes = 0;
+    PresetDialogs dialogs (*editor, processor.presetManager, reset,
+                           { [] { return juce::String ("Kit - Mine"); }, [] {}, [] {}, [&kitRefreshes] { ++kitRefreshes; },
+                             [] (const GeneratorOptions&) {} });
+    dialogs.confirmClearDrumKitPresets();
+    accept ("Clear Drum Kits");
+
+    EXPECT_EQ (names(), juce::StringArray ("Synth - One"));
+    const auto replaced = processor.presetManager.getReplacedFolder();
+    EXPECT_EQ (PresetFolder (replaced).names(), juce::StringArray ("Kit - Mine", "Kit - Other"));
+    EXPECT_EQ (processor.presetManager.currentPresetName.get(), PresetManager::initPresetName);
+    EXPECT_EQ (kitRefreshes, 1);
+    EXPECT_TRUE (PresetDialogs::clearQuestion (2, "drum kit presets", replaced, "Kept.")
+                     .startsWith ("Move ALL 2 drum kit presets out of the list into\n" + replaced.getFullPathName()));
+}
+
 TEST_F (PresetDialogsTest, DeleteGroupOfANameWithoutSeparatorDeletesOnlyThatPreset)
 {
     saveAs ("Loner");
@@ -351,12 +443,7 @@ TEST_F (PresetDialogsTest, DeleteGroupOfANameWithoutSeparatorDeletesOnlyThatPres
     PresetDialogs dialogs (*editor, processor.presetManager, reset,
                            { [] { return juce::String ("Loner"); }, [] {}, [] {}, [] {}, [] (const GeneratorOptions&) {} });
     dialogs.confirmDeleteGroup();
-    settle();
-    auto* box = modalAlert();
-    ASSERT_NE (box, nullptr);
-    EXPECT_EQ (box->getName(), "Delete Group");
-    box->exitModalState (1);
-    settle();
+    accept ("Delete Group");
     EXPECT_EQ (names(), juce::StringArray ("Loner - Other"));
 }
 

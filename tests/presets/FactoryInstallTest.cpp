@@ -1,10 +1,14 @@
+#include "editor/PresetMenu.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "presets/InstrumentTree.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetMetadata.h"
+#include "presets/PresetFolderLock.h"
 #include "presets/PresetMigrations.h"
+#include "presets/PresetFolder.h"
 
 #include "support/PresetFolders.h"
+#include "support/PresetSetDigest.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +45,26 @@ namespace
                 count += root->getIntAttribute (PresetMetadata::generated) == 1 ? 1 : 0;
         return count;
     }
+}
+
+namespace
+{
+    // The factory set that a first start installs: the count of its files and their digest.
+    constexpr const char* recordedFactorySetDigest = "201:a8c7db27c9026581";
+}
+
+// Every random draw of the generator, in its order, and every loudness measurement shape the factory
+// set; a reordered rule or a changed measurement changes the set every new user gets, and would pass
+// every other test.
+TEST (FactoryInstallTest, TheFactorySetMatchesItsRecordedDigest)
+{
+    FreshDataHome home (FreshDataHome::FactorySet::missing);
+    AmbrelProcessor processor;
+    const auto digest = testing_support::digestOfGeneratedPresets (home.presetsFolder());
+    EXPECT_EQ (digest, recordedFactorySetDigest)
+        << "The factory set differs from the recorded one. If the change is intended (a recipe, a shaping rule, the "
+           "order of draws or the loudness measurement changed on purpose), set recordedFactorySetDigest in "
+        << __FILE__ << " to \"" << digest << "\"; otherwise the change altered the presets by accident.";
 }
 
 TEST (FactoryInstallTest, GateMigrationSwitchesTheGateOffInSamplerAndDrumPresetsOnce)
@@ -115,9 +139,14 @@ TEST (FactoryInstallTest, AFolderOfAnOlderSetGetsTheFactorySetAndTheUsersPresets
     EXPECT_EQ (read (folder, PresetMigrations::gateFixMarker), "done");
     EXPECT_EQ (juce::parseXML (folder.getChildFile ("Kit - Gated.xml"))->getChildByAttribute ("id", "GATE_ON")->getDoubleAttribute ("value"), 0.0);
 
-    // The instrument ends on the last preset made, the kit.
-    EXPECT_EQ (processor.presetManager.currentPresetName.get(), "Drums - Rock Kit");
-    EXPECT_EQ (processor.parameters.getRawParameterValue ("DRUMKIT")->load(), 1.0f);
+    // The install leaves the sound and the current preset's name as they were, not on the last preset made,
+    // so the preset box shows no preset of the set.
+    EXPECT_EQ (processor.presetManager.currentPresetName.get(), PresetManager::initPresetName);
+    EXPECT_EQ (PresetMenu::build (names, [&processor] (const juce::String& name) { return processor.presetManager.getPresetInfo (name); },
+                                  processor.presetManager.currentPresetName.get()).selectedId, 0);
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("DRUMKIT")->load(), 0.0f);
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("GAIN")->load(),
+               processor.parameters.getParameter ("GAIN")->convertFrom0to1 (processor.parameters.getParameter ("GAIN")->getDefaultValue()));
 }
 
 TEST (FactoryInstallTest, WithTheCurrentMarkerNothingIsMovedOrGenerated)
@@ -145,7 +174,7 @@ TEST (FactoryInstallTest, MarkersAreWrittenOnlyAfterTheirJob)
     const auto folder = home.presetsFolder();
     auto ran = 0;
     for (int i = 0; i < 2; ++i)
-        PresetMigrations::runOnce (folder, ".job_v1", "ok", [&]
+        PresetMigrations::runOnce (folder, ".job_v1", "ok", PresetFolderLock::startupDeadline(), [&]
         {
             ++ran;
             EXPECT_FALSE (folder.getChildFile (".job_v1").exists());
@@ -155,7 +184,7 @@ TEST (FactoryInstallTest, MarkersAreWrittenOnlyAfterTheirJob)
 
     // A folder of that name is no marker.
     ASSERT_TRUE (folder.getChildFile (".other_v1").createDirectory());
-    PresetMigrations::runOnce (folder, ".other_v1", "ok", [&] { ++ran; });
+    PresetMigrations::runOnce (folder, ".other_v1", "ok", PresetFolderLock::startupDeadline(), [&] { ++ran; });
     EXPECT_EQ (ran, 2);
 }
 
@@ -185,7 +214,81 @@ TEST (FactoryInstallTest, RemovingGeneratedPresetsTakesOnlyTheGeneratedNonFavour
         for (const auto& name : c.removed)
             expected.removeString (name);
         EXPECT_EQ (presets.getPresetNames(), expected) << c.drumKits;
+        EXPECT_EQ (PresetFolder (presets.getReplacedFolder()).names(), c.removed) << c.drumKits;
     }
+}
+
+// The default "Replace generated" of the generator dialog, run over the factory set: the set leaves the
+// list for the Replaced folder untouched, the count the dialog's question names is the number moved, and
+// moving the files back brings the presets back.
+TEST (FactoryInstallTest, AReplaceRunMovesTheFactorySetAsideAndMovingItBackRestoresIt)
+{
+    FreshDataHome home (FreshDataHome::FactorySet::missing);
+    const auto folder = home.presetsFolder();
+    InstrumentTree tree;
+    PresetManager presets (tree.parameters);
+    presets.installFactoryPresets();
+    std::map<juce::String, juce::String> factorySet;
+    for (const auto& name : presets.getPresetNames())
+        factorySet[name] = read (folder, name + ".xml");
+    ASSERT_EQ (factorySet.size(), 201u);
+
+    GeneratorOptions replace;
+    replace.count = 3;
+    replace.seed = 11;
+    EXPECT_EQ (presets.countGeneratedPresets (false), 200);
+    presets.generatePresets (replace);
+
+    const auto replaced = presets.getReplacedFolder();
+    const auto moved = PresetFolder (replaced).names();
+    EXPECT_EQ (moved.size(), 200);
+    for (const auto& name : moved)
+        EXPECT_EQ (read (replaced, name + ".xml"), factorySet[name]) << name;
+    EXPECT_EQ (presets.getPresetNames().size(), 3 + 2);
+
+    for (const auto& file : replaced.findChildFiles (juce::File::findFiles, false, "*.xml"))
+        ASSERT_TRUE (file.moveFileTo (folder.getChildFile (file.getFileName())));
+    for (const auto& [name, content] : factorySet)
+        EXPECT_EQ (read (folder, name + ".xml"), content) << name;
+}
+
+// The start-up jobs wait for the folder lock only while another process holds it, and at most the
+// start-up wait in all; a folder that cannot be locked at all does not hold a start up.
+TEST (FactoryInstallTest, AHeldLockMakesStartUpWaitAtMostFiveSecondsAndAnUnlockableFolderNone)
+{
+    FreshDataHome home (FreshDataHome::FactorySet::missing);
+    const auto folder = home.presetsFolder();
+    juce::ChildProcess holder;
+    ASSERT_TRUE (holder.start (juce::StringArray { AMBREL_HOLD_FOLDER_LOCK, folder.getFullPathName() }));
+    {
+        // Waits for the holder's word that it has the lock.
+        char said[8] {};
+        ASSERT_GT (holder.readProcessOutput (said, 4), 0);
+        ASSERT_EQ (juce::String (said).substring (0, 4), "held");
+    }
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    {
+        InstrumentTree tree;
+        PresetManager presets (tree.parameters);
+        presets.installFactoryPresets();
+        EXPECT_TRUE (presets.getPresetNames().isEmpty());
+    }
+    const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_GE (waited, PresetFolderLock::startupWaitMilliseconds - 50);
+    EXPECT_LT (waited, PresetFolderLock::startupWaitMilliseconds + 2500);
+    EXPECT_FALSE (folder.getChildFile (PresetMigrations::gateFixMarker).exists());
+    holder.kill();
+
+    // A lock file that cannot be opened as one: the jobs run at once, without the lock.
+    ASSERT_TRUE (folder.getChildFile (PresetFolderLock::lockFileName).deleteFile());
+    ASSERT_TRUE (folder.getChildFile (PresetFolderLock::lockFileName).createDirectory());
+    auto ran = 0;
+    const auto unlockedStart = juce::Time::getMillisecondCounterHiRes();
+    PresetMigrations::runOnce (folder, ".job_v1", "ok", PresetFolderLock::startupDeadline(), [&] { ++ran; });
+    EXPECT_EQ (ran, 1);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - unlockedStart, 1000.0);
+    EXPECT_EQ (read (folder, ".job_v1"), "ok");
 }
 
 TEST (FactoryInstallTest, TwoProcessesStartingTogetherOnAFreshFolderInstallOneSet)

@@ -74,7 +74,7 @@ namespace
         ParameterPushSources::DrawbarValues drawbars {};
         std::atomic<float> bright { 0.5f }, motion { 0.5f }, presence { 0.5f };
         std::atomic<double> bpm { 120.0 };
-        ParameterPush push { { host.parameters, modSources, modDests, modAmounts, drawbars, bright, motion, presence, bpm } };
+        ParameterPush push { { ParameterPushSources::valuesOf (host.parameters), modSources, modDests, modAmounts, drawbars, bright, motion, presence, bpm } };
         VeskSynthesiser synth;
         VeskSampler sampler;
     };
