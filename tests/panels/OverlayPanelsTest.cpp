@@ -212,10 +212,11 @@ TEST (AboutPanel, ShowsTheProductNameInTheTitleArea)
 
 namespace
 {
-    // Pumps until the condition holds (focus comes back from the X server), for a bounded number of rounds.
+    // Pumps until the condition holds (focus comes back from the X server), for a bounded number of rounds:
+    // 20 s, since a loaded machine running the suite in parallel can keep the server's answer back for seconds.
     bool pumpUntil (const std::function<bool()>& condition)
     {
-        for (int round = 0; round < 200 && ! condition(); ++round)
+        for (int round = 0; round < 1000 && ! condition(); ++round)
             pumpMessagesFor (20);
         return condition();
     }
