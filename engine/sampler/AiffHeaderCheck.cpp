@@ -92,7 +92,6 @@ namespace
             header.channels = (int) file.be16 (body);
             declaredFrames = (juce::int32) file.be32 (body + 2);
             header.bitsPerSample = (int) file.be16 (body + 6);
-            bytesPerFrame = header.channels * header.bitsPerSample / 8;
 
             // The rate as the reader takes it from the 80-bit float: exponents it does not read refuse the file.
             const auto exponentHigh = file.byte (body + 8), exponentLow = file.byte (body + 9);
@@ -112,9 +111,11 @@ namespace
                 header.floatingPoint = known->second;
             }
 
-            const auto bits = header.bitsPerSample;
-            return SampleFileHeader::isPlausible (header.channels, header.sampleRate) && declaredFrames > 0
-                   && (header.floatingPoint ? bits == 32 : (bits == 8 || bits == 16 || bits == 24 || bits == 32));
+            if (! SampleFileHeader::isPlausible (header.channels, header.sampleRate) || declaredFrames <= 0
+                || ! SampleFileHeader::isDecodedWidth (header.bitsPerSample, header.floatingPoint))
+                return false;
+            bytesPerFrame = header.channels * header.bitsPerSample / 8;
+            return true;
         }
 
         bool readSound (juce::int64 body, juce::int64 length)

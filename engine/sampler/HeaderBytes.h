@@ -30,11 +30,11 @@ public:
 private:
     bool readAt (juce::int64 position, void* destination, int count);
 
-    template <int size, typename Convert>
+    template <size_t size, typename Convert>
     auto decode (juce::int64 position, Convert convert)
     {
         juce::uint8 bytes[size] {};
-        return readAt (position, bytes, size) ? convert (bytes) : decltype (convert (bytes)) {};
+        return readAt (position, bytes, (int) size) ? convert (bytes) : decltype (convert (bytes)) {};
     }
 
     juce::BufferedInputStream stream;

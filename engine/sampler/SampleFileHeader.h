@@ -21,4 +21,13 @@ struct SampleFileHeader
     {
         return channels >= 1 && channels <= maxChannels && sampleRate >= 1.0 && sampleRate <= maxSampleRate;
     }
+
+    // The sample widths the framework's WAV and AIFF readers decode: 8, 16, 24 or 32-bit integers, 32-bit
+    // float. Any other leaves the reader's output unwritten.
+    static bool isDecodedWidth (int bitsPerSample, bool floatingPoint) noexcept
+    {
+        if (floatingPoint)
+            return bitsPerSample == 32;
+        return bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
+    }
 };

@@ -40,8 +40,6 @@ namespace
 
     juce::int64 padded (juce::int64 length) { return length + (length & 1); }
 
-    bool isSampleWidth (int bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
-
     class Walk
     {
     public:
@@ -151,9 +149,11 @@ namespace
                 return false;
             }
 
+            if (! SampleFileHeader::isPlausible (header.channels, header.sampleRate)
+                || ! SampleFileHeader::isDecodedWidth (header.bitsPerSample, header.floatingPoint))
+                return false;
             bytesPerFrame = header.channels * header.bitsPerSample / 8;
-            return SampleFileHeader::isPlausible (header.channels, header.sampleRate)
-                   && (header.floatingPoint ? header.bitsPerSample == 32 : isSampleWidth (header.bitsPerSample));
+            return true;
         }
 
         bool readData (juce::int64 body, juce::int64 length, juce::int64& next)

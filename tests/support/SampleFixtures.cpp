@@ -88,6 +88,11 @@ namespace testing_support
               "UklGRk0AAABXQVZFZm10IBAAAAABAAEARKwAAIhYAQACABAAZGF0YRAAAAAAAAAAAAAAAAAAAAAAAAAATElTVBEAAABhZHRsbGFibAQAAAABAAAAeA==" },
             { "WAV whose region labels are shorter than their fields", ".wav",
               "UklGRqAAAABXQVZFZm10IBAAAAABAAEARKwAAIhYAQACABAAZGF0YRAAAAAAAAAAAAAAAAAAAAAAAAAATElTVGQAAABhZHRsbHR4dAQAAAAAAAAAbHR4dAQAAAAAAAAAbHR4dAQAAAAAAAAAbHR4dAQAAAAAAAAAbHR4dAQAAAAAAAAAbHR4dAQAAAAAAAAAbHR4dAQAAAAAAAAAbHR4dAQAAAAAAAAA" },
+            // Found by fuzzing: a frame's width was computed before its channels and bits were checked.
+            { "WAV whose channels times bits overflow", ".wav",
+              "UklGRqAAAABXQVZFZm10IBAAAAABAMbvDR7VDRs/9xs/9xePWhePWhPG7xP4////AAAAAGx0eHQEEAAAAAAAAGx0eHQEAAAAAAkAAA==" },
+            { "AIFF whose channels times bits overflow", ".aiff",
+              "Rk9STQAAAD5BSUZGQ09NTQAAABL//wAAAAj//0AOrEQAAAAAAABTU05EAAAAGAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==" },
         };
         return samples;
     }
