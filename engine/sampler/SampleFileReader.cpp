@@ -2,6 +2,7 @@
 #include "engine/sampler/AiffHeaderCheck.h"
 #include "engine/sampler/FlacHeaderCheck.h"
 #include "engine/sampler/WavHeaderCheck.h"
+#include "platform/FileKind.h"
 
 #include <optional>
 
@@ -61,7 +62,7 @@ SampleFileReader::SampleFileReader (juce::AudioFormatManager& formats, const juc
     // Only the format that the extension names may read the file: a lenient decoder must not
     // "find" audio in a damaged file of another type.
     auto* format = formats.findFormatForFileExtension (file.getFileExtension());
-    if (format == nullptr || ! file.existsAsFile())
+    if (format == nullptr || ! Platform::isRegularFileOrLinkToOne (file))
         return;
 
     auto input = file.createInputStream();

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace testing_support;
 
 namespace
@@ -87,4 +89,9 @@ TEST_F (SampleFileReaderTest, HostileFilesAreRefusedBeforeAnyReaderSeesThem)
         const auto file = writeHostileSample (sample, folder.get());
         EXPECT_EQ (SampleFileReader (formats, file).get(), nullptr);
     }
+
+    // Opening a FIFO would wait for a writer that never comes.
+    const auto fifo = folder.child ("pipe.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (SampleFileReader (formats, fifo).get(), nullptr);
 }
