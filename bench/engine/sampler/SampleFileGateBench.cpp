@@ -1,17 +1,19 @@
 // What the sample-file gate costs: loading every sample of the hydrogen-data kits (opening the file and
 // decoding up to 30 seconds of it, as the loader does) through the gate, against opening the same files
-// with the framework's readers alone. Runs alternate, after one pass that warms the file cache; medians
-// of 7 runs. Target: at most 1.05x.
+// with the framework's readers alone. Runs alternate, after one pass that warms the file cache; each is
+// timed in the CPU time of its thread (the work is all on it), so that other processes on the machine do
+// not weigh on one side; medians of 15 runs. Target: at most 1.05x.
 #include "engine/sampler/SampleFileReader.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace
 {
-    constexpr int repetitions = 7;
+    constexpr int repetitions = 15;
     constexpr double maxSeconds = 30.0;
 
     void decode (juce::AudioFormatReader& reader, std::vector<juce::AudioBuffer<float>>& decoded)
@@ -21,12 +23,19 @@ namespace
         reader.read (audio.getArrayOfWritePointers(), (int) reader.numChannels, 0, frames);
     }
 
+    double threadSeconds()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+    }
+
     // Seconds to load every file; the decoded audio is kept until the pass ends, as loaded samples are.
     double loadAll (juce::AudioFormatManager& formats, const juce::Array<juce::File>& files, bool gated, int& loaded)
     {
         std::vector<juce::AudioBuffer<float>> decoded;
         decoded.reserve ((size_t) files.size());
-        const auto start = juce::Time::getHighResolutionTicks();
+        const auto start = threadSeconds();
         for (const auto& file : files)
         {
             if (gated)
@@ -41,7 +50,7 @@ namespace
             }
         }
         loaded = (int) decoded.size();
-        return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        return threadSeconds() - start;
     }
 
     double median (std::vector<double> values)
@@ -70,6 +79,6 @@ int main()
     const auto gated = median (gatedTimes), plain = median (plainTimes);
     std::printf ("hydrogen-data kits: %d files, %d loaded through the gate, %d by the readers alone\n", files.size(),
                  gatedCount, plainCount);
-    std::printf ("  with the gate %.3f s, without %.3f s: %.3fx (target <= 1.05)\n", gated, plain, gated / plain);
+    std::printf ("  with the gate %.3f s, without %.3f s of CPU: %.3fx (target <= 1.05)\n", gated, plain, gated / plain);
     return 0;
 }
