@@ -27,7 +27,7 @@ int AmbrelProcessor::classifyDrumSample (const juce::String& path)
         return -1;
 
     SampleFileReader sample (formatManager, file);
-    if (! sample.isPlausible())
+    if (sample.get() == nullptr)
         return -1;
 
     auto& reader = *sample.get();

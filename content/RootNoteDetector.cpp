@@ -1,4 +1,5 @@
 #include "content/RootNoteDetector.h"
+#include "engine/sampler/SampleFileReader.h"
 
 #include <cmath>
 #include <regex>
@@ -13,7 +14,6 @@ namespace
     constexpr double minimumEnergy = 1.0e-9;
     constexpr double minimumCorrelation = 0.3;
     constexpr double analysedSeconds = 4.0;
-    constexpr double maxSampleRate = 384000.0;
 
     constexpr int semitonesOfLetters[] = { 9, 11, 0, 2, 4, 5, 7 }; // A B C D E F G
 
@@ -58,10 +58,10 @@ namespace
         return number <= 127 ? number : -1;
     }
 
-    // One signal from the window: every channel summed, the mean taken away.
-    std::vector<double> analysisWindow (const juce::AudioBuffer<float>& audio, double sampleRate)
+    // The stretch of a sound of this many samples that the estimate looks at: past the attack when that
+    // leaves enough of it.
+    juce::Range<int> windowOf (int numSamples, double sampleRate)
     {
-        const auto numSamples = audio.getNumSamples();
         auto skip = juce::jmin ((int) (sampleRate * skippedSeconds), numSamples / 4);
         auto length = juce::jmin (numSamples - skip, maxWindow);
         if (length < minimumSamples)
@@ -69,11 +69,17 @@ namespace
             skip = 0;
             length = juce::jmin (numSamples, maxWindow);
         }
+        return { skip, skip + length };
+    }
 
+    // One signal from the window: every channel summed, the mean taken away.
+    std::vector<double> analysisWindow (const juce::AudioBuffer<float>& audio, juce::Range<int> span)
+    {
+        const auto length = span.getLength();
         std::vector<double> window ((size_t) length, 0.0);
         for (int channel = 0; channel < audio.getNumChannels(); ++channel)
         {
-            const auto* samples = audio.getReadPointer (channel, skip);
+            const auto* samples = audio.getReadPointer (channel, span.getStart());
             for (int i = 0; i < length; ++i)
                 window[(size_t) i] += samples[i];
         }
@@ -94,25 +100,11 @@ namespace
             sum += x[(size_t) k] * x[(size_t) k + (size_t) lag];
         return sum;
     }
-}
 
-namespace RootNoteDetector
-{
-    int noteFromFileName (const juce::String& nameWithoutExtension)
+    // The pitch of the window of the audio that span marks; the caller has checked the audio is long enough.
+    int estimateWithin (const juce::AudioBuffer<float>& audio, double sampleRate, juce::Range<int> span)
     {
-        const auto name = nameWithoutExtension.toStdString();
-        for (const auto strict : { true, false })
-            if (const auto note = lastNoteOfPass (name, strict); note >= 0)
-                return note;
-        return trailingNumber (name);
-    }
-
-    int estimateRootNote (const juce::AudioBuffer<float>& audio, double sampleRate)
-    {
-        if (audio.getNumSamples() < minimumSamples || sampleRate <= 0.0 || audio.getNumChannels() == 0)
-            return -1;
-
-        const auto x = analysisWindow (audio, sampleRate);
+        const auto x = analysisWindow (audio, span);
         const auto length = (int) x.size();
         const auto minLag = juce::jmax (1, (int) (sampleRate / highestHz));
         const auto maxLag = juce::jmin ((int) (sampleRate / lowestHz), length - 2);
@@ -155,6 +147,25 @@ namespace RootNoteDetector
         const auto note = (int) std::round (12.0 * std::log2 (frequency / 440.0) + 69.0);
         return note >= 0 && note <= 127 ? note : -1;
     }
+}
+
+namespace RootNoteDetector
+{
+    int noteFromFileName (const juce::String& nameWithoutExtension)
+    {
+        const auto name = nameWithoutExtension.toStdString();
+        for (const auto strict : { true, false })
+            if (const auto note = lastNoteOfPass (name, strict); note >= 0)
+                return note;
+        return trailingNumber (name);
+    }
+
+    int estimateRootNote (const juce::AudioBuffer<float>& audio, double sampleRate)
+    {
+        if (audio.getNumSamples() < minimumSamples || sampleRate <= 0.0 || audio.getNumChannels() == 0)
+            return -1;
+        return estimateWithin (audio, sampleRate, windowOf (audio.getNumSamples(), sampleRate));
+    }
 
     int detectRootNote (juce::AudioFormatManager& formats, const juce::File& file)
     {
@@ -162,18 +173,19 @@ namespace RootNoteDetector
         if (fromName >= 0)
             return fromName;
 
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        SampleFileReader sample (formats, file);
+        auto* reader = sample.get();
         if (reader == nullptr)
             return -1;
 
-        // A header may claim any rate: four seconds are counted at a studio rate at most.
-        const auto seconds = (juce::int64) (juce::jlimit (0.0, maxSampleRate, reader->sampleRate) * analysedSeconds);
-        const auto numSamples = (int) juce::jmin (reader->lengthInSamples, seconds);
-        if (numSamples <= 0)
+        // Of the first four seconds only the window the estimate looks at is read.
+        const auto numSamples = (int) juce::jmin (reader->lengthInSamples, (juce::int64) (reader->sampleRate * analysedSeconds));
+        if (numSamples < minimumSamples)
             return -1;
-
-        juce::AudioBuffer<float> audio ((int) reader->numChannels, numSamples);
-        reader->read (&audio, 0, numSamples, 0, true, true);
-        return estimateRootNote (audio, reader->sampleRate);
+        const auto span = windowOf (numSamples, reader->sampleRate);
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, span.getEnd());
+        if (! reader->read (&audio, 0, span.getEnd(), 0, true, true))
+            return -1;
+        return estimateWithin (audio, reader->sampleRate, span);
     }
 }

@@ -1,9 +1,15 @@
 #include "editor/WaveformView.h"
 #include "engine/processor/AmbrelProcessor.h"
+#include "engine/sampler/SampleFileReader.h"
 
-WaveformView::WaveformView (AmbrelProcessor& processorToWatch) : processor (processorToWatch)
+namespace
 {
-    formatManager.registerBasicFormats();
+    constexpr int samplesPerThumbnailSample = 512;
+}
+
+WaveformView::WaveformView (AmbrelProcessor& processorToWatch)
+    : processor (processorToWatch), thumbnail (samplesPerThumbnailSample, processorToWatch.formatManager, thumbnailCache)
+{
     startTimer (pollIntervalMs);
 }
 
@@ -25,11 +31,12 @@ void WaveformView::pollFirstZone()
         return;
 
     lastSamplePath = path;
-    const juce::File file (path);
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || file.isDirectory() || ! file.exists())
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    auto reader = file == juce::File() ? nullptr : SampleFileReader (processor.formatManager, file).release();
+    if (reader == nullptr)
         thumbnail.clear();
     else
-        thumbnail.setSource (new juce::FileInputSource (file));
+        thumbnail.setReader (reader.release(), juce::FileInputSource (file).hashCode());
 }
 
 bool WaveformView::hasThumbnail() const

@@ -29,8 +29,8 @@ private:
                      juce::Rectangle<int> area);
 
     AmbrelProcessor& processor;
-    juce::AudioFormatManager formatManager;
     juce::AudioThumbnailCache thumbnailCache { 8 };
-    juce::AudioThumbnail thumbnail { 512, formatManager, thumbnailCache };
+    // Given its reader through the sample-file gate, never a file to open with formats of its own.
+    juce::AudioThumbnail thumbnail;
     juce::String lastSamplePath;
 };

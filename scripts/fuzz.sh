@@ -52,6 +52,8 @@ for harness in "${harnesses[@]}"; do
   corpus=$build_dir/corpus/$harness
   artifacts=$build_dir/artifacts/$harness/
   mkdir -p "$corpus" "$artifacts"
+  # With -fork a job that crashes as the time runs out leaves its input here and the run still ends 0.
+  : >"$artifacts/.this-run"
   AMBREL_FUZZ_SEEDS=$corpus "$program"
   # Each harness runs in a folder of its own: the code under test may write beside the working folder.
   (cd "$artifacts" && exec "$program" "$corpus" -fork="$per_harness" -max_total_time="$seconds" \
@@ -64,7 +66,11 @@ echo "fuzzing ${harnesses[*]} for $seconds s, $per_harness jobs each; logs in $b
 failed=()
 for i in "${!harnesses[@]}"; do
   harness=${harnesses[$i]}
-  wait "${pids[$i]}" || failed+=("$harness")
+  artifacts=$build_dir/artifacts/$harness
+  if ! wait "${pids[$i]}" || [ -n "$(find "$artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) \
+      -newer "$artifacts/.this-run")" ]; then
+    failed+=("$harness")
+  fi
   echo "== $harness"
   grep -E '^(#[0-9]+.*DONE|INFO: fuzzed for|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|INFO: exiting)' \
     "$build_dir/$harness.log" | tail -n 4 || true

@@ -2,6 +2,7 @@
 #include "editor/AmbrelEditor.h"
 #include "engine/effects/HalfBandOversampler.h"
 #include "engine/processor/HarmonicsXml.h"
+#include "engine/sampler/SampleFileReader.h"
 #include "engine/sampler/SampleZoneLimits.h"
 #include "engine/synth/SynthSound.h"
 #include "engine/synth/SynthVoice.h"
@@ -400,7 +401,7 @@ int AmbrelProcessor::addZoneFromFile (const juce::String& path, int loKey, int h
         return -1;
 
     const juce::File file (path);
-    if (std::unique_ptr<juce::AudioFormatReader> (formatManager.createReaderFor (file)) == nullptr)
+    if (SampleFileReader (formatManager, file).get() == nullptr)
         return -1;
 
     SampleZone zone;

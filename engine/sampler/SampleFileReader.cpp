@@ -1,14 +1,39 @@
 #include "engine/sampler/SampleFileReader.h"
+#include "engine/sampler/AiffHeaderCheck.h"
+#include "engine/sampler/FlacHeaderCheck.h"
+#include "engine/sampler/WavHeaderCheck.h"
+#include "platform/FileKind.h"
 
-#include <cmath>
+#include <optional>
 
 namespace
 {
-    constexpr unsigned int maxChannels = 64;
-    constexpr double maxSampleRate = 768000.0;
+    using HeaderCheck = std::optional<SampleFileHeader> (*) (HeaderBytes&);
+
+    template <typename Format>
+    bool is (const juce::AudioFormat& format) { return dynamic_cast<const Format*> (&format) != nullptr; }
+
+    HeaderCheck headerCheckFor (const juce::AudioFormat& format)
+    {
+        if (is<juce::WavAudioFormat> (format))
+            return WavHeaderCheck::inspect;
+        if (is<juce::AiffAudioFormat> (format))
+            return AiffHeaderCheck::inspect;
+        if (is<juce::FlacAudioFormat> (format))
+            return FlacHeaderCheck::inspect;
+        return nullptr;
+    }
+
+    // A reader that came to other values than the header check walked the file another way: it is not
+    // trusted with it.
+    bool agrees (const juce::AudioFormatReader& reader, const SampleFileHeader& header)
+    {
+        return (int) reader.numChannels == header.channels && (int) reader.bitsPerSample == header.bitsPerSample
+               && reader.sampleRate == header.sampleRate && reader.usesFloatingPointData == header.floatingPoint;
+    }
 }
 
-// Passes reads through to the file, remembering where the first one began and whether one came back short.
+// Passes reads through to the file, remembering whether one came back short.
 class SampleFileReader::WatchedStream : public juce::InputStream
 {
 public:
@@ -21,20 +46,11 @@ public:
 
     int read (void* destination, int maxBytes) override
     {
-        if (firstReadPosition < 0)
-            firstReadPosition = file->getPosition();
         const auto got = file->read (destination, maxBytes);
         shortRead = shortRead || got < maxBytes;
         return got;
     }
 
-    void startWatching() noexcept
-    {
-        firstReadPosition = -1;
-        shortRead = false;
-    }
-
-    juce::int64 firstReadPosition = -1;
     bool shortRead = false;
 
 private:
@@ -46,12 +62,24 @@ SampleFileReader::SampleFileReader (juce::AudioFormatManager& formats, const juc
     // Only the format that the extension names may read the file: a lenient decoder must not
     // "find" audio in a damaged file of another type.
     auto* format = formats.findFormatForFileExtension (file.getFileExtension());
-    if (format == nullptr || ! file.existsAsFile())
+    if (format == nullptr || ! Platform::isRegularFileOrLinkToOne (file))
         return;
 
     auto input = file.createInputStream();
     if (input == nullptr || input->failedToOpen())
         return;
+
+    std::optional<SampleFileHeader> header;
+    const auto check = headerCheckFor (*format);
+    if (check != nullptr)
+    {
+        {
+            HeaderBytes bytes (*input);
+            header = check (bytes);
+        }
+        if (! header || ! input->setPosition (0))
+            return;
+    }
 
     auto watched = std::make_unique<WatchedStream> (std::move (input));
     auto* watchedStream = watched.get();
@@ -59,42 +87,29 @@ SampleFileReader::SampleFileReader (juce::AudioFormatManager& formats, const juc
     if (reader == nullptr)
         return;
 
+    if (header)
+        reader->lengthInSamples = juce::jmin (reader->lengthInSamples, header->framesHeld);
+    if (! SampleFileHeader::isPlausible (reader->numChannels, reader->sampleRate) || reader->lengthInSamples <= 0
+        || (header && ! agrees (*reader, *header)))
+    {
+        reader.reset();
+        return;
+    }
+
     stream = watchedStream;
-    fixedFrameSize = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
-                     || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;
-    if (fixedFrameSize)
-        limitLengthToTheFramesHeld (file.getSize());
-    stream->startWatching();
+    stream->shortRead = false;
+    fixedFrameSize = is<juce::WavAudioFormat> (*format) || is<juce::AiffAudioFormat> (*format);
 }
 
 SampleFileReader::~SampleFileReader() = default;
 
-void SampleFileReader::limitLengthToTheFramesHeld (juce::int64 fileSize)
+std::unique_ptr<juce::AudioFormatReader> SampleFileReader::release() noexcept
 {
-    // Frames are stored one after another from where the reader goes for the first of them, each as
-    // wide as the two readers compute it.
-    const auto bytesPerFrame = (juce::int64) (reader->numChannels * reader->bitsPerSample / 8);
-    if (bytesPerFrame <= 0 || reader->lengthInSamples <= 0)
-        return;
-
-    stream->startWatching();
-    juce::AudioBuffer<float> firstFrame ((int) reader->numChannels, 1);
-    reader->read (&firstFrame, 0, 1, 0, true, true);
-    if (stream->firstReadPosition < 0)
-        return;
-
-    const auto framesHeld = juce::jmax ((juce::int64) 0, fileSize - stream->firstReadPosition) / bytesPerFrame;
-    reader->lengthInSamples = juce::jmin (reader->lengthInSamples, framesHeld);
+    stream = nullptr;
+    return std::move (reader);
 }
 
 bool SampleFileReader::isTruncated() const noexcept
 {
     return fixedFrameSize && stream != nullptr && stream->shortRead;
-}
-
-bool SampleFileReader::isPlausible() const noexcept
-{
-    return reader != nullptr && reader->numChannels >= 1 && reader->numChannels <= maxChannels
-           && std::isfinite (reader->sampleRate) && reader->sampleRate >= 1.0 && reader->sampleRate <= maxSampleRate
-           && reader->lengthInSamples > 0;
 }

@@ -4,21 +4,25 @@
 
 #include <memory>
 
-// Opens a sample file with the format its extension names. An uncompressed file (WAV, AIFF) whose data
-// ends before the frames its header promises is taken for the frames it holds: its reader would pad
-// the rest with silence, and a header that promises gigabytes must not make anyone allocate them.
+// Opens a sample file with the format its extension names, the one way the system reads sample files.
+// A WAV, AIFF or FLAC file passes a check of its own header and chunks before the framework's reader
+// sees it (HeaderBytes and the three header checks): a file that would make the reader loop, allocate
+// beyond the file's size, read past a buffer or decode a format it does not know is refused, and its
+// length is cut to the frames the file can hold, since a reader pads what is missing with silence and a
+// header that promises gigabytes must not make anyone allocate them. Other formats are opened as they
+// are and kept only when their reader tells of 1..64 channels at 1 Hz..768 kHz.
 class SampleFileReader
 {
 public:
     SampleFileReader (juce::AudioFormatManager& formats, const juce::File& file);
     ~SampleFileReader();
 
-    // Null when no format reads the file. Its length counts only the frames the file holds.
+    // Null when the file is refused or no format reads it; otherwise its length is at least one frame
+    // and counts only the frames the file holds.
     juce::AudioFormatReader* get() const noexcept { return reader.get(); }
 
-    // True when a reader exists and its header tells of audio that can exist: 1..64 channels, a finite
-    // rate of 1 Hz..768 kHz and at least one frame. Sizes computed from a header are trusted only then.
-    bool isPlausible() const noexcept;
+    // Hands the reader over (for a thumbnail that reads it on its own thread).
+    std::unique_ptr<juce::AudioFormatReader> release() noexcept;
 
     // True when a read of an uncompressed file came back short: the file shrank or failed while it was
     // being read, and the reader filled the frames it missed with silence.
@@ -26,8 +30,6 @@ public:
 
 private:
     class WatchedStream;
-
-    void limitLengthToTheFramesHeld (juce::int64 fileSize);
 
     WatchedStream* stream = nullptr; // owned by the reader
     std::unique_ptr<juce::AudioFormatReader> reader;

@@ -112,7 +112,16 @@ void SampleLoader::run (const Task& task)
         if (currentGeneration.load() != task.generation)
             return;
 
-        const auto outcome = loadZone (task, index, budgetBytes, usedBytes);
+        auto outcome = Outcome::outOfMemory;
+        try
+        {
+            outcome = loadZone (task, index, budgetBytes, usedBytes);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Opening the file allocates too (a reader's metadata, its buffers): whatever step ran out,
+            // only this zone is lost.
+        }
         if (outcome == Outcome::pending)
             return;
         setOutcome (index, outcome);
@@ -126,7 +135,7 @@ SampleLoader::Outcome SampleLoader::loadZone (const Task& task, int index, std::
     const auto& zone = task.zones[(size_t) index];
     SampleFileReader file (formats, fileOf (zone.filePath));
     auto* reader = file.get();
-    if (reader == nullptr || ! file.isPlausible())
+    if (reader == nullptr)
         return Outcome::unreadable;
 
     const auto frames = (int) juce::jmin ((juce::int64) (reader->sampleRate * maxSampleSeconds), reader->lengthInSamples);
@@ -137,16 +146,7 @@ SampleLoader::Outcome SampleLoader::loadZone (const Task& task, int index, std::
         return Outcome::overBudget;
     usedBytes += cost;
 
-    VeskSamplerSound::Ptr sound;
-    try
-    {
-        sound = makeSound (zone, *reader, frames);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return Outcome::outOfMemory;
-    }
-
+    const auto sound = makeSound (zone, *reader, frames);
     if (sound == nullptr || sound->length == 0 || file.isTruncated())
         return Outcome::truncated;
 

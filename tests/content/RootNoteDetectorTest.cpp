@@ -1,5 +1,8 @@
 #include "content/RootNoteDetector.h"
+#include "support/AddressSpaceLimit.h"
+#include "support/SampleFixtures.h"
 #include "support/Signals.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +79,25 @@ TEST (RootNoteDetector, EstimatesThePitchOfTheSound)
     };
     for (const auto& c : cases)
         EXPECT_EQ (RootNoteDetector::estimateRootNote (c.make(), c.sampleRate), c.note) << c.sound;
+}
+
+TEST (RootNoteDetector, ReadsOnlyTheWindowItAnalysesOfAFile)
+{
+    TempFolder folder;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    // Three seconds at 48 kHz: the window from 30 ms on is what the estimate of the whole sound sees.
+    const auto tone = makeSine (440.0, 48000.0, 3 * 48000, 0.5f, 2);
+    const auto toneFile = folder.child ("tone.wav");
+    testing_support::writeWav (toneFile, tone, 48000.0, 24);
+    EXPECT_EQ (RootNoteDetector::detectRootNote (formats, toneFile), RootNoteDetector::estimateRootNote (tone, 48000.0));
+    EXPECT_EQ (RootNoteDetector::detectRootNote (formats, toneFile), 69);
+
+    // Four seconds of 64 channels at 768 kHz would be 786 MB of floats; the window is 8 MB.
+    const auto wide = folder.child ("wide.wav");
+    testing_support::writeSparseWav (wide, 64, 768000, 64u * 2u * 768000u * 5u);
+    const testing_support::AddressSpaceLimit limit (256u << 20);
+    ASSERT_TRUE (limit.applied);
+    EXPECT_EQ (RootNoteDetector::detectRootNote (formats, wide), -1);
 }

@@ -9,13 +9,36 @@ namespace testing_support
     // A ramp from 0 up to (length - 1) / length: each frame's value tells its position.
     juce::AudioBuffer<float> makeRamp (int numSamples);
 
-    void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample = 24);
-    void writeAiff (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample = 24);
+    // Files as the framework's writers make them; metadata takes the writers' keys (loops, cues, labels).
+    void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample = 24,
+                   const juce::StringPairArray& metadata = {});
+    void writeAiff (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample = 24,
+                    const juce::StringPairArray& metadata = {});
+    void writeFlac (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample = 16);
+
+    // Loop, cue and label metadata in the writers' keys, to give written files the chunks that carry them.
+    juce::StringPairArray loopAndCueMetadata();
+
+    // Sample files from the world that once made a reader hang, abort or exhaust memory, each the
+    // whole file (its bytes in base64) with the extension it came with.
+    struct HostileSample
+    {
+        const char* what;
+        const char* extension;
+        const char* base64;
+    };
+    const std::vector<HostileSample>& hostileSamples();
+    // Writes the sample into the folder under a name that holds no note and no drum word; returns the file.
+    juce::File writeHostileSample (const HostileSample& sample, const juce::File& folder, const juce::String& name = "sample");
 
     // A 16-bit WAV written by hand, whose header claims claimedDataBytes of audio while the file holds
     // only the given audio's frames.
     void writeWavClaiming (const juce::File& file, const juce::AudioBuffer<float>& audio, int sampleRate,
                            juce::uint32 claimedDataBytes);
+
+    // A 16-bit WAV of a constant level whose header tells the truth about a data size of any length, most
+    // of it a hole in the file that takes no disk space.
+    void writeSparseWav (const juce::File& file, int channels, int sampleRate, juce::uint32 dataBytes);
 
     // Cuts the file's last bytes off, as an interrupted copy would.
     void cutShort (const juce::File& file, size_t bytes);

@@ -1,5 +1,6 @@
 #include "engine/sampler/SampleLoader.h"
 #include "platform/PhysicalMemory.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/SampleFixtures.h"
 #include "support/TempFolder.h"
 
@@ -7,8 +8,6 @@
 
 #include <functional>
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace testing_support;
 using Outcome = SampleLoader::Outcome;
@@ -45,41 +44,6 @@ namespace
             juce::FloatVectorOperations::fill (audio.getWritePointer (channel), 0.25f, count);
         return audio;
     }
-
-    // A 16-bit WAV whose header tells the truth about a data size of any length, most of it a hole in the
-    // file that takes no disk space.
-    void writeSparseWav (const juce::File& file, int channels, int sampleRate, juce::uint32 dataBytes)
-    {
-        writeWavClaiming (file, someFrames (channels, 8), sampleRate, dataBytes);
-        ASSERT_EQ (truncate (file.getFullPathName().toRawUTF8(), 44 + (off_t) dataBytes), 0);
-    }
-
-    // Lowers the address space the process may use to what it uses now plus the headroom, while it lives.
-    class AddressSpaceLimit
-    {
-    public:
-        explicit AddressSpaceLimit (rlim_t headroomBytes)
-        {
-            if (getrlimit (RLIMIT_AS, &original) != 0)
-                return;
-            const auto status = juce::File ("/proc/self/status").loadFileAsString();
-            const auto vmSizeKiB = status.fromFirstOccurrenceOf ("VmSize:", false, false).trim().getLargeIntValue();
-            auto limited = original;
-            limited.rlim_cur = (rlim_t) vmSizeKiB * 1024 + headroomBytes;
-            applied = setrlimit (RLIMIT_AS, &limited) == 0;
-        }
-
-        ~AddressSpaceLimit()
-        {
-            if (applied)
-                setrlimit (RLIMIT_AS, &original);
-        }
-
-        bool applied = false;
-
-    private:
-        rlimit original {};
-    };
 
     class SampleLoaderTest : public ::testing::Test
     {

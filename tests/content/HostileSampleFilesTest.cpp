@@ -1,0 +1,94 @@
+#include "content/RootNoteDetector.h"
+#include "engine/processor/AmbrelProcessor.h"
+#include "presets/PresetFolder.h"
+#include "support/AddressSpaceLimit.h"
+#include "support/SampleFixtures.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace
+{
+    constexpr double promptlyMs = 1000.0;
+
+    double millisecondsTaken (const std::function<void()>& work)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        work();
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    }
+
+    bool loaderFinished (const AmbrelProcessor& processor)
+    {
+        const auto outcomes = processor.getSampleLoader().getOutcomes();
+        return outcomes.size() == 1 && outcomes[0] != SampleLoader::Outcome::pending;
+    }
+
+    // Points the preset's zone list at the one file, the way a downloaded preset would.
+    void nameInPreset (const juce::File& presetFile, const juce::File& sample)
+    {
+        auto xml = juce::XmlDocument::parse (presetFile);
+        ASSERT_NE (xml, nullptr);
+        xml->deleteAllChildElementsWithTagName ("SAMPLER_ZONES");
+        auto* zone = xml->createNewChildElement ("SAMPLER_ZONES")->createNewChildElement ("ZONE");
+        zone->setAttribute ("filePath", sample.getFullPathName());
+        zone->setAttribute ("name", "sample");
+        ASSERT_TRUE (xml->writeTo (presetFile));
+    }
+}
+
+// Each file once hung, aborted or exhausted the host through one of these doors; now each door refuses it
+// at once with its own answer, under an address space of what the process uses plus 1 GiB, and changes
+// nothing else.
+TEST (HostileSampleFilesTest, EveryDoorRefusesTheFileAtOnceAndChangesNothing)
+{
+    TempFolder folder { "ambrel-hostile" };
+    // Two neutral folders above the file: its path alone must not classify it.
+    const auto samples = folder.child ("s1/s2");
+    ASSERT_TRUE (samples.createDirectory());
+
+    for (const auto& sample : hostileSamples())
+    {
+        SCOPED_TRACE (sample.what);
+        const auto file = writeHostileSample (sample, samples);
+
+        auto processor = std::make_unique<AmbrelProcessor>();
+        ASSERT_TRUE (processor->presetManager.savePreset ("Hostile"));
+        const auto presetFile = *PresetFolder (PresetManager::getPresetsFolder()).fileFor ("Hostile");
+        nameInPreset (presetFile, file);
+        const auto presetsBefore = PresetManager::getPresetsFolder().findChildFiles (juce::File::findFiles, false).size();
+
+        {
+            const AddressSpaceLimit limit (1u << 30);
+            ASSERT_TRUE (limit.applied);
+
+            EXPECT_LT (millisecondsTaken ([&]
+            {
+                processor->presetManager.loadPreset ("Hostile");
+                ASSERT_EQ (processor->zones.size(), 1u);
+                ASSERT_TRUE (waitUntil ([&] { return loaderFinished (*processor); }, (int) promptlyMs));
+            }), promptlyMs);
+            EXPECT_EQ (processor->getSampleLoader().getOutcomes()[0], SampleLoader::Outcome::unreadable);
+            EXPECT_EQ (processor->getSampler().getNumSounds(), 0);
+            const auto stateAfterLoad = processor->parameters.copyState().toXmlString();
+
+            int note = 0;
+            juce::String match = "unset";
+            int rootNote = 0;
+            EXPECT_LT (millisecondsTaken ([&] { note = processor->classifyDrumSample (file.getFullPathName()); }), promptlyMs);
+            EXPECT_LT (millisecondsTaken ([&] { match = processor->matchSoundToFile (file.getFullPathName()); }), promptlyMs);
+            EXPECT_LT (millisecondsTaken ([&] { rootNote = RootNoteDetector::detectRootNote (processor->formatManager, file); }),
+                       promptlyMs);
+            EXPECT_EQ (note, -1);
+            EXPECT_EQ (match, "");
+            EXPECT_EQ (rootNote, -1);
+            EXPECT_EQ (processor->parameters.copyState().toXmlString(), stateAfterLoad);
+            EXPECT_EQ (PresetManager::getPresetsFolder().findChildFiles (juce::File::findFiles, false).size(), presetsBefore);
+
+            EXPECT_LT (millisecondsTaken ([&] { processor.reset(); }), promptlyMs);
+        }
+        presetFile.deleteFile();
+    }
+}
