@@ -70,9 +70,12 @@ AIReplyParser::Outcome AIReplyParser::parse (const AIHttpClient::Reply& reply)
     if (reply.status != 200)
         return { {}, "API error (HTTP " + juce::String (reply.status) + ")" };
 
-    // A reply cut off at the cap is no JSON document.
-    const auto root = reply.truncated ? juce::var()
-                                      : parseBounded (juce::String::fromUTF8 (reply.body.data(), (int) reply.body.size()));
+    // A reply cut off at the cap is no JSON document; broken UTF-8 would let the framework's character
+    // walks run past the end of the text.
+    const auto* body = reply.body.data();
+    const auto bodyBytes = (int) reply.body.size();
+    const auto readable = ! reply.truncated && juce::CharPointer_UTF8::isValidString (body, bodyBytes);
+    const auto root = readable ? parseBounded (juce::String::fromUTF8 (body, bodyBytes)) : juce::var();
     const auto* content = root.getProperty ("content", {}).getArray();
     if (content == nullptr || content->isEmpty())
         return failure (unexpectedFormat);

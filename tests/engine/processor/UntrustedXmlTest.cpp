@@ -27,6 +27,10 @@ TEST (UntrustedXmlTest, RefusesDeepNestingAndDocumentTypesBeforeParsing)
         { "document type", "<!DOCTYPE r [<!ENTITY e \"x\">]><r a=\"&e;\"/>", false },
         { "unterminated deep text", juce::String::repeatedString ("<a>", 100000), false },
         { "not XML", "plain words", false },
+        { "declaration and instructions in the prolog", "<?xml version=\"1.0\"?>\n<!-- c --><?pi x?> <r/>", true },
+        { "processing instruction before text in an element", "<t><??>f", false },
+        { "processing instruction hidden by an unquoted attribute", "<r><a b=c<??>f</r>", false },
+        { "processing instruction after the root", "<r/><?pi?>", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (UntrustedXml::parse (c.text) != nullptr, c.parses) << c.what;
@@ -45,6 +49,10 @@ TEST (UntrustedXmlTest, UnwrapsTheBinaryFormLikeTheFramework)
     const auto huge = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x7fffffff);
     lying.copyFrom (&huge, 4, 4);
     EXPECT_NE (UntrustedXml::fromBinary (lying.getData(), (int) lying.getSize()), nullptr);
+
+    // Broken UTF-8 would let the framework's character walks run past the end of the text.
+    const char brokenUtf8[] = { 'V', 'C', '2', '!', 1, 0, 0, 0, (char) 0xe3 };
+    EXPECT_EQ (UntrustedXml::fromBinary (brokenUtf8, (int) sizeof (brokenUtf8)), nullptr);
 
     juce::MemoryBlock deep;
     juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (nested (UntrustedXml::maxDepth + 1)), deep);
