@@ -250,7 +250,7 @@ void PresetDialogs::confirmDeleteGroup()
 
     confirm (juce::MessageBoxIconType::QuestionIcon, "Delete Group",
              "Delete " + juce::String (victims.size()) + " preset(s) in \"" + group + "\"?", "Delete", true,
-             [this, victims] { deleteAll (victims); });
+             [this, names = victims] { deleteAll (names); });
 }
 
 void PresetDialogs::confirmClearSamplePresets()
