@@ -59,7 +59,8 @@ bool AmbrelProcessor::parseSfz (const juce::File& sfzFile, std::vector<SampleZon
         return false;
     }
 
-    const SamplePathResolver samples (sfzFile.getParentDirectory(), PackFolder::packFolderOf (sfzFile));
+    const auto instrument = PackFolder::throughInstrumentsLink (sfzFile);
+    const SamplePathResolver samples (instrument.getParentDirectory(), PackFolder::packFolderOf (instrument));
     auto mapped = SfzZoneMapper::map (*parsed, samples);
     zonesOut = std::move (mapped.zones);
     if (zonesOut.empty())

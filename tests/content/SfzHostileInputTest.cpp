@@ -152,7 +152,7 @@ TEST (PackFolder, IsTheFirstFolderUnderTheInstrumentsFolder)
     } cases[] = {
         { "/data/Ambrel/Instruments/Piano/Piano.sfz", "/data/Ambrel/Instruments/Piano" },
         { "/data/Ambrel/Instruments/Piano/sub/deeper/x.sfz", "/data/Ambrel/Instruments/Piano" },
-        { "/data/Ambrel/Instruments/loose.sfz", "/data/Ambrel/Instruments/loose.sfz" },
+        { "/data/Ambrel/Instruments/loose.sfz", "/data/Ambrel/Instruments" }, // reaches the samples beside it
         { "/data/Ambrel/Instruments", nullptr },
         { "/data/Ambrel/InstrumentsX/Piano/x.sfz", nullptr },
         { "/home/user/x.sfz", nullptr },
