@@ -2,16 +2,32 @@
 
 namespace
 {
-    // The deepest nesting of arrays and objects, brackets inside strings not counted; stops
-    // counting once the limit is passed. Strings are delimited as the framework's parser delimits
-    // them (double or single quotes, backslash escapes), so up to the first syntax error, where that
-    // parser stops, the depth counted here is the depth it reaches.
-    int nestingDepth (const juce::String& text, int limit)
+    // The framework's parser reads the whole part of a number into a 64-bit integer digit by digit,
+    // which overflows past 18 digits.
+    constexpr int maximumIntegerDigits = 18;
+
+    bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
+
+    // Whether a digit at this position starts the whole part of a number rather than continuing one,
+    // its fraction or its exponent (which the framework reads as a double).
+    bool startsWholePart (juce::juce_wchar previous, juce::juce_wchar beforePrevious)
     {
-        int depth = 0, deepest = 0;
-        juce::juce_wchar openQuote = 0;
+        const auto isExponent = [] (juce::juce_wchar c) { return c == 'e' || c == 'E'; };
+        if (isDigit (previous) || previous == '.' || isExponent (previous))
+            return false;
+        return ! ((previous == '-' || previous == '+') && isExponent (beforePrevious));
+    }
+
+    // Whether the framework's recursive parser may be given the text: arrays and objects nest no deeper
+    // than the limit, and no number has a whole part longer than it can hold. Brackets and digits
+    // inside strings do not count. Strings are delimited as that parser delimits them (double or single
+    // quotes, backslash escapes), so up to the first syntax error, where it stops, this reads what it reads.
+    bool isSafeToParse (const juce::String& text, int nestingLimit)
+    {
+        int depth = 0, digits = 0;
+        juce::juce_wchar openQuote = 0, previous = 0, beforePrevious = 0;
         bool escaped = false;
-        for (auto p = text.getCharPointer(); ! p.isEmpty() && deepest <= limit; ++p)
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
         {
             const auto c = *p;
             if (openQuote != 0)
@@ -26,11 +42,26 @@ namespace
             else if (c == '"' || c == '\'')
                 openQuote = c;
             else if (c == '[' || c == '{')
-                deepest = juce::jmax (deepest, ++depth);
+            {
+                if (++depth > nestingLimit)
+                    return false;
+            }
             else if (c == ']' || c == '}')
                 --depth;
+
+            if (openQuote == 0 && isDigit (c))
+            {
+                digits = startsWholePart (previous, beforePrevious) ? 1 : (digits > 0 ? digits + 1 : 0);
+                if (digits > maximumIntegerDigits)
+                    return false;
+            }
+            else
+            {
+                digits = 0;
+            }
+            beforePrevious = std::exchange (previous, c);
         }
-        return deepest;
+        return true;
     }
 
     // The framework counts arrays as objects too; a reply's parameters are a JSON object only.
@@ -41,7 +72,7 @@ namespace
 
 juce::var AIReplyParser::parseBounded (const juce::String& text)
 {
-    if (nestingDepth (text, maximumNesting) > maximumNesting)
+    if (! isSafeToParse (text, maximumNesting))
         return {};
     return juce::JSON::parse (text);
 }
