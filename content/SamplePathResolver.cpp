@@ -139,8 +139,8 @@ const SamplePathResolver::Listing& SamplePathResolver::listingOf (const juce::Fi
 
     auto& listing = listings[key];
     if (isAcceptedFolder (folder))
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-            listing[entry.getFile().getFileName().toLowerCase()].push_back (entry.getFile());
+        for (const auto& name : Platform::childNames (folder))
+            listing[name.toLowerCase()].push_back (childOf (folder, name));
     return listing;
 }
 

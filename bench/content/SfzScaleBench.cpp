@@ -14,11 +14,12 @@
 #include <cstdio>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace
 {
     constexpr int caseRegions = 3000;
-    constexpr int caseRuns = 5;
+    constexpr int caseRuns = 11;
     constexpr int globalOpcodes = 1000;
     constexpr int globalsRegions = 8000;
 
@@ -46,25 +47,29 @@ namespace
     template <typename Spelling>
     juce::String caseInstrument (Spelling spell)
     {
-        juce::String text;
+        juce::MemoryOutputStream text;
         for (int i = 0; i < caseRegions; ++i)
             text << "<region> sample=" << spell (sampleName (i)).replace ("/", "\\") << " key=" << 24 + i % 80 << "\n";
-        return text;
+        return text.toString();
     }
 
-    double medianParseSeconds (AmbrelProcessor& processor, const juce::File& sfz)
+    // CPU seconds of this thread (its system calls included): the machine may be busy with other work.
+    double threadSeconds()
     {
-        std::vector<double> times;
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+    }
+
+    double parseSeconds (AmbrelProcessor& processor, const juce::File& sfz)
+    {
         std::vector<SampleZone> zones;
-        for (int run = 0; run < caseRuns; ++run)
-        {
-            const auto start = juce::Time::getHighResolutionTicks();
-            const auto parsed = processor.parseSfz (sfz, zones);
-            times.push_back (secondsSince (start));
-            if (! parsed || zones.size() != (size_t) caseRegions)
-                std::printf ("  %s: %s, %d zones\n", sfz.getFileName().toRawUTF8(), processor.sfzError.toRawUTF8(), (int) zones.size());
-        }
-        return median (times);
+        const auto start = threadSeconds();
+        const auto parsed = processor.parseSfz (sfz, zones);
+        const auto seconds = threadSeconds() - start;
+        if (! parsed || zones.size() != (size_t) caseRegions)
+            std::printf ("  %s: %s, %d zones\n", sfz.getFileName().toRawUTF8(), processor.sfzError.toRawUTF8(), (int) zones.size());
+        return seconds;
     }
 
     void letterCase (const TempFolder& scratch)
@@ -82,10 +87,17 @@ namespace
         right.replaceWithText (caseInstrument ([] (const juce::String& path) { return path; }));
         other.replaceWithText (caseInstrument ([] (const juce::String& path) { return path.toUpperCase(); }));
 
+        // The two alternate, so that both meet the same conditions.
         AmbrelProcessor processor;
-        const auto rightSeconds = medianParseSeconds (processor, right);
-        const auto otherSeconds = medianParseSeconds (processor, other);
-        std::printf ("SFZ of %d regions over %d samples, parse into zones (median of %d):\n", caseRegions, caseRegions, caseRuns);
+        std::vector<double> rightTimes, otherTimes;
+        for (int run = 0; run < caseRuns; ++run)
+        {
+            rightTimes.push_back (parseSeconds (processor, right));
+            otherTimes.push_back (parseSeconds (processor, other));
+        }
+        const auto rightSeconds = median (rightTimes), otherSeconds = median (otherTimes);
+        std::printf ("SFZ of %d regions over %d samples, parse into zones, CPU time (median of %d):\n", caseRegions,
+                     caseRegions, caseRuns);
         std::printf ("  spelled right %.1f ms; other letter case %.1f ms; ratio %.2f\n", rightSeconds * 1000.0,
                      otherSeconds * 1000.0, otherSeconds / rightSeconds);
     }
@@ -95,12 +107,13 @@ namespace
         const auto folder = scratch.child ("globals");
         folder.createDirectory();
         testing_support::writeWav (folder.getChildFile ("a.wav"), testing_support::makeRamp (64), 44100.0, 16);
-        juce::String text = "<global>";
+        juce::MemoryOutputStream text;
+        text << "<global>";
         for (int i = 0; i < globalOpcodes; ++i)
             text << " g" << i << "=1";
         text << "\n" << juce::String::repeatedString ("<region> sample=a.wav\n", globalsRegions);
         const auto sfz = folder.getChildFile ("globals.sfz");
-        sfz.replaceWithText (text);
+        sfz.replaceWithText (text.toString());
 
         juce::ChildProcess child;
         if (! child.start (juce::StringArray { program, "--globals", sfz.getFullPathName() }))
