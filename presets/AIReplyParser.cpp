@@ -1,30 +1,36 @@
 #include "presets/AIReplyParser.h"
 
+#include <limits>
+
 namespace
 {
-    // The framework's parser reads the whole part of a number into a 64-bit integer digit by digit,
-    // which overflows past 18 digits.
-    constexpr int maximumIntegerDigits = 18;
+    // The framework's parser reads the whole part of a number into a 64-bit integer and an exponent
+    // into an int, digit by digit: past these many digits they overflow. A fraction may be any length.
+    constexpr int maximumWholeDigits = 18;
+    constexpr int maximumExponentDigits = 9;
 
     bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
 
-    // Whether a digit at this position starts the whole part of a number rather than continuing one,
-    // its fraction or its exponent (which the framework reads as a double).
-    bool startsWholePart (juce::juce_wchar previous, juce::juce_wchar beforePrevious)
+    // How many digits may follow one another at this point of a number: its start, its fraction or
+    // its exponent, told by what comes before the first of them.
+    int digitLimitAfter (juce::juce_wchar previous, juce::juce_wchar beforePrevious)
     {
         const auto isExponent = [] (juce::juce_wchar c) { return c == 'e' || c == 'E'; };
-        if (isDigit (previous) || previous == '.' || isExponent (previous))
-            return false;
-        return ! ((previous == '-' || previous == '+') && isExponent (beforePrevious));
+        if (previous == '.')
+            return std::numeric_limits<int>::max();
+        if (isExponent (previous) || ((previous == '-' || previous == '+') && isExponent (beforePrevious)))
+            return maximumExponentDigits;
+        return maximumWholeDigits;
     }
 
-    // Whether the framework's recursive parser may be given the text: arrays and objects nest no deeper
-    // than the limit, and no number has a whole part longer than it can hold. Brackets and digits
-    // inside strings do not count. Strings are delimited as that parser delimits them (double or single
-    // quotes, backslash escapes), so up to the first syntax error, where it stops, this reads what it reads.
+    // Whether the framework's recursive parser may be given the text: arrays and objects nest no
+    // deeper than the limit, and no number has a whole part or an exponent longer than it can hold.
+    // Brackets and digits inside strings do not count. Strings are delimited as that parser delimits
+    // them (double or single quotes, backslash escapes), so up to the first syntax error, where it
+    // stops, this reads what it reads.
     bool isSafeToParse (const juce::String& text, int nestingLimit)
     {
-        int depth = 0, digits = 0;
+        int depth = 0, digits = 0, digitLimit = maximumWholeDigits;
         juce::juce_wchar openQuote = 0, previous = 0, beforePrevious = 0;
         bool escaped = false;
         for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
@@ -51,8 +57,9 @@ namespace
 
             if (openQuote == 0 && isDigit (c))
             {
-                digits = startsWholePart (previous, beforePrevious) ? 1 : (digits > 0 ? digits + 1 : 0);
-                if (digits > maximumIntegerDigits)
+                if (! isDigit (previous))
+                    digitLimit = digitLimitAfter (previous, beforePrevious);
+                if (++digits > digitLimit)
                     return false;
             }
             else

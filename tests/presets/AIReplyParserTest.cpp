@@ -31,11 +31,13 @@ TEST (AIReplyParserTest, RefusesWhatTheFrameworksParserCannotHoldBeforeParsing)
         { "a double quote inside a single-quoted string", "['\"', " + nested (100000) + "]", false },
         { "an escaped quote", "[\"\\\"\", " + nested (100000) + "]", false },
         { "closing brackets inside a string", "[\"" + juce::String::repeatedString ("]", 100000) + "\", " + nested (100000) + "]", false },
-        // The framework reads a number's whole part into a 64-bit integer: 19 digits may overflow it.
+        // The framework reads a number's whole part into a 64-bit integer and its exponent into an int.
         { "18 digits", "[-999999999999999999]", true },
         { "19 digits", "[9223372036854775808]", false },
         { "found by fuzzing", "{\"content\":[00000000000008000000000000000000000000000000001.2,A \\.ne{c", false },
-        { "long fraction and exponent", "[0.12345678901234567890123, 1e-00000000000000000000000001]", true },
+        { "long fraction", "[0.12345678901234567890123, 1.5e-123456789]", true },
+        { "exponent of 10 digits", "[1e1234567890]", false },
+        { "exponent found by fuzzing", "[[[[[[[7e777777777777.777777777777777{77\"conte7nt\":[", false },
         { "digits inside a string", "[\"12345678901234567890123\"]", true },
     };
     for (const auto& c : cases)
