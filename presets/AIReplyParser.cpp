@@ -24,7 +24,10 @@ namespace
     }
 
     // Whether the framework's recursive parser may be given the text: arrays and objects nest no
-    // deeper than the limit, and no number has a whole part or an exponent longer than it can hold.
+    // deeper than the limit, no number has a whole part or an exponent longer than it can hold, and
+    // every minus sign outside an exponent comes before a digit (the parser takes the character after
+    // a minus as the number's first digit, the text's end included, and reads on past it). The parser
+    // reads one object or array: what follows it does not count.
     // Brackets and digits inside strings do not count. Strings are delimited as that parser delimits
     // them (double or single quotes, backslash escapes), so up to the first syntax error, where it
     // stops, this reads what it reads.
@@ -32,10 +35,17 @@ namespace
     {
         int depth = 0, digits = 0, digitLimit = maximumWholeDigits;
         juce::juce_wchar openQuote = 0, previous = 0, beforePrevious = 0;
-        bool escaped = false;
+        bool escaped = false, minusWaiting = false;
         for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
         {
             const auto c = *p;
+            if (minusWaiting && ! juce::CharacterFunctions::isWhitespace (c))
+            {
+                if (! isDigit (c))
+                    return false;
+                minusWaiting = false;
+            }
+
             if (openQuote != 0)
             {
                 if (escaped)
@@ -53,7 +63,13 @@ namespace
                     return false;
             }
             else if (c == ']' || c == '}')
-                --depth;
+            {
+                // The parser reads one object or array and nothing after it.
+                if (--depth == 0)
+                    return ! minusWaiting;
+            }
+            else if (c == '-' && depth > 0 && previous != 'e' && previous != 'E')
+                minusWaiting = true;
 
             if (openQuote == 0 && isDigit (c))
             {
@@ -68,7 +84,7 @@ namespace
             }
             beforePrevious = std::exchange (previous, c);
         }
-        return true;
+        return ! minusWaiting;
     }
 
     // The framework counts arrays as objects too; a reply's parameters are a JSON object only.

@@ -1,5 +1,7 @@
 #include "engine/processor/UntrustedXml.h"
 
+#include "engine/common/NumberText.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -52,11 +54,23 @@ namespace
         return std::search (prologEnd, end, opening, opening + 2) != end;
     }
 
+    // A hexadecimal character reference that the text's end cuts off ("&#x4" as its last characters)
+    // sends the framework's parser past the end of the text.
+    bool endsInHexReference (const char* text, const char* end)
+    {
+        constexpr int maxHexDigits = 8; // the parser stops by itself after these
+        auto position = end;
+        for (int digits = 0; digits < maxHexDigits && position > text && std::isxdigit ((unsigned char) position[-1]); ++digits)
+            --position;
+        return position - text >= 3 && position[-3] == '&' && position[-2] == '#' && (position[-1] == 'x' || position[-1] == 'X');
+    }
+
     // Reads tags the way the parser will: quoted attribute values may hold '>' and "/>", comments and
     // CDATA sections hold anything, processing instructions (the XML declaration) nest nothing.
     bool isSafeToParse (const char* text, const char* end)
     {
-        if (hasProcessingInstructionPastProlog (text, end))
+        if (hasProcessingInstructionPastProlog (text, end) || endsInHexReference (text, end)
+            || NumberText::hasOverlongExponent (text, (size_t) (end - text)))
             return false;
 
         int depth = 0;

@@ -59,6 +59,9 @@ TEST (SfzValues, IntegersReadLikeAtoiButSaturate)
 
     EXPECT_DOUBLE_EQ (SfzValues::readReal ("-6"), -6.0);
     EXPECT_TRUE (std::isfinite (SfzValues::readReal ("1e999")));
+    // An exponent the framework's reader cannot hold is no number.
+    EXPECT_EQ (SfzValues::readReal ("3e1234567890"), 0.0);
+    EXPECT_EQ (SfzValues::readReal ("1e-000000000001"), 0.0);
 }
 
 TEST (SfzPreprocessor, RemovesCommentsAsTheyAreWritten)

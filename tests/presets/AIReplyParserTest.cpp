@@ -39,6 +39,11 @@ TEST (AIReplyParserTest, RefusesWhatTheFrameworksParserCannotHoldBeforeParsing)
         { "exponent of 10 digits", "[1e1234567890]", false },
         { "exponent found by fuzzing", "[[[[[[[7e777777777777.777777777777777{77\"conte7nt\":[", false },
         { "digits inside a string", "[\"12345678901234567890123\"]", true },
+        // The framework takes the character after a minus as a digit, the text's end included.
+        { "a minus at the end", "[[[-", false },
+        { "a minus before no digit, found by fuzzing", juce::String ("[[[- x") + juce::String::repeatedString ("1", 40), false },
+        { "negative numbers and exponents", "[-1, - 2, 1e-5, -0.5E+3]", true },
+        { "anything after the value", "{\"a\": 1} - {[-", true },
     };
     for (const auto& c : cases)
     {

@@ -31,6 +31,13 @@ TEST (UntrustedXmlTest, RefusesDeepNestingAndDocumentTypesBeforeParsing)
         { "processing instruction before text in an element", "<t><??>f", false },
         { "processing instruction hidden by an unquoted attribute", "<r><a b=c<??>f</r>", false },
         { "processing instruction after the root", "<r/><?pi?>", false },
+        // The parser reads past the end of a text cut off in a hexadecimal character reference.
+        { "cut off in a hexadecimal reference", "<r>&#x4", false },
+        { "cut off in an attribute's reference", "<r a=\"&#X", false },
+        { "references", "<r a=\"&#x41;&#65;&amp;\">&#x42;</r>", true },
+        // Its number reader overflows on exponents of more than nine digits.
+        { "overlong exponent", "<r><PARAM id=\"GAIN\" value=\"4e1234567890\"/></r>", false },
+        { "exponent of nine digits", "<r><PARAM id=\"GAIN\" value=\"4e-123456789\"/></r>", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ (UntrustedXml::parse (c.text) != nullptr, c.parses) << c.what;
