@@ -11,9 +11,6 @@ namespace ContentFiles
 
         void collect (const juce::File& folder, const juce::String& wildcard, bool recursive, juce::Array<juce::File>& found)
         {
-            if (! Platform::isPlainFolder (folder))
-                return;
-
             for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
             {
                 const auto file = entry.getFile();
@@ -48,7 +45,9 @@ namespace ContentFiles
     juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String& wildcard, bool recursive)
     {
         juce::Array<juce::File> found;
-        collect (folder, wildcard, recursive, found);
+        // The folder itself was picked: a link to a folder is followed there, and only there.
+        if (Platform::isPlainFolder (folder) || (Platform::isSymbolicLink (folder) && folder.isDirectory()))
+            collect (folder, wildcard, recursive, found);
         sortByPath (found);
         return found;
     }

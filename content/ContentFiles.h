@@ -10,12 +10,12 @@ namespace ContentFiles
     bool hasAudioExtension (const juce::File& file);
 
     // Regular audio files in the folder (and below it when recursive), sorted by full path so an
-    // import gives the same result on every file system. Symbolic links are neither followed nor
-    // returned.
+    // import gives the same result on every file system. The folder itself may be a symbolic link to a
+    // folder (the user picked it); links below it are neither followed nor returned.
     juce::Array<juce::File> findAudioFiles (const juce::File& folder, bool recursive);
 
     // Every regular file below the folder whose name matches the wildcard (case-insensitive),
-    // sorted by full path, without following symbolic links.
+    // sorted by full path, following a symbolic link only at the folder itself.
     juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String& wildcard, bool recursive);
 
     // Reads a regular file of at most maxBytes as text. A FIFO, device, link, folder, missing file or

@@ -89,6 +89,9 @@ void AmbrelProcessor::loadDrumKit (const juce::String& folderPath, int& mapped, 
         mapped = skipped = 0;
         kit = buildDrumKitFromFiles (ContentFiles::findAudioFiles (folder, true), mapped, skipped);
     }
+    // A folder that gives no kit leaves the user's kit and sound as they are.
+    if (kit.empty())
+        return;
 
     applySampleModeDefaults();
     ContentFiles::setPlainParameter (parameters, "MODE", drumMode);

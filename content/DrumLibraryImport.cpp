@@ -220,9 +220,6 @@ void AmbrelProcessor::importDrumLibrary (const juce::String& folderPath, int& pr
     if (! juce::File::isAbsolutePath (folderPath) || ! juce::File (folderPath).isDirectory())
         return;
 
-    applySampleModeDefaults();
-    ContentFiles::setPlainParameter (parameters, "MODE", drumMode);
-
     const juce::File folder (folderPath);
     auto samples = ContentFiles::findAudioFiles (folder, true);
     sortSamplesByPath (samples);
@@ -231,7 +228,14 @@ void AmbrelProcessor::importDrumLibrary (const juce::String& folderPath, int& pr
     for (const auto& sample : samples)
         library.addSample (sample, classifyDrumSample (sample.getFullPathName()));
 
-    for (const auto& kit : library.buildKits())
+    // A library that gives no kit leaves the user's sound as it is.
+    const auto kits = library.buildKits();
+    if (kits.empty())
+        return;
+
+    applySampleModeDefaults();
+    ContentFiles::setPlainParameter (parameters, "MODE", drumMode);
+    for (const auto& kit : kits)
         if (kit.presetName.isNotEmpty() && writeDrumKitPreset (*this, kit))
         {
             ++presetsSaved;

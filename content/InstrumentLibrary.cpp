@@ -67,8 +67,7 @@ namespace
 
 std::vector<juce::File> InstrumentLibrary::defaultRoots()
 {
-    return { AmbrelProcessor::getInstrumentsFolder(), juce::File (AMBREL_BUILTIN_INSTRUMENTS_DIR),
-             juce::File::getCurrentWorkingDirectory().getChildFile ("audio") };
+    return { AmbrelProcessor::getInstrumentsFolder(), juce::File (AMBREL_BUILTIN_INSTRUMENTS_DIR) };
 }
 
 InstrumentLibrary::InstrumentLibrary (AmbrelProcessor& p, std::vector<juce::File> r) : processor (p), roots (std::move (r)) {}

@@ -20,8 +20,8 @@ public:
         juce::String sourceUrl;
     };
 
-    // The roots in scan order: the Instruments folder, the built-in folder, "audio" under the
-    // working directory.
+    // The roots in scan order: the Instruments folder and the built-in folder. The working folder of
+    // whatever host loads the plug-in is no root: its instruments could name any file.
     static std::vector<juce::File> defaultRoots();
 
     InstrumentLibrary (AmbrelProcessor& processor, std::vector<juce::File> roots);

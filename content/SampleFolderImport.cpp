@@ -100,9 +100,7 @@ void AmbrelProcessor::importSampleLibrary (const juce::File& folder, int& preset
         return;
 
     const auto folders = folderTree (folder);
-    applySampleModeDefaults();
-    ContentFiles::setPlainParameter (parameters, "MODE", (float) EngineMode::Sampler);
-
+    bool defaultsApplied = false;
     const PresetFolder presets (PresetManager::getPresetsFolder());
     juce::StringArray usedNames;
     for (const auto& instrumentFolder : folders)
@@ -116,6 +114,9 @@ void AmbrelProcessor::importSampleLibrary (const juce::File& folder, int& preset
         if (instrumentZones.empty())
             continue;
 
+        // Only a library that gives an instrument changes the user's sound.
+        if (! std::exchange (defaultsApplied, true))
+            applySampleModeDefaults();
         {
             const juce::ScopedLock lock (zoneListLock);
             zones = std::move (instrumentZones);

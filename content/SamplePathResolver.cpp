@@ -8,6 +8,15 @@ namespace
 
     bool isAbsolute (const juce::String& path) { return path.startsWithChar ('/'); }
 
+    juce::StringArray elementsOf (const juce::String& path)
+    {
+        juce::StringArray elements;
+        elements.addTokens (path, "/", {});
+        elements.removeEmptyStrings();
+        elements.removeString (".");
+        return elements;
+    }
+
     // Not File::getChildFile: it takes an element beginning with "~" for the home folder and resolves
     // ".." before the elements are known to exist.
     juce::File childOf (const juce::File& parent, const juce::String& name)
@@ -25,28 +34,27 @@ std::optional<juce::File> SamplePathResolver::resolve (const juce::String& folde
 {
     const auto samplePath = withSlashes (path);
     const auto folderPath = withSlashes (folder);
-    auto fullPath = isAbsolute (samplePath) || folderPath.isEmpty() ? samplePath : folderPath + "/" + samplePath;
+    const auto fullPath = isAbsolute (samplePath) || folderPath.isEmpty() ? samplePath : folderPath + "/" + samplePath;
 
     // Inside a pack the walk starts at the pack folder, so that no folder between it and the
     // instrument can be a link leading out.
-    auto start = instrumentFolder;
-    if (packFolder && ! isAbsolute (fullPath))
-    {
-        fullPath = instrumentFolder.getRelativePathFrom (*packFolder) + "/" + fullPath;
-        start = *packFolder;
-    }
-
-    if (packFolder && ! Platform::isPlainFolder (*packFolder))
-        return {};
-
+    auto current = isAbsolute (fullPath) ? juce::File ("/") : instrumentFolder;
     juce::StringArray elements;
-    elements.addTokens (fullPath, "/", {});
-    elements.removeEmptyStrings();
-    elements.removeString (".");
+    if (packFolder)
+    {
+        const auto inside = elementsInsidePack (fullPath);
+        if (! inside || ! Platform::isPlainFolder (*packFolder))
+            return {};
+        elements = *inside;
+        current = *packFolder;
+    }
+    else
+    {
+        elements = elementsOf (fullPath);
+    }
     if (elements.isEmpty())
         return {};
 
-    auto current = isAbsolute (fullPath) ? juce::File ("/") : start;
     for (int i = 0; i < elements.size(); ++i)
     {
         if (elements[i] == "..")
@@ -65,23 +73,75 @@ std::optional<juce::File> SamplePathResolver::resolve (const juce::String& folde
     return current;
 }
 
+// The path's elements below the pack folder, every ".." taken back by the name before it; nothing when
+// the path is absolute or climbs out of the pack. Links are not followed inside a pack, so the names
+// alone say where a path leads.
+std::optional<juce::StringArray> SamplePathResolver::elementsInsidePack (const juce::String& path) const
+{
+    if (isAbsolute (path))
+        return {};
+
+    const auto pack = elementsOf (packFolder->getFullPathName());
+    auto elements = pack;
+    elements.addArray (elementsOf (instrumentFolder.getRelativePathFrom (*packFolder)));
+    for (const auto& element : elementsOf (path))
+    {
+        if (element != "..")
+            elements.add (element);
+        else if (! elements.isEmpty())
+            elements.remove (elements.size() - 1);
+    }
+
+    // Out and back in ("../Pack/a.wav") names the pack by its name again and stays inside.
+    for (int i = 0; i < pack.size(); ++i)
+        if (i >= elements.size() || elements[i] != pack[i])
+            return {};
+    elements.removeRange (0, pack.size());
+    return elements;
+}
+
 std::optional<juce::File> SamplePathResolver::findChild (const juce::File& parent, const juce::String& name, bool last) const
 {
     const auto accepted = [this, last] (const juce::File& file) { return last ? isAcceptedFile (file) : isAcceptedFolder (file); };
 
-    if (const auto asWritten = childOf (parent, name); accepted (asWritten))
-        return asWritten;
-    if (! isAcceptedFolder (parent))
+    // Once a folder is listed its listing answers; before that the name is tried as written, which is
+    // all that an instrument spelled right needs.
+    const auto key = parent.getFullPathName();
+    if (listings.count (key) == 0)
+    {
+        if (const auto asWritten = childOf (parent, name); accepted (asWritten))
+            return asWritten;
+        if (! isAcceptedFolder (parent))
+            return {};
+    }
+
+    const auto& listing = listingOf (parent);
+    const auto candidates = listing.find (name.toLowerCase());
+    if (candidates == listing.end())
         return {};
 
     std::optional<juce::File> match;
-    for (const auto& entry : juce::RangedDirectoryIterator (parent, false, "*", juce::File::findFilesAndDirectories))
+    for (const auto& file : candidates->second)
     {
-        const auto file = entry.getFile();
-        if (file.getFileName().equalsIgnoreCase (name) && accepted (file) && (! match || file < *match))
+        if (file.getFileName() == name && accepted (file))
+            return file;
+        if (accepted (file) && (! match || file < *match))
             match = file;
     }
     return match;
+}
+
+const SamplePathResolver::Listing& SamplePathResolver::listingOf (const juce::File& folder) const
+{
+    const auto key = folder.getFullPathName();
+    if (const auto found = listings.find (key); found != listings.end())
+        return found->second;
+
+    auto& listing = listings[key];
+    if (isAcceptedFolder (folder))
+        for (const auto& name : Platform::childNames (folder))
+            listing[name.toLowerCase()].push_back (childOf (folder, name));
+    return listing;
 }
 
 bool SamplePathResolver::isAcceptedFolder (const juce::File& file) const

@@ -2,15 +2,19 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
 #include <optional>
+#include <vector>
 
-// Finds the sample file that an instrument names. Paths written on Windows use "\" and may name files
+// Finds the sample files that an instrument names. Paths written on Windows use "\" and may name files
 // in another letter case than they have on disk: every element that does not exist as written is
-// looked up without regard to case, one element at a time from the instrument's folder. Only regular
-// files are found (a FIFO named like a sample would block its reader for ever).
+// looked up without regard to case, one element at a time from the instrument's folder. A folder is
+// listed at most once per resolver, so one resolver serves a whole import. Only regular files are
+// found (a FIFO named like a sample would block its reader for ever).
 //
 // Inside a pack (see PackFolder) no symbolic link is followed and nothing outside the pack folder is
-// returned, whatever absolute path or ".." the instrument writes.
+// returned or even looked at: an absolute path, or a ".." that climbs out of the pack, is refused
+// before the disk is touched.
 class SamplePathResolver
 {
 public:
@@ -21,10 +25,17 @@ public:
     std::optional<juce::File> resolve (const juce::String& folder, const juce::String& path) const;
 
 private:
+    // A folder's entries by lower-case name; several when names differ only in letter case.
+    using Listing = std::map<juce::String, std::vector<juce::File>>;
+
+    std::optional<juce::StringArray> elementsInsidePack (const juce::String& path) const;
     bool isAcceptedFolder (const juce::File& file) const;
     bool isAcceptedFile (const juce::File& file) const;
     std::optional<juce::File> findChild (const juce::File& parent, const juce::String& name, bool last) const;
+    const Listing& listingOf (const juce::File& folder) const;
 
     juce::File instrumentFolder;
     std::optional<juce::File> packFolder;
+    // Filled as lookups need them; an import runs on one thread.
+    mutable std::map<juce::String, Listing> listings;
 };

@@ -46,21 +46,22 @@ bool AmbrelProcessor::parseSfz (const juce::File& sfzFile, std::vector<SampleZon
     }
 
     const auto preprocessed = SfzPreprocessor::process (text.toStdString());
-    if (! preprocessed)
+    text.clear();
+    const auto parsed = preprocessed ? SfzParser::parse (*preprocessed) : std::nullopt;
+    if (! parsed)
     {
         sfzError = SfzErrors::tooLarge;
         return false;
     }
-
-    const auto instrument = SfzParser::parse (*preprocessed);
-    if (instrument.regions.empty())
+    if (parsed->regions.empty())
     {
         sfzError = SfzErrors::noRegionWithSample;
         return false;
     }
 
-    const SamplePathResolver samples (sfzFile.getParentDirectory(), PackFolder::packFolderOf (sfzFile));
-    auto mapped = SfzZoneMapper::map (instrument, samples);
+    const auto instrument = PackFolder::throughInstrumentsLink (sfzFile);
+    const SamplePathResolver samples (instrument.getParentDirectory(), PackFolder::packFolderOf (instrument));
+    auto mapped = SfzZoneMapper::map (*parsed, samples);
     zonesOut = std::move (mapped.zones);
     if (zonesOut.empty())
     {

@@ -49,12 +49,15 @@ private:
     std::string current;
 };
 
-SfzInstrument SfzParser::parse (const std::string& preprocessedText)
+std::optional<SfzInstrument> SfzParser::parse (const std::string& preprocessedText)
 {
     SfzParser parser;
     Tokens tokens (preprocessedText);
     while (! tokens.atEnd())
     {
+        if (parser.instrument.regions.size() > maxRegions || parser.opcodeCount > maxOpcodes)
+            return {};
+
         auto token = tokens.next();
         if (isHeader (token))
         {
@@ -68,10 +71,13 @@ SfzInstrument SfzParser::parse (const std::string& preprocessedText)
             while (! tokens.atEnd() && ! isHeader (tokens.peek()) && ! isOpcode (tokens.peek()))
                 value.append (" ").append (tokens.next());
             parser.opcode (fromUtf8 (token.substr (0, equals)).toLowerCase(), fromUtf8 (value).trim());
+            ++parser.opcodeCount;
         }
     }
     if (parser.inRegion)
         parser.finishRegion();
+    if (parser.instrument.regions.size() > maxRegions)
+        return {};
     return std::move (parser.instrument);
 }
 
@@ -84,13 +90,13 @@ void SfzParser::header (const std::string& token)
     const auto name = fromUtf8 (token).removeCharacters ("<>").toLowerCase();
     if (name == "global")
     {
-        globalOpcodes.clear();
-        groupOpcodes.clear();
+        globalOpcodes = std::make_shared<SfzOpcodes>();
+        groupOpcodes = std::make_shared<SfzOpcodes>();
         section = Section::global;
     }
     else if (name == "group")
     {
-        groupOpcodes.clear();
+        groupOpcodes = std::make_shared<SfzOpcodes>();
         section = Section::group;
     }
     else if (name == "region")
@@ -112,8 +118,8 @@ void SfzParser::opcode (const juce::String& name, const juce::String& value)
 {
     switch (section)
     {
-        case Section::global:  globalOpcodes[name] = value; break;
-        case Section::group:   groupOpcodes[name] = value; break;
+        case Section::global:  (*globalOpcodes)[name] = value; break;
+        case Section::group:   (*groupOpcodes)[name] = value; break;
         case Section::region:  regionOpcodes[name] = value; break;
         case Section::control:
             if (name == "default_path")
@@ -123,13 +129,13 @@ void SfzParser::opcode (const juce::String& name, const juce::String& value)
     }
 }
 
+// The header maps are only written while their own section is open, which ends before any region can
+// refer to them, so regions may share them.
 void SfzParser::finishRegion()
 {
     inRegion = false;
-    auto merged = globalOpcodes;
-    for (const auto& level : { &groupOpcodes, &regionOpcodes })
-        for (const auto& [name, value] : *level)
-            merged[name] = value;
-    if (merged.count ("sample") > 0)
-        instrument.regions.push_back (std::move (merged));
+    SfzRegion region (globalOpcodes, groupOpcodes, std::move (regionOpcodes));
+    regionOpcodes.clear();
+    if (region.find ("sample") != nullptr)
+        instrument.regions.push_back (std::move (region));
 }

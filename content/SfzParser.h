@@ -1,19 +1,17 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "content/SfzRegion.h"
 
-#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-
-// The opcodes of one region after the global, group and region levels are merged; names lower case.
-using SfzOpcodes = std::map<juce::String, juce::String>;
 
 // What an SFZ text says: its regions that name a sample, in file order, and the last default_path of
 // a control section (which applies to every region, also those written before it).
 struct SfzInstrument
 {
-    std::vector<SfzOpcodes> regions;
+    std::vector<SfzRegion> regions;
     juce::String defaultPath;
 };
 
@@ -22,7 +20,13 @@ struct SfzInstrument
 class SfzParser
 {
 public:
-    static SfzInstrument parse (const std::string& preprocessedText);
+    // Far beyond real instruments (a few thousand regions of a dozen opcodes); they bound what a
+    // hostile text can make the parse hold.
+    static constexpr size_t maxRegions = 100000;
+    static constexpr size_t maxOpcodes = 1000000;
+
+    // The instrument; nothing when it holds more regions or opcodes than the limits.
+    static std::optional<SfzInstrument> parse (const std::string& preprocessedText);
 
 private:
     enum class Section { none, global, group, region, control };
@@ -34,7 +38,11 @@ private:
     void finishRegion();
 
     SfzInstrument instrument;
-    SfzOpcodes globalOpcodes, groupOpcodes, regionOpcodes;
+    // A header starts new maps rather than clearing these: regions finished earlier keep the old ones.
+    std::shared_ptr<SfzOpcodes> globalOpcodes = std::make_shared<SfzOpcodes>(),
+                                groupOpcodes = std::make_shared<SfzOpcodes>();
+    SfzOpcodes regionOpcodes;
+    size_t opcodeCount = 0;
     Section section = Section::none;
     bool inRegion = false;
 };

@@ -1,7 +1,10 @@
 #include "content/SfzPreprocessor.h"
 
-#include <algorithm>
+#include <juce_core/juce_core.h>
+
 #include <cctype>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -43,23 +46,122 @@ namespace
         return true;
     }
 
-    // Every occurrence of name replaced by value; nothing when the result would pass the limit.
-    std::optional<std::string> replaceAll (const std::string& text, const std::string& name, const std::string& value,
-                                           size_t maxBytes)
+    // The definitions' names, reversed, in an Aho-Corasick automaton. Read from the text's end to its
+    // start, the automaton's state at each position tells the longest name that begins there, so the
+    // whole text is matched in time linear in its length, however many and however long the names.
+    class LongestNames
     {
+    public:
+        explicit LongestNames (const std::vector<SfzPreprocessor::Definition>& definitions)
+        {
+            nodes.emplace_back();
+            for (int index = 0; index < (int) definitions.size(); ++index)
+                insert (definitions[(size_t) index].name, index);
+            linkFailures();
+        }
+
+        // For every position of the text, the definition whose name is the longest to begin there, or -1.
+        std::vector<int> startingAt (const std::string& text) const
+        {
+            std::vector<int> found (text.size(), -1);
+            int state = 0;
+            for (auto position = text.size(); position-- > 0;)
+            {
+                const auto c = (unsigned char) text[position];
+                while (state != 0 && child (state, c) < 0)
+                    state = nodes[(size_t) state].failure;
+                state = juce::jmax (0, child (state, c));
+                if (const auto named = nodes[(size_t) state].nearestNamed; named >= 0)
+                    found[position] = nodes[(size_t) named].definition;
+            }
+            return found;
+        }
+
+    private:
+        struct Node
+        {
+            std::vector<std::pair<unsigned char, int>> children;
+            int failure = 0;
+            int definition = -1;   // the first definition of the name that ends here
+            int nearestNamed = -1; // this node or the nearest on its failure chain that ends a name
+        };
+
+        static std::uint64_t edgeKey (int node, unsigned char c) { return ((std::uint64_t) node << 8) | c; }
+
+        int child (int node, unsigned char c) const
+        {
+            const auto found = edges.find (edgeKey (node, c));
+            return found == edges.end() ? -1 : found->second;
+        }
+
+        void insert (const std::string& name, int index)
+        {
+            int node = 0;
+            for (auto c = name.rbegin(); c != name.rend(); ++c)
+            {
+                auto next = child (node, (unsigned char) *c);
+                if (next < 0)
+                {
+                    next = (int) nodes.size();
+                    nodes.emplace_back();
+                    nodes[(size_t) node].children.emplace_back ((unsigned char) *c, next);
+                    edges.emplace (edgeKey (node, (unsigned char) *c), next);
+                }
+                node = next;
+            }
+            // A name defined twice keeps its first value, as replacing it pass by pass would.
+            if (nodes[(size_t) node].definition < 0)
+                nodes[(size_t) node].definition = index;
+        }
+
+        // Breadth first, so that every failure link points at a node already linked.
+        void linkFailures()
+        {
+            std::vector<int> queue { 0 };
+            for (size_t next = 0; next < queue.size(); ++next)
+            {
+                const auto parent = queue[next];
+                for (const auto& [c, node] : nodes[(size_t) parent].children)
+                {
+                    auto failure = nodes[(size_t) parent].failure;
+                    while (parent != 0 && failure != 0 && child (failure, c) < 0)
+                        failure = nodes[(size_t) failure].failure;
+                    const auto target = parent == 0 ? -1 : child (failure, c);
+                    auto& linked = nodes[(size_t) node];
+                    linked.failure = target > 0 && target != node ? target : 0;
+                    linked.nearestNamed = linked.definition >= 0 ? node : nodes[(size_t) linked.failure].nearestNamed;
+                    queue.push_back (node);
+                }
+            }
+        }
+
+        std::vector<Node> nodes;
+        std::unordered_map<std::uint64_t, int> edges;
+    };
+
+    // Every name replaced by its value, the longest name at each position, in one pass; nothing when
+    // the result would pass the limit.
+    std::optional<std::string> replaceNames (const std::string& text,
+                                             const std::vector<SfzPreprocessor::Definition>& definitions, size_t maxBytes)
+    {
+        const auto named = LongestNames (definitions).startingAt (text);
         std::string result;
         result.reserve (text.size());
-        size_t start = 0;
-        for (auto found = text.find (name); found != std::string::npos; found = text.find (name, start))
+        for (size_t position = 0; position < text.size();)
         {
-            result.append (text, start, found - start).append (value);
-            start = found + name.size();
+            if (const auto index = named[position]; index >= 0)
+            {
+                const auto& definition = definitions[(size_t) index];
+                result += definition.value;
+                position += definition.name.size();
+            }
+            else
+            {
+                result += text[position++];
+            }
             if (result.size() > maxBytes)
                 return {};
         }
-        result.append (text, start, std::string::npos);
-        if (result.size() > maxBytes)
-            return {};
         return result;
     }
 }
@@ -128,22 +230,7 @@ std::optional<std::string> SfzPreprocessor::expandDefinitions (const std::string
         }
     });
 
-    // The longest name first, so that $K10 is not read as $K followed by 10.
-    std::stable_sort (definitions.begin(), definitions.end(),
-                      [] (const Definition& a, const Definition& b) { return a.name.size() > b.name.size(); });
-
-    size_t scanned = 0;
-    for (const auto& definition : definitions)
-    {
-        scanned += joined.size();
-        if (scanned > maxScannedBytes)
-            return {};
-        auto replaced = replaceAll (joined, definition.name, definition.value, maxExpandedBytes);
-        if (! replaced)
-            return {};
-        joined = std::move (*replaced);
-    }
-    if (joined.size() > maxExpandedBytes)
-        return {};
-    return joined;
+    if (definitions.empty())
+        return joined.size() > maxExpandedBytes ? std::nullopt : std::optional<std::string> (std::move (joined));
+    return replaceNames (joined, definitions, maxExpandedBytes);
 }

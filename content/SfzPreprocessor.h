@@ -4,24 +4,24 @@
 #include <string>
 
 // The text stage of reading an SFZ file: comments removed, "#include" lines dropped and "#define"
-// names replaced by their values. Definitions can double the text with every line, so the expanded
-// text has a size limit, and the replacement passes a limit on the bytes they scan.
+// names replaced by their values in one pass over the text, the longest name that starts at a
+// position taking it. Definitions can double the text with every line, so the expanded text has a size
+// limit.
 class SfzPreprocessor
 {
 public:
     static constexpr size_t maxExpandedBytes = 16 << 20;
-    static constexpr size_t maxScannedBytes = (size_t) 256 << 20;
 
-    // The text ready to be cut into tokens; nothing when it would grow past a limit.
+    // The text ready to be cut into tokens; nothing when it would grow past the limit.
     static std::optional<std::string> process (const std::string& text);
 
     static std::string removeComments (const std::string& text);
 
-private:
     struct Definition
     {
         std::string name, value;
     };
 
+private:
     static std::optional<std::string> expandDefinitions (const std::string& text);
 };

@@ -1,5 +1,7 @@
 #include "content/SfzValues.h"
 
+#include "engine/common/NumberText.h"
+
 #include <cmath>
 #include <limits>
 
@@ -42,6 +44,10 @@ namespace SfzValues
 
     double readReal (const juce::String& text)
     {
+        // An exponent beyond what the framework's reader holds is refused as text that is no number.
+        const auto* utf8 = text.toRawUTF8();
+        if (NumberText::hasOverlongExponent (utf8, text.getNumBytesAsUTF8()))
+            return 0.0;
         const auto value = text.getDoubleValue();
         if (std::isnan (value))
             return 0.0;

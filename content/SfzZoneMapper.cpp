@@ -21,24 +21,18 @@ namespace
 
     constexpr double silentDecibels = -100.0;
 
-    const juce::String* find (const SfzOpcodes& region, const char* name)
-    {
-        const auto found = region.find (name);
-        return found == region.end() ? nullptr : &found->second;
-    }
-
     // The first of the names that the region holds, or nothing.
-    const juce::String* findEither (const SfzOpcodes& region, const char* name, const char* alias)
+    const juce::String* findEither (const SfzRegion& region, const char* name, const char* alias)
     {
-        const auto* value = find (region, name);
-        return value != nullptr ? value : find (region, alias);
+        const auto* value = region.find (name);
+        return value != nullptr ? value : region.find (alias);
     }
 
     int keyOr (const juce::String* value, int fallback) { return value != nullptr ? parseSfzValue (*value) : fallback; }
 
-    void readInteger (const SfzOpcodes& region, const char* name, int& field)
+    void readInteger (const SfzRegion& region, const char* name, int& field)
     {
-        if (const auto* value = find (region, name))
+        if (const auto* value = region.find (name))
             field = SfzValues::readInteger (*value);
     }
 
@@ -58,7 +52,7 @@ SfzZoneMapper::Result SfzZoneMapper::map (const SfzInstrument& instrument, const
         if (! isPlayable (region, releaseTrigger))
             continue;
 
-        const auto file = samples.resolve (instrument.defaultPath, *find (region, "sample"));
+        const auto file = samples.resolve (instrument.defaultPath, *region.find ("sample"));
         if (! file)
         {
             ++result.missingFiles;
@@ -79,24 +73,23 @@ SfzZoneMapper::Result SfzZoneMapper::map (const SfzInstrument& instrument, const
     return result;
 }
 
-bool SfzZoneMapper::isPlayable (const SfzOpcodes& region, bool& releaseTrigger)
+bool SfzZoneMapper::isPlayable (const SfzRegion& region, bool& releaseTrigger)
 {
-    for (const auto& [name, value] : region)
-        for (const auto* prefix : unsupportedOpcodePrefixes)
-            if (name.startsWith (prefix))
-                return false;
+    for (const auto* prefix : unsupportedOpcodePrefixes)
+        if (region.hasOpcodeStartingWith (prefix))
+            return false;
 
-    const auto* trigger = find (region, "trigger");
+    const auto* trigger = region.find ("trigger");
     const auto kind = trigger != nullptr ? trigger->toLowerCase() : juce::String ("attack");
     releaseTrigger = kind.startsWith ("release");
     return kind == "attack" || releaseTrigger;
 }
 
-bool SfzZoneMapper::applyKeys (const SfzOpcodes& region, SampleZone& zone)
+bool SfzZoneMapper::applyKeys (const SfzRegion& region, SampleZone& zone)
 {
-    const auto key = keyOr (find (region, "key"), -1);
-    const auto* loKey = find (region, "lokey");
-    const auto* hiKey = find (region, "hikey");
+    const auto key = keyOr (region.find ("key"), -1);
+    const auto* loKey = region.find ("lokey");
+    const auto* hiKey = region.find ("hikey");
     auto lo = keyOr (loKey, key);
     auto hi = keyOr (hiKey, key);
     if ((loKey != nullptr && lo < 0) || (hiKey != nullptr && hi < 0))
@@ -115,11 +108,11 @@ bool SfzZoneMapper::applyKeys (const SfzOpcodes& region, SampleZone& zone)
     return true;
 }
 
-void SfzZoneMapper::applyLevels (const SfzOpcodes& region, SampleZone& zone)
+void SfzZoneMapper::applyLevels (const SfzRegion& region, SampleZone& zone)
 {
-    const auto* loVel = find (region, "lovel");
+    const auto* loVel = region.find ("lovel");
     zone.loVel = juce::jlimit (1, 127, loVel != nullptr ? SfzValues::readInteger (*loVel) : 0);
-    if (const auto* hiVel = find (region, "hivel"))
+    if (const auto* hiVel = region.find ("hivel"))
         zone.hiVel = juce::jlimit (zone.loVel, 127, SfzValues::readInteger (*hiVel));
 
     readInteger (region, "seq_length", zone.seqLen);
@@ -127,18 +120,18 @@ void SfzZoneMapper::applyLevels (const SfzOpcodes& region, SampleZone& zone)
     zone.seqLen = juce::jmax (1, zone.seqLen);
     zone.seqPos = juce::jmax (1, zone.seqPos);
 
-    if (const auto* volume = find (region, "volume"))
+    if (const auto* volume = region.find ("volume"))
     {
         const auto decibels = SfzValues::readReal (*volume);
         const auto gain = decibels > silentDecibels ? std::pow (10.0, decibels * 0.05) : 0.0;
         zone.gain = (float) juce::jmin (gain, (double) std::numeric_limits<float>::max());
     }
-    if (const auto* pan = find (region, "pan"))
+    if (const auto* pan = region.find ("pan"))
         zone.pan = (float) juce::jlimit (-1.0, 1.0, SfzValues::readReal (*pan) / 100.0);
-    if (const auto* offset = find (region, "offset"))
+    if (const auto* offset = region.find ("offset"))
         zone.offset = juce::jmax (0, SfzValues::readInteger (*offset));
 
-    const auto* transpose = find (region, "transpose");
+    const auto* transpose = region.find ("transpose");
     const auto* tune = findEither (region, "tune", "pitch");
     if (transpose != nullptr || tune != nullptr)
         zone.tune = saturate ((juce::int64) (transpose != nullptr ? SfzValues::readInteger (*transpose) : 0) * 100
@@ -150,7 +143,7 @@ void SfzZoneMapper::applyLevels (const SfzOpcodes& region, SampleZone& zone)
     readInteger (region, "xfout_hivel", zone.xfoutHi);
 }
 
-void SfzZoneMapper::applyLoop (const SfzOpcodes& region, SampleZone& zone)
+void SfzZoneMapper::applyLoop (const SfzRegion& region, SampleZone& zone)
 {
     if (const auto* start = findEither (region, "loop_start", "loopstart"))
         zone.loopStart = SfzValues::readInteger (*start);

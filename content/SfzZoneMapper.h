@@ -24,8 +24,8 @@ public:
     static void widenOuterRanges (std::vector<SampleZone>& zones);
 
 private:
-    static bool isPlayable (const SfzOpcodes& region, bool& releaseTrigger);
-    static bool applyKeys (const SfzOpcodes& region, SampleZone& zone);
-    static void applyLevels (const SfzOpcodes& region, SampleZone& zone);
-    static void applyLoop (const SfzOpcodes& region, SampleZone& zone);
+    static bool isPlayable (const SfzRegion& region, bool& releaseTrigger);
+    static bool applyKeys (const SfzRegion& region, SampleZone& zone);
+    static void applyLevels (const SfzRegion& region, SampleZone& zone);
+    static void applyLoop (const SfzRegion& region, SampleZone& zone);
 };

@@ -1,5 +1,6 @@
 #include "platform/FileKind.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace
@@ -36,5 +37,21 @@ namespace Platform
     {
         struct stat info {};
         return statWithoutFollowing (file, info) && S_ISDIR (info.st_mode);
+    }
+
+    juce::StringArray childNames (const juce::File& folder)
+    {
+        juce::StringArray names;
+        auto* directory = ::opendir (folder.getFullPathName().toRawUTF8());
+        if (directory == nullptr)
+            return names;
+        while (const auto* entry = ::readdir (directory))
+        {
+            const auto name = juce::String::fromUTF8 (entry->d_name);
+            if (name != "." && name != "..")
+                names.add (name);
+        }
+        ::closedir (directory);
+        return names;
     }
 }

@@ -17,4 +17,8 @@ namespace Platform
 
     // True only for a real folder, not a link to one.
     bool isPlainFolder (const juce::File& file);
+
+    // The names of the entries in a folder ("." and ".." left out), read without looking at any entry;
+    // empty when the folder cannot be read.
+    juce::StringArray childNames (const juce::File& folder);
 }

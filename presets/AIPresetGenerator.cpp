@@ -1,6 +1,7 @@
 #include "presets/AIPresetGenerator.h"
 
 #include "content/ContentFiles.h"
+#include "engine/common/NumberText.h"
 #include "presets/AIEndpoint.h"
 #include "presets/AIMessagesRequest.h"
 #include "presets/AIReplyParser.h"
@@ -119,6 +120,10 @@ void AIPresetGenerator::setParameterFromJson (juce::AudioProcessorValueTreeState
         return;
 
     const auto& value = properties->getProperty (parameterId);
+    // A text is read by the framework's number reader, which overflows on overlong exponents.
+    const auto text = value.toString();
+    if (value.isString() && NumberText::hasOverlongExponent (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return;
     const double number = value;
     if (value.isVoid() || ! std::isfinite (number))
         return;

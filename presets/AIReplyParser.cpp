@@ -1,19 +1,51 @@
 #include "presets/AIReplyParser.h"
 
+#include <limits>
+
 namespace
 {
-    // The deepest nesting of arrays and objects, brackets inside strings not counted; stops
-    // counting once the limit is passed. Strings are delimited as the framework's parser delimits
-    // them (double or single quotes, backslash escapes), so up to the first syntax error, where that
-    // parser stops, the depth counted here is the depth it reaches.
-    int nestingDepth (const juce::String& text, int limit)
+    // The framework's parser reads the whole part of a number into a 64-bit integer and an exponent
+    // into an int, digit by digit: past these many digits they overflow. A fraction may be any length.
+    constexpr int maximumWholeDigits = 18;
+    constexpr int maximumExponentDigits = 9;
+
+    bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
+
+    // How many digits may follow one another at this point of a number: its start, its fraction or
+    // its exponent, told by what comes before the first of them.
+    int digitLimitAfter (juce::juce_wchar previous, juce::juce_wchar beforePrevious)
     {
-        int depth = 0, deepest = 0;
-        juce::juce_wchar openQuote = 0;
-        bool escaped = false;
-        for (auto p = text.getCharPointer(); ! p.isEmpty() && deepest <= limit; ++p)
+        const auto isExponent = [] (juce::juce_wchar c) { return c == 'e' || c == 'E'; };
+        if (previous == '.')
+            return std::numeric_limits<int>::max();
+        if (isExponent (previous) || ((previous == '-' || previous == '+') && isExponent (beforePrevious)))
+            return maximumExponentDigits;
+        return maximumWholeDigits;
+    }
+
+    // Whether the framework's recursive parser may be given the text: arrays and objects nest no
+    // deeper than the limit, no number has a whole part or an exponent longer than it can hold, and
+    // every minus sign outside an exponent comes before a digit (the parser takes the character after
+    // a minus as the number's first digit, the text's end included, and reads on past it). The parser
+    // reads one object or array: what follows it does not count.
+    // Brackets and digits inside strings do not count. Strings are delimited as that parser delimits
+    // them (double or single quotes, backslash escapes), so up to the first syntax error, where it
+    // stops, this reads what it reads.
+    bool isSafeToParse (const juce::String& text, int nestingLimit)
+    {
+        int depth = 0, digits = 0, digitLimit = maximumWholeDigits;
+        juce::juce_wchar openQuote = 0, previous = 0, beforePrevious = 0;
+        bool escaped = false, minusWaiting = false;
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
         {
             const auto c = *p;
+            if (minusWaiting && ! juce::CharacterFunctions::isWhitespace (c))
+            {
+                if (! isDigit (c))
+                    return false;
+                minusWaiting = false;
+            }
+
             if (openQuote != 0)
             {
                 if (escaped)
@@ -26,11 +58,33 @@ namespace
             else if (c == '"' || c == '\'')
                 openQuote = c;
             else if (c == '[' || c == '{')
-                deepest = juce::jmax (deepest, ++depth);
+            {
+                if (++depth > nestingLimit)
+                    return false;
+            }
             else if (c == ']' || c == '}')
-                --depth;
+            {
+                // The parser reads one object or array and nothing after it.
+                if (--depth == 0)
+                    return ! minusWaiting;
+            }
+            else if (c == '-' && depth > 0 && previous != 'e' && previous != 'E')
+                minusWaiting = true;
+
+            if (openQuote == 0 && isDigit (c))
+            {
+                if (! isDigit (previous))
+                    digitLimit = digitLimitAfter (previous, beforePrevious);
+                if (++digits > digitLimit)
+                    return false;
+            }
+            else
+            {
+                digits = 0;
+            }
+            beforePrevious = std::exchange (previous, c);
         }
-        return deepest;
+        return ! minusWaiting;
     }
 
     // The framework counts arrays as objects too; a reply's parameters are a JSON object only.
@@ -41,7 +95,7 @@ namespace
 
 juce::var AIReplyParser::parseBounded (const juce::String& text)
 {
-    if (nestingDepth (text, maximumNesting) > maximumNesting)
+    if (! isSafeToParse (text, maximumNesting))
         return {};
     return juce::JSON::parse (text);
 }
@@ -70,9 +124,12 @@ AIReplyParser::Outcome AIReplyParser::parse (const AIHttpClient::Reply& reply)
     if (reply.status != 200)
         return { {}, "API error (HTTP " + juce::String (reply.status) + ")" };
 
-    // A reply cut off at the cap is no JSON document.
-    const auto root = reply.truncated ? juce::var()
-                                      : parseBounded (juce::String::fromUTF8 (reply.body.data(), (int) reply.body.size()));
+    // A reply cut off at the cap is no JSON document; broken UTF-8 would let the framework's character
+    // walks run past the end of the text.
+    const auto* body = reply.body.data();
+    const auto bodyBytes = (int) reply.body.size();
+    const auto readable = ! reply.truncated && juce::CharPointer_UTF8::isValidString (body, bodyBytes);
+    const auto root = readable ? parseBounded (juce::String::fromUTF8 (body, bodyBytes)) : juce::var();
     const auto* content = root.getProperty ("content", {}).getArray();
     if (content == nullptr || content->isEmpty())
         return failure (unexpectedFormat);

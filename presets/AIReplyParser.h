@@ -26,7 +26,8 @@ public:
 
     static Outcome parse (const AIHttpClient::Reply& reply);
 
-    // The text parsed as JSON, or void when it is not JSON or nests deeper than maximumNesting.
+    // The text parsed as JSON, or void when it is not JSON, nests deeper than maximumNesting or holds
+    // a number whose whole part or exponent has more digits than the framework's parser can hold.
     static juce::var parseBounded (const juce::String& text);
 
     // The model's answer as an object: the whole text, else the text from its first "{" to its last "}".

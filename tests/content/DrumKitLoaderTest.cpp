@@ -152,19 +152,18 @@ TEST_F (DrumKitLoaderTest, AKitFileMayReachAnywhereInsideTheChosenFolder)
     EXPECT_EQ (mapped, 1);
 }
 
-TEST_F (DrumKitLoaderTest, FoldersWithoutAKitGiveAnEmptyKitAndMissingFoldersNothing)
+TEST_F (DrumKitLoaderTest, FoldersThatGiveNoKitLeaveTheUsersKit)
 {
-    load (hydrogenKits.getChildFile ("GMRockKit"));
-    ASSERT_FALSE (processor.zones.empty());
+    const auto kit = load (hydrogenKits.getChildFile ("GMRockKit"));
+    ASSERT_FALSE (kit.empty());
 
     load (temp.child ("missing"));
-    EXPECT_FALSE (processor.zones.empty()); // not a folder: nothing happens
+    EXPECT_EQ (processor.zones.size(), kit.size()); // not a folder: nothing happens
     EXPECT_EQ (mapped, 0);
 
     const auto empty = temp.child ("folders/empty");
     empty.createDirectory();
-    EXPECT_TRUE (load (empty).empty());
-    EXPECT_FALSE (processor.hasZones);
+    EXPECT_EQ (load (empty).size(), kit.size());
     EXPECT_EQ (mapped, 0);
     EXPECT_EQ (skipped, 0);
 }

@@ -130,7 +130,7 @@ TEST_F (DrumLibraryImportTest, KitsWhosePresetExistsGetTheNextFreeNumber)
 TEST_F (DrumLibraryImportTest, LibrariesWithoutKicksSaveNothing)
 {
     EXPECT_EQ (import ({}).presets, 0);
-    EXPECT_EQ (processor.parameters.getRawParameterValue ("MODE")->load(), 2.0f);
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("MODE")->load(), 0.0f); // the user's sound stays
 
     const auto run = import ({ "Pads/Pad.wav", "Pads/Snare.wav" });
     EXPECT_EQ (run.presets, 0);

@@ -37,13 +37,11 @@ namespace
         return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
     }
 
+    // A definition used often enough to expand the text past its limit.
     juce::String defineBomb()
     {
-        const auto name = [] (int length) { return "$" + juce::String::repeatedString ("B", length); };
-        juce::String text = "#define " + name (1) + " xx\n";
-        for (int length = 2; length <= 41; ++length)
-            text << "#define " << name (length) << " " << name (length - 1) << " " << name (length - 1) << "\n";
-        return text + "<region> sample=" + name (41) + ".wav\n";
+        return "#define $V " + juce::String::repeatedString ("v", 1 << 10) + "\n<region> sample="
+               + juce::String::repeatedString ("$V", 20000) + ".wav\n";
     }
 
     // A downloaded pack (and a second one beside it) under the Instruments folder, and a folder the
@@ -156,7 +154,7 @@ TEST (PackFolder, IsTheFirstFolderUnderTheInstrumentsFolder)
     } cases[] = {
         { "/data/Ambrel/Instruments/Piano/Piano.sfz", "/data/Ambrel/Instruments/Piano" },
         { "/data/Ambrel/Instruments/Piano/sub/deeper/x.sfz", "/data/Ambrel/Instruments/Piano" },
-        { "/data/Ambrel/Instruments/loose.sfz", "/data/Ambrel/Instruments/loose.sfz" },
+        { "/data/Ambrel/Instruments/loose.sfz", "/data/Ambrel/Instruments" }, // reaches the samples beside it
         { "/data/Ambrel/Instruments", nullptr },
         { "/data/Ambrel/InstrumentsX/Piano/x.sfz", nullptr },
         { "/home/user/x.sfz", nullptr },

@@ -12,13 +12,15 @@ namespace
     {
         const auto preprocessed = SfzPreprocessor::process (text);
         EXPECT_TRUE (preprocessed.has_value());
-        return SfzParser::parse (preprocessed.value_or (std::string()));
+        auto instrument = SfzParser::parse (preprocessed.value_or (std::string()));
+        EXPECT_TRUE (instrument.has_value());
+        return instrument.value_or (SfzInstrument());
     }
 
-    juce::String opcode (const SfzOpcodes& region, const char* name)
+    juce::String opcode (const SfzRegion& region, const char* name)
     {
-        const auto found = region.find (name);
-        return found == region.end() ? juce::String ("<absent>") : found->second;
+        const auto* found = region.find (name);
+        return found == nullptr ? juce::String ("<absent>") : *found;
     }
 }
 
@@ -57,6 +59,9 @@ TEST (SfzValues, IntegersReadLikeAtoiButSaturate)
 
     EXPECT_DOUBLE_EQ (SfzValues::readReal ("-6"), -6.0);
     EXPECT_TRUE (std::isfinite (SfzValues::readReal ("1e999")));
+    // An exponent the framework's reader cannot hold is no number.
+    EXPECT_EQ (SfzValues::readReal ("3e1234567890"), 0.0);
+    EXPECT_EQ (SfzValues::readReal ("1e-000000000001"), 0.0);
 }
 
 TEST (SfzPreprocessor, RemovesCommentsAsTheyAreWritten)
@@ -98,22 +103,38 @@ TEST (SfzPreprocessor, ReplacesDefinitionsLongestNameFirst)
         EXPECT_EQ (SfzPreprocessor::process (c.text).value_or ("<refused>"), c.expected) << c.text;
 }
 
-TEST (SfzPreprocessor, ADefinitionBombIsRefusedNotExpanded)
+TEST (SfzPreprocessor, ExpandsInOnePassThatOnlyTheOutputSizeLimits)
 {
-    // Every definition doubles the text: 40 of them would make a terabyte. Longer names are replaced
-    // first, so each value names the next shorter one twice.
+    // Values are not read again for names: a chain of definitions that would double the text 40 times
+    // expands once.
     const auto name = [] (int length) { return "$" + std::string ((size_t) length, 'B'); };
-    std::string bomb = "#define " + name (1) + " xx\n";
+    std::string chain = "#define " + name (1) + " xx\n";
     for (int length = 2; length <= 41; ++length)
-        bomb += "#define " + name (length) + " " + name (length - 1) + " " + name (length - 1) + "\n";
-    bomb += "<region> sample=" + name (41) + ".wav\n";
-    EXPECT_FALSE (SfzPreprocessor::process (bomb).has_value());
+        chain += "#define " + name (length) + " " + name (length - 1) + " " + name (length - 1) + "\n";
+    chain += "sample=" + name (41);
+    EXPECT_EQ (SfzPreprocessor::process (chain).value_or ("<refused>"),
+               std::string (41, '\n') + "sample=" + name (40) + " " + name (40));
 
-    // Many definitions over a large text: each pass scans the whole text, so their number is bounded too.
+    // A long value used often enough to pass the output limit is refused.
+    const std::string longValue (1 << 10, 'v');
+    std::string growing = "#define $V " + longValue + "\n";
+    for (size_t used = 0; used * longValue.size() <= SfzPreprocessor::maxExpandedBytes; ++used)
+        growing += "$V ";
+    EXPECT_FALSE (SfzPreprocessor::process (growing).has_value());
+
+    // Many definitions over a large text, and a long name over a text that nearly matches it everywhere,
+    // are expanded, each in one pass.
     std::string many (3 << 20, 'x');
     for (int i = 0; i < 2000; ++i)
         many += "\n#define $d" + std::to_string (i) + " v";
-    EXPECT_FALSE (SfzPreprocessor::process (many).has_value());
+    many += "\n$d1999$d7";
+    const auto expanded = SfzPreprocessor::process (many);
+    ASSERT_TRUE (expanded.has_value());
+    EXPECT_EQ (expanded->substr (expanded->size() - 2), "vv");
+
+    const std::string nearly ((size_t) 1 << 20, 'a');
+    EXPECT_EQ (SfzPreprocessor::process ("#define " + nearly + "b hit\n" + nearly + "b" + nearly).value_or ("<refused>"),
+               "\nhit" + nearly);
 }
 
 TEST (SfzParser, MergesGlobalGroupAndRegionOpcodes)

@@ -301,6 +301,7 @@ TEST_F (AIPresetGeneratorTest, OneValueGoesThroughTheParametersRange)
         { "FILTER_CUTOFF", 500.0f, "\"880 Hz\"", 880.0f },
         { "FILTER_CUTOFF", 500.0f, "1e999", 500.0f },
         { "FILTER_CUTOFF", 500.0f, "\"nan\"", 500.0f },
+        { "FILTER_CUTOFF", 500.0f, "\"8e1234567890\"", 500.0f }, // beyond what the number reader holds
         { "FILTER_CUTOFF", 500.0f, "null", 500.0f },
         { "OSC_WAVEFORM", 2.0f, "\"Saw\"", 0.0f },
         { "OSC_WAVEFORM", 2.0f, "4.4", 4.0f },

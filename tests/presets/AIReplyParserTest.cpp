@@ -10,9 +10,9 @@ namespace
     }
 }
 
-// Nesting is counted as the framework's parser nests: brackets inside strings of either quote do
-// not count, and a string cannot hide the brackets after it.
-TEST (AIReplyParserTest, RefusesNestingBeyondTheLimitBeforeParsing)
+// Nesting and numbers are read as the framework's parser reads them: brackets and digits inside
+// strings of either quote do not count, and a string cannot hide the brackets after it.
+TEST (AIReplyParserTest, RefusesWhatTheFrameworksParserCannotHoldBeforeParsing)
 {
     const auto limit = AIReplyParser::maximumNesting;
     const auto manyBrackets = juce::String::repeatedString ("[{", 50000);
@@ -31,6 +31,19 @@ TEST (AIReplyParserTest, RefusesNestingBeyondTheLimitBeforeParsing)
         { "a double quote inside a single-quoted string", "['\"', " + nested (100000) + "]", false },
         { "an escaped quote", "[\"\\\"\", " + nested (100000) + "]", false },
         { "closing brackets inside a string", "[\"" + juce::String::repeatedString ("]", 100000) + "\", " + nested (100000) + "]", false },
+        // The framework reads a number's whole part into a 64-bit integer and its exponent into an int.
+        { "18 digits", "[-999999999999999999]", true },
+        { "19 digits", "[9223372036854775808]", false },
+        { "found by fuzzing", "{\"content\":[00000000000008000000000000000000000000000000001.2,A \\.ne{c", false },
+        { "long fraction", "[0.12345678901234567890123, 1.5e-123456789]", true },
+        { "exponent of 10 digits", "[1e1234567890]", false },
+        { "exponent found by fuzzing", "[[[[[[[7e777777777777.777777777777777{77\"conte7nt\":[", false },
+        { "digits inside a string", "[\"12345678901234567890123\"]", true },
+        // The framework takes the character after a minus as a digit, the text's end included.
+        { "a minus at the end", "[[[-", false },
+        { "a minus before no digit, found by fuzzing", juce::String ("[[[- x") + juce::String::repeatedString ("1", 40), false },
+        { "negative numbers and exponents", "[-1, - 2, 1e-5, -0.5E+3]", true },
+        { "anything after the value", "{\"a\": 1} - {[-", true },
     };
     for (const auto& c : cases)
     {

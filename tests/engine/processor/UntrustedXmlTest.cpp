@@ -27,6 +27,17 @@ TEST (UntrustedXmlTest, RefusesDeepNestingAndDocumentTypesBeforeParsing)
         { "document type", "<!DOCTYPE r [<!ENTITY e \"x\">]><r a=\"&e;\"/>", false },
         { "unterminated deep text", juce::String::repeatedString ("<a>", 100000), false },
         { "not XML", "plain words", false },
+        { "declaration and instructions in the prolog", "<?xml version=\"1.0\"?>\n<!-- c --><?pi x?> <r/>", true },
+        { "processing instruction before text in an element", "<t><??>f", false },
+        { "processing instruction hidden by an unquoted attribute", "<r><a b=c<??>f</r>", false },
+        { "processing instruction after the root", "<r/><?pi?>", false },
+        // The parser reads past the end of a text cut off in a hexadecimal character reference.
+        { "cut off in a hexadecimal reference", "<r>&#x4", false },
+        { "cut off in an attribute's reference", "<r a=\"&#X", false },
+        { "references", "<r a=\"&#x41;&#65;&amp;\">&#x42;</r>", true },
+        // Its number reader overflows on exponents of more than nine digits.
+        { "overlong exponent", "<r><PARAM id=\"GAIN\" value=\"4e1234567890\"/></r>", false },
+        { "exponent of nine digits", "<r><PARAM id=\"GAIN\" value=\"4e-123456789\"/></r>", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ (UntrustedXml::parse (c.text) != nullptr, c.parses) << c.what;
@@ -45,6 +56,10 @@ TEST (UntrustedXmlTest, UnwrapsTheBinaryFormLikeTheFramework)
     const auto huge = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x7fffffff);
     lying.copyFrom (&huge, 4, 4);
     EXPECT_NE (UntrustedXml::fromBinary (lying.getData(), (int) lying.getSize()), nullptr);
+
+    // Broken UTF-8 would let the framework's character walks run past the end of the text.
+    const char brokenUtf8[] = { 'V', 'C', '2', '!', 1, 0, 0, 0, (char) 0xe3 };
+    EXPECT_EQ (UntrustedXml::fromBinary (brokenUtf8, (int) sizeof (brokenUtf8)), nullptr);
 
     juce::MemoryBlock deep;
     juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (nested (UntrustedXml::maxDepth + 1)), deep);
