@@ -123,6 +123,9 @@ TEST_F (UntrustedInputTest, EveryHostileInputEndsPromptlyAndChangesNothing)
           "unchanged" },
         { "AI reply of broken UTF-8", "reply", [&] { const char e3 = (char) 0xe3; return writeBytes (&e3, 1); },
           "Unexpected API response format" },
+        { "AI reply of broken UTF-8 inside a string, found by fuzzing", "reply",
+          [&] { const char body[] = "{\"cont\xff\xff\xff\xff\xff\xff\xff\xff\xff{\""; return writeBytes (body, sizeof (body) - 1); },
+          "Unexpected API response format" },
         // Each SFZ is read by the library build at construction.
         { "SFZ of 20,000 global opcodes over 20,000 regions", "construct", [&] { return writeSfz (globals.toString()); }, "wrote presets" },
         { "SFZ of more regions than any instrument", "construct",
