@@ -72,8 +72,9 @@ for i in "${!harnesses[@]}"; do
     failed+=("$harness")
   fi
   echo "== $harness"
-  grep -E '^(#[0-9]+.*DONE|INFO: fuzzed for|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|INFO: exiting)' \
-    "$build_dir/$harness.log" | tail -n 4 || true
+  # Fork mode's last progress line counts the executions of all jobs.
+  grep -E '^#[0-9]+: cov' "$build_dir/$harness.log" | tail -n 1 || true
+  grep -E '^(==[0-9]+==ERROR|SUMMARY)' "$build_dir/$harness.log" | tail -n 2 || true
 done
 
 if [ ${#failed[@]} -gt 0 ]; then
