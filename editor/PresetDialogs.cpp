@@ -142,7 +142,7 @@ void PresetDialogs::showTextDialog (std::shared_ptr<juce::AlertWindow> window,
     }
     placeButtonsBelowFields (*shown);
     shown->enterModalState (true, juce::ModalCallbackFunction::create (
-        [this, owner = editor, window = std::move (window), completion = std::move (completion)] (int result) {
+        [owner = editor, window = std::move (window), completion = std::move (completion)] (int result) {
             if (owner != nullptr)
                 completion (*window, result);
         }), false);

@@ -68,7 +68,7 @@ void AboutPanel::paint (juce::Graphics& g)
     paintDimmedBox (g);
     const auto box = getBoxBounds();
     g.setColour (juce::Colour (goldColour).withAlpha ((juce::uint8) 0x33));
-    g.drawRoundedRectangle (box.getX() + 6.0f, box.getY() + 6.0f, (float) juce::jmax (box.getWidth() - 12, 0),
+    g.drawRoundedRectangle ((float) box.getX() + 6.0f, (float) box.getY() + 6.0f, (float) juce::jmax (box.getWidth() - 12, 0),
                             (float) juce::jmax (box.getHeight() - 12, 0), 9.0f, 1.0f);
 
     const int x0 = box.getX() + 34, y0 = box.getY() + 26, cw = juce::jmax (box.getWidth() - 68, 0);

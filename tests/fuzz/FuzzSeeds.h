@@ -2,7 +2,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+
+// The entry points libFuzzer calls, which every harness defines.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 
 namespace fuzzing
 {
