@@ -33,20 +33,20 @@ namespace
     }
 }
 
-// The framework takes an absolute path as the lock file itself instead of a name in its own lock folder.
 PackFolderClaim::PackFolderClaim (const juce::File& instrumentsFolder, const juce::String& folderName)
-    : packFolder (instrumentsFolder.getChildFile (folderName)),
-      processLock (lockFileFor (instrumentsFolder, folderName).getFullPathName())
+    : packFolder (instrumentsFolder.getChildFile (folderName))
 {
     claimedInProcess = busyFolders().claim (packFolder);
     // Only one lock object per file in this process: closing a second one would drop the first's lock.
-    held = claimedInProcess && processLock.enter (0);
+    if (claimedInProcess)
+        held = processLock.emplace (lockFileFor (instrumentsFolder, folderName)).tryLock()
+               == Platform::FileRecordLock::Attempt::locked;
 }
 
 PackFolderClaim::~PackFolderClaim()
 {
-    if (held)
-        processLock.exit();
+    // The lock goes before the folder is free again, so the next claim's lock is not dropped with it.
+    processLock.reset();
     if (claimedInProcess)
         busyFolders().release (packFolder);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/FileRecordLock.h"
+
 #include <juce_core/juce_core.h>
+
+#include <optional>
 
 // Keeps a second download out of a pack folder while one runs: the two would share one archive file
 // and delete each other's files. Threads of this process are kept apart by a set of busy folders;
@@ -19,7 +23,7 @@ public:
 
 private:
     juce::File packFolder;
-    juce::InterProcessLock processLock;
+    std::optional<Platform::FileRecordLock> processLock;
     bool claimedInProcess = false;
     bool held = false;
 
