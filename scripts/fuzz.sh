@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses of tests/fuzz with clang (build-fuzz/, -fsanitize=fuzzer,address,undefined),
-# seeds each corpus from the files the tests write, and runs every harness (or those named) at once for the
-# given seconds, the cores shared among them. Ends non-zero on any crash, hang, leak or out-of-memory; the input that caused it
-# is in build-fuzz/artifacts/<harness>/. Not part of CI: run it on changes to a reader of outside bytes.
+# seeds each corpus from the files the tests write, and runs every harness (or those named) for the given
+# seconds, at most AMBREL_FUZZ_JOBS jobs at once (all cores unless set). Ends non-zero on any crash, hang,
+# leak or out-of-memory; the input that caused it is in build-fuzz/artifacts/<harness>/. Not part of CI:
+# run it on changes to a reader of outside bytes.
 #
 #   scripts/fuzz.sh [seconds per harness] [harness...]
 set -euo pipefail
@@ -11,6 +12,7 @@ seconds=${1:-60}
 shift $(( $# > 0 ? 1 : 0 ))
 build_dir=$root/build-fuzz
 jobs=${AMBREL_FUZZ_JOBS:-$(nproc)}
+[ "$jobs" -ge 1 ] || { echo "AMBREL_FUZZ_JOBS must be at least 1"; exit 2; }
 
 "$root/scripts/setup.sh"
 fuzz_packages=(clang libclang-rt-14-dev)
@@ -43,38 +45,45 @@ export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:suppressions=$ro
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize-ubsan.supp"
 
-# All harnesses run at once, the cores shared out among them, so the run takes the given seconds.
-per_harness=$(( jobs / ${#harnesses[@]} ))
-[ "$per_harness" -ge 1 ] || per_harness=1
-pids=()
-for harness in "${harnesses[@]}"; do
-  program=$build_dir/tests/fuzz/$harness
-  corpus=$build_dir/corpus/$harness
-  artifacts=$build_dir/artifacts/$harness/
-  mkdir -p "$corpus" "$artifacts"
-  # With -fork a job that crashes as the time runs out leaves its input here and the run still ends 0.
-  : >"$artifacts/.this-run"
-  AMBREL_FUZZ_SEEDS=$corpus "$program"
-  # Each harness runs in a folder of its own: the code under test may write beside the working folder.
-  (cd "$artifacts" && exec "$program" "$corpus" -fork="$per_harness" -max_total_time="$seconds" \
-      -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$artifacts" -print_final_stats=1) \
-      >"$build_dir/$harness.log" 2>&1 &
-  pids+=($!)
-done
-echo "fuzzing ${harnesses[*]} for $seconds s, $per_harness jobs each; logs in $build_dir/<harness>.log"
-
+# At most $jobs fuzzing jobs run at once. With more harnesses than jobs the harnesses take turns, each
+# turn as many as there are jobs (the last fewer), and the jobs of a turn are shared out among its
+# harnesses; every harness runs for the given seconds.
+turns=$(( (${#harnesses[@]} + jobs - 1) / jobs ))
+per_turn=$(( (${#harnesses[@]} + turns - 1) / turns ))
+echo "fuzzing ${#harnesses[@]} harnesses for $seconds s each, $jobs jobs at once, in $turns turns; logs in $build_dir/<harness>.log"
 failed=()
-for i in "${!harnesses[@]}"; do
-  harness=${harnesses[$i]}
-  artifacts=$build_dir/artifacts/$harness
-  if ! wait "${pids[$i]}" || [ -n "$(find "$artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) \
-      -newer "$artifacts/.this-run")" ]; then
-    failed+=("$harness")
-  fi
-  echo "== $harness"
-  # Fork mode's last progress line counts the executions of all jobs.
-  grep -E '^#[0-9]+: cov' "$build_dir/$harness.log" | tail -n 1 || true
-  grep -E '^(==[0-9]+==ERROR|SUMMARY)' "$build_dir/$harness.log" | tail -n 2 || true
+for (( turn = 0; turn < turns; ++turn )); do
+  in_turn=("${harnesses[@]:turn * per_turn:per_turn}")
+  per_harness=$(( jobs / ${#in_turn[@]} ))
+  echo "turn $(( turn + 1 )) of $turns: ${in_turn[*]}, $per_harness jobs each"
+  pids=()
+  for harness in "${in_turn[@]}"; do
+    program=$build_dir/tests/fuzz/$harness
+    corpus=$build_dir/corpus/$harness
+    artifacts=$build_dir/artifacts/$harness/
+    mkdir -p "$corpus" "$artifacts"
+    # With -fork a job that crashes as the time runs out leaves its input here and the run still ends 0.
+    : >"$artifacts/.this-run"
+    AMBREL_FUZZ_SEEDS=$corpus "$program"
+    # Each harness runs in a folder of its own: the code under test may write beside the working folder.
+    (cd "$artifacts" && exec "$program" "$corpus" -fork="$per_harness" -max_total_time="$seconds" \
+        -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$artifacts" -print_final_stats=1) \
+        >"$build_dir/$harness.log" 2>&1 &
+    pids+=($!)
+  done
+
+  for i in "${!in_turn[@]}"; do
+    harness=${in_turn[$i]}
+    artifacts=$build_dir/artifacts/$harness
+    if ! wait "${pids[$i]}" || [ -n "$(find "$artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) \
+        -newer "$artifacts/.this-run")" ]; then
+      failed+=("$harness")
+    fi
+    echo "== $harness"
+    # Fork mode's last progress line counts the executions of all jobs.
+    grep -E '^#[0-9]+: cov' "$build_dir/$harness.log" | tail -n 1 || true
+    grep -E '^(==[0-9]+==ERROR|SUMMARY)' "$build_dir/$harness.log" | tail -n 2 || true
+  done
 done
 
 if [ ${#failed[@]} -gt 0 ]; then

@@ -12,15 +12,16 @@
 // construction, how many presets it wrote; for the reply, its outcome.
 #include "engine/processor/AmbrelProcessor.h"
 #include "presets/AIReplyParser.h"
+#include "support/AddressSpaceLimit.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include <sys/resource.h>
-
 namespace
 {
-    constexpr rlim_t addressSpaceLimit = (rlim_t) 4 << 30;
+    // Counted from what the program takes at its start, which under a sanitizer holds terabytes of
+    // reserved shadow memory.
+    constexpr rlim_t addressSpaceHeadroom = (rlim_t) 4 << 30;
 
     juce::MemoryBlock stateOf (AmbrelProcessor& processor)
     {
@@ -77,8 +78,7 @@ int main (int argc, char** argv)
     if (argc != 4)
         return 2;
 
-    const rlimit limit { addressSpaceLimit, addressSpaceLimit };
-    setrlimit (RLIMIT_AS, &limit);
+    const testing_support::AddressSpaceLimit limit (addressSpaceHeadroom);
     setenv ("XDG_DATA_HOME", argv[1], 1);
     setenv ("HOME", argv[1], 1);
 

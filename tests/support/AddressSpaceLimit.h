@@ -4,7 +4,8 @@
 
 namespace testing_support
 {
-    // Lowers the address space the process may use to what it uses now plus the headroom, while it lives.
+    // Lowers the address space the process may use to what it uses now plus the headroom, while it lives
+    // (plus the room AddressSanitizer's quarantine takes, in a build under it).
     class AddressSpaceLimit
     {
     public:

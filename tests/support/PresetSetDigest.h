@@ -35,8 +35,8 @@ namespace testing_support
         {
             juce::MemoryBlock content;
             file.loadFileAsData (content);
-            const auto* name = file.getFileName().toRawUTF8();
-            add (name, std::strlen (name) + 1);
+            const auto name = file.getFileName();
+            add (name.toRawUTF8(), name.getNumBytesAsUTF8() + 1);
             add (content.getData(), content.getSize());
             add ("", 1);
         }
