@@ -195,7 +195,7 @@ namespace
         {
             const auto folder = "Self Kit " + juce::String (count);
             const auto kit = AmbrelProcessor::getInstrumentsFolder().getChildFile (folder + "/drumkit.xml");
-            kit.getParentDirectory().createDirectories();
+            kit.getParentDirectory().createDirectory();
             kit.replaceWithText ("<?xml version=\"1.0\"?>\n<drumkit name=\"Self\"><instruments>\n"
                                  + juce::String::repeatedString ("<instrument name=\"Kick\" file=\"drumkit.xml\"/>\n", count)
                                  + "</instruments></drumkit>\n");

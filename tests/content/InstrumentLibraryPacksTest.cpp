@@ -88,7 +88,7 @@ namespace
 
         void writeInstrument (const juce::File& sfz, const juce::String& text = "<region> sample=c4.wav key=60\n") const
         {
-            sfz.getParentDirectory().createDirectories();
+            sfz.getParentDirectory().createDirectory();
             testing_support::writeWav (sfz.getSiblingFile ("c4.wav"), testing_support::makeSine (261.63, 44100.0, 441), 44100.0);
             sfz.replaceWithText (text);
         }

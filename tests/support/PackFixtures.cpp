@@ -45,14 +45,14 @@ namespace testing_support
         {
             const auto folder = pack.getChildFile ("f" + juce::String (i / perFolder));
             if (i % perFolder == 0)
-                folder.createDirectories();
+                folder.createDirectory();
             writeRaw (folder.getChildFile (juce::String (i % perFolder)), "");
         }
     }
 
     void writeNestedFolders (const juce::File& pack, int levels)
     {
-        pack.createDirectories();
+        pack.createDirectory();
         auto parent = ::open (pack.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
         for (int level = 0; level < levels && parent >= 0; ++level)
         {
