@@ -275,10 +275,10 @@ void InstrumentLibrary::finish()
 
 void InstrumentLibrary::takeFile (const Candidate& candidate)
 {
+    if (passedOver.contains (candidate.file))
+        return;
     const auto planned = InstrumentCategories::presetsFor (keywordPath (candidate.file, candidate.root), stemOf (candidate.file),
                                                            cleanInstrumentName (candidate.file));
-    if (planned.empty() || passedOver.contains (candidate.file))
-        return;
 
     // Presets a pack made in earlier runs count too, so a pack never grows past its share.
     auto& made = presetsOfPack[candidate.pack];

@@ -28,6 +28,9 @@ namespace
 
     juce::String unescaped (const juce::String& text)
     {
+        if (! text.containsChar ('%'))
+            return text;
+
         juce::String path;
         for (int i = 0; i < text.length(); ++i)
         {
