@@ -2,6 +2,7 @@
 
 #include "engine/common/PlainParameters.h"
 #include "platform/FileKind.h"
+#include "platform/FolderWalk.h"
 
 namespace ContentFiles
 {
@@ -9,21 +10,25 @@ namespace ContentFiles
     {
         constexpr const char* audioExtensions[] = { ".wav", ".aif", ".aiff", ".flac", ".ogg", ".mp3" };
 
-        void collect (const juce::File& folder, const juce::String& wildcard, bool recursive, juce::Array<juce::File>& found)
+        // Deeper and larger than any real pack, library or kit; an archive of nested folders or of
+        // countless files is read only this far, at every construction.
+        constexpr int maxWalkDepth = 16;
+        constexpr int maxWalkEntries = 100000;
+
+        Platform::FolderWalk::Found walk (const juce::File& folder, const juce::String& wildcard, bool recursive)
         {
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-            {
-                const auto file = entry.getFile();
-                if (Platform::isPlainFolder (file))
-                {
-                    if (recursive)
-                        collect (file, wildcard, recursive, found);
-                }
-                else if (Platform::isRegularFile (file) && file.getFileName().matchesWildcard (wildcard, true))
-                {
-                    found.add (file);
-                }
-            }
+            // The folder itself was picked: a link to a folder is followed there, and only there.
+            if (! Platform::isPlainFolder (folder) && ! (Platform::isSymbolicLink (folder) && folder.isDirectory()))
+                return {};
+
+            auto found = Platform::FolderWalk (maxWalkDepth, maxWalkEntries).walk (folder, wildcard, recursive);
+            if (found.tooMany)
+                juce::Logger::writeToLog ("Stopped reading " + folder.getFullPathName() + " after "
+                                          + juce::String (maxWalkEntries) + " entries");
+            else if (found.tooDeep)
+                juce::Logger::writeToLog ("Left folders more than " + juce::String (maxWalkDepth)
+                                          + " levels deep unread in " + folder.getFullPathName());
+            return found;
         }
 
         void sortByPath (juce::Array<juce::File>& files)
@@ -44,10 +49,14 @@ namespace ContentFiles
 
     juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String& wildcard, bool recursive)
     {
-        juce::Array<juce::File> found;
-        // The folder itself was picked: a link to a folder is followed there, and only there.
-        if (Platform::isPlainFolder (folder) || (Platform::isSymbolicLink (folder) && folder.isDirectory()))
-            collect (folder, wildcard, recursive, found);
+        auto found = walk (folder, wildcard, recursive).files;
+        sortByPath (found);
+        return found;
+    }
+
+    juce::Array<juce::File> findFolders (const juce::File& folder, bool recursive)
+    {
+        auto found = walk (folder, {}, recursive).folders;
         sortByPath (found);
         return found;
     }

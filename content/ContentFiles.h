@@ -15,8 +15,12 @@ namespace ContentFiles
     juce::Array<juce::File> findAudioFiles (const juce::File& folder, bool recursive);
 
     // Every regular file below the folder whose name matches the wildcard (case-insensitive),
-    // sorted by full path, following a symbolic link only at the folder itself.
+    // sorted by full path, following a symbolic link only at the folder itself. A recursive search
+    // reads a bounded depth and number of entries, and logs one line when it stops at either.
     juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String& wildcard, bool recursive);
+
+    // Every real folder below the folder (links left out), sorted by full path, within the same bounds.
+    juce::Array<juce::File> findFolders (const juce::File& folder, bool recursive);
 
     // Reads a regular file of at most maxBytes as text. A FIFO, device, link, folder, missing file or
     // a file over the cap gives false and leaves text empty.

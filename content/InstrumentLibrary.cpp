@@ -3,9 +3,13 @@
 #include "content/ContentFiles.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "platform/FileKind.h"
+#include "presets/ControlCharacters.h"
 #include "presets/PresetFolder.h"
 #include "presets/ReplacedPresets.h"
 
+#include <limits>
+#include <string>
+#include <unordered_set>
 
 namespace
 {
@@ -57,6 +61,50 @@ namespace
         return text.substring (start, end).trim();
     }
 
+    // The texts of the licence and read-me files directly in the folder, each after a line break.
+    juce::String licenceTextIn (const juce::File& folder)
+    {
+        juce::String text;
+        for (const auto& file : ContentFiles::findFiles (folder, "*", false))
+        {
+            juce::String licenceText;
+            if (isLicenceFileName (file.getFileName()) && ContentFiles::readTextFile (file, maxLicenceFileBytes, licenceText))
+                text << "\n" << licenceText;
+        }
+        return text;
+    }
+
+    template <typename FolderText>
+    InstrumentLibrary::PackLicence licenceFrom (const juce::File& sfzFile, const juce::File& root, FolderText&& folderText)
+    {
+        juce::String text;
+        ContentFiles::readTextFile (sfzFile, maxSfzFileBytes, text);
+
+        auto folder = sfzFile.getParentDirectory();
+        for (int level = 0; level <= licenceFoldersAbove && folder.isAChildOf (root); ++level, folder = folder.getParentDirectory())
+        {
+            if (! Platform::isPlainFolder (folder) || folder.getFileName().toLowerCase() == "audio")
+                break;
+            text << folderText (folder);
+        }
+
+        return { ! text.toLowerCase().contains ("by-nc"), firstAddressIn (text) };
+    }
+
+    // The pack a file belongs to: the folder directly in its root, or the file itself when it lies
+    // loose in the root.
+    juce::String packOf (const juce::File& sfzFile, const juce::File& root)
+    {
+        return root.getFullPathName() + "/" + sfzFile.getRelativePathFrom (root).upToFirstOccurrenceOf ("/", false, false);
+    }
+
+    struct RankedFile
+    {
+        juce::File file;
+        std::string path;
+        int depth, score;
+    };
+
     struct SavedState
     {
         juce::ValueTree parameters;
@@ -97,23 +145,20 @@ juce::String InstrumentLibrary::cleanInstrumentName (const juce::File& sfzFile)
 
 InstrumentLibrary::PackLicence InstrumentLibrary::scanPackLicence (const juce::File& sfzFile, const juce::File& root)
 {
-    juce::String text;
-    ContentFiles::readTextFile (sfzFile, maxSfzFileBytes, text);
+    return licenceFrom (sfzFile, root, licenceTextIn);
+}
 
-    auto folder = sfzFile.getParentDirectory();
-    for (int level = 0; level <= licenceFoldersAbove && folder.isAChildOf (root); ++level, folder = folder.getParentDirectory())
+// A pack of many instruments shares its folders' licence files: each folder is read once per run.
+InstrumentLibrary::PackLicence InstrumentLibrary::licenceOf (const Candidate& candidate)
+{
+    return licenceFrom (candidate.file, candidate.root, [this] (const juce::File& folder)
     {
-        if (! Platform::isPlainFolder (folder) || folder.getFileName().toLowerCase() == "audio")
-            break;
-        for (const auto& file : ContentFiles::findFiles (folder, "*", false))
-        {
-            juce::String licenceText;
-            if (isLicenceFileName (file.getFileName()) && ContentFiles::readTextFile (file, maxLicenceFileBytes, licenceText))
-                text << "\n" << licenceText;
-        }
-    }
-
-    return { ! text.toLowerCase().contains ("by-nc"), firstAddressIn (text) };
+        const auto key = folder.getFullPathName();
+        const auto found = licenceTextOfFolder.find (key);
+        if (found != licenceTextOfFolder.end())
+            return found->second;
+        return licenceTextOfFolder[key] = licenceTextIn (folder);
+    });
 }
 
 juce::String InstrumentLibrary::keywordPath (const juce::File& sfzFile, const juce::File& root)
@@ -131,44 +176,70 @@ juce::File InstrumentLibrary::rootHolding (const juce::File& sfzFile) const
 
 juce::Array<juce::File> InstrumentLibrary::collectRankedSfzFiles (const std::vector<juce::File>& roots)
 {
-    juce::Array<juce::File> candidates;
-    juce::StringArray seenPaths;
+    std::vector<RankedFile> ranked;
+    std::unordered_set<std::string> seenPaths;
+    const auto add = [&] (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        if (! file.getFileName().containsIgnoreCase ("retuned") && seenPaths.insert (path.toLowerCase().toStdString()).second)
+            ranked.push_back ({ file, path.toStdString(), separatorCount (path), scoreSfzFile (path) });
+    };
+
+    // Each pack is a walk of its own, so that one pack of countless files or folders hides no other.
     for (const auto& root : roots)
     {
-        for (const auto& file : ContentFiles::findFiles (root, "*.sfz", true))
-        {
-            if (file.getFileName().containsIgnoreCase ("retuned") || seenPaths.contains (file.getFullPathName(), true))
-                continue;
-            seenPaths.add (file.getFullPathName());
-            candidates.add (file);
-        }
+        for (const auto& file : ContentFiles::findFiles (root, "*.sfz", false))
+            add (file);
+        for (const auto& pack : ContentFiles::findFolders (root, false))
+            for (const auto& file : ContentFiles::findFiles (pack, "*.sfz", true))
+                add (file);
     }
 
-    std::stable_sort (candidates.begin(), candidates.end(), [] (const juce::File& a, const juce::File& b)
+    std::stable_sort (ranked.begin(), ranked.end(), [] (const RankedFile& a, const RankedFile& b)
     {
-        const auto pathA = a.getFullPathName(), pathB = b.getFullPathName();
-        const auto depthA = separatorCount (pathA), depthB = separatorCount (pathB);
-        if (depthA != depthB)
-            return depthA < depthB;
-        const auto scoreA = scoreSfzFile (pathA), scoreB = scoreSfzFile (pathB);
-        if (scoreA != scoreB)
-            return scoreA > scoreB;
-        return std::strcmp (pathA.toRawUTF8(), pathB.toRawUTF8()) < 0;
+        if (a.depth != b.depth)
+            return a.depth < b.depth;
+        if (a.score != b.score)
+            return a.score > b.score;
+        return a.path < b.path;
     });
-    return candidates;
+
+    juce::Array<juce::File> files;
+    files.ensureStorageAllocated ((int) ranked.size());
+    for (const auto& entry : ranked)
+        files.add (entry.file);
+    return files;
 }
 
 void InstrumentLibrary::build()
 {
-    const auto ranked = collectRankedSfzFiles (roots);
-    if (ranked.isEmpty())
+    if (! start())
         return;
+    while (writeNext (std::numeric_limits<int>::max()))
+        ;
+    finish();
+}
+
+bool InstrumentLibrary::start()
+{
+    candidates.clear();
+    nextCandidate = 0;
+    for (const auto& file : collectRankedSfzFiles (roots))
+    {
+        const auto root = rootHolding (file);
+        candidates.push_back ({ file, root, packOf (file, root) });
+    }
+    if (candidates.empty())
+        return false;
 
     const auto presetsFolder = PresetManager::getPresetsFolder();
-    const auto marker = presetsFolder.getChildFile (markerFileName);
-    if (! marker.existsAsFile())
+    if (! presetsFolder.getChildFile (markerFileName).existsAsFile())
         moveOldLibraryPresets (presetsFolder);
+    return true;
+}
 
+bool InstrumentLibrary::writeNext (int fileCount)
+{
     SavedState saved;
     saved.parameters = processor.parameters.copyState();
     saved.presetName = processor.presetManager.currentPresetName.get();
@@ -177,13 +248,8 @@ void InstrumentLibrary::build()
         saved.zones = processor.zones;
     }
 
-    for (const auto& file : ranked)
-    {
-        const auto root = rootHolding (file);
-        for (const auto& planned : InstrumentCategories::presetsFor (keywordPath (file, root), stemOf (file),
-                                                                     cleanInstrumentName (file)))
-            writeInstrumentPreset (file, root, planned.name, planned.mix);
-    }
+    for (int taken = 0; taken < fileCount && nextCandidate < candidates.size(); ++taken)
+        takeFile (candidates[nextCandidate++]);
 
     {
         const juce::ScopedLock lock (processor.zoneListLock);
@@ -191,9 +257,54 @@ void InstrumentLibrary::build()
     }
     processor.parameters.replaceState (saved.parameters);
     processor.presetManager.currentPresetName = saved.presetName;
+    return nextCandidate < candidates.size();
+}
+
+void InstrumentLibrary::finish()
+{
+    passedOver.save();
+    for (const auto& [pack, count] : passedOverOfPack)
+        juce::Logger::writeToLog ("Instrument library: " + pack + " gives no more than " + juce::String (maxPresetsPerPack)
+                                  + " presets; passed over " + juce::String (count) + " more of its SFZ files");
+
     processor.rebuildSampler();
+    const auto marker = PresetManager::getPresetsFolder().getChildFile (markerFileName);
     if (! marker.existsAsFile())
         marker.create();
+}
+
+void InstrumentLibrary::takeFile (const Candidate& candidate)
+{
+    if (passedOver.contains (candidate.file))
+        return;
+    const auto planned = InstrumentCategories::presetsFor (keywordPath (candidate.file, candidate.root), stemOf (candidate.file),
+                                                           cleanInstrumentName (candidate.file));
+
+    // Presets a pack made in earlier runs count too, so a pack never grows past its share.
+    auto& made = presetsOfPack[candidate.pack];
+    const PresetFolder presets (PresetManager::getPresetsFolder());
+    for (const auto& preset : planned)
+    {
+        // File names may hold line breaks and other control characters; a preset name never does.
+        const auto name = ControlCharacters::removeAll (preset.name);
+        const auto presetFile = presets.fileFor (name);
+        if (! presetFile)
+            continue;
+        if (presetFile->exists())
+        {
+            ++made;
+            continue;
+        }
+        if (made >= maxPresetsPerPack)
+        {
+            ++passedOverOfPack[candidate.pack];
+            passedOver.remember (candidate.file);
+            return;
+        }
+        if (! writeInstrumentPreset (candidate, name, preset.mix))
+            return;
+        ++made;
+    }
 }
 
 void InstrumentLibrary::moveOldLibraryPresets (const juce::File& presetsFolder)
@@ -210,23 +321,23 @@ void InstrumentLibrary::moveOldLibraryPresets (const juce::File& presetsFolder)
     }
 }
 
-void InstrumentLibrary::writeInstrumentPreset (const juce::File& sfzFile, const juce::File& root, const juce::String& name,
+bool InstrumentLibrary::writeInstrumentPreset (const Candidate& candidate, const juce::String& name,
                                                const InstrumentCategories::Mix& mix)
 {
-    const auto presetFile = PresetFolder (PresetManager::getPresetsFolder()).fileFor (name);
-    if (! presetFile || presetFile->exists())
-        return;
-
     std::vector<SampleZone> parsed;
-    if (! processor.parseSfz (sfzFile, parsed) || parsed.empty())
-        return;
+    if (! processor.parseSfz (candidate.file, parsed) || parsed.empty())
+    {
+        juce::Logger::writeToLog ("Instrument library: no preset from " + candidate.file.getFullPathName() + ": "
+                                  + processor.sfzError);
+        passedOver.remember (candidate.file);
+        return false;
+    }
 
-    const auto licence = scanPackLicence (sfzFile, root);
+    const auto licence = licenceOf (candidate);
     {
         const juce::ScopedLock lock (processor.zoneListLock);
         processor.zones = std::move (parsed);
     }
-
     const std::pair<const char*, float> values[] = {
         { "MODE", 1.0f }, { "GAIN", mix.gain }, { "ATTACK", 0.002f }, { "DECAY", 0.0f }, { "SUSTAIN", 1.0f },
         { "RELEASE", mix.release }, { "FILTER_CUTOFF", 20000.0f }, { "FILTER_RESONANCE", 0.0f }, { "DRIVE", 0.0f },
@@ -240,6 +351,7 @@ void InstrumentLibrary::writeInstrumentPreset (const juce::File& sfzFile, const 
         ContentFiles::setPlainParameter (processor.parameters, id, value);
 
     processor.presetManager.saveProtectedPreset (name, licence.distributable, licence.sourceUrl);
+    return true;
 }
 
 void AmbrelProcessor::buildInstrumentLibrary()

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "content/InstrumentCategories.h"
+#include "content/PassedOverSfzFiles.h"
 
 #include <juce_core/juce_core.h>
 
+#include <map>
 #include <vector>
 
 class AmbrelProcessor;
@@ -26,7 +28,16 @@ public:
 
     InstrumentLibrary (AmbrelProcessor& processor, std::vector<juce::File> roots);
 
+    // The whole run at once.
     void build();
+
+    // The same run in steps, for a caller that must keep its thread answering between them: start
+    // collects and ranks the files (false when there are none, and nothing else happens), writeNext
+    // takes up to fileCount more files and leaves the user's state as it was (true while files
+    // remain), finish ends the run.
+    bool start();
+    bool writeNext (int fileCount);
+    void finish();
 
     static int scoreSfzFile (const juce::String& path);
     static juce::String cleanInstrumentName (const juce::File& sfzFile);
@@ -42,13 +53,28 @@ public:
     static juce::Array<juce::File> collectRankedSfzFiles (const std::vector<juce::File>& roots);
 
     static constexpr const char* markerFileName = ".pianopresets_v9";
+    // One pack (a folder directly in a root, or a file there) gives at most this many presets.
+    static constexpr int maxPresetsPerPack = 1000;
 
 private:
+    struct Candidate
+    {
+        juce::File file, root;
+        juce::String pack;
+    };
+
     juce::File rootHolding (const juce::File& sfzFile) const;
     void moveOldLibraryPresets (const juce::File& presetsFolder);
-    void writeInstrumentPreset (const juce::File& sfzFile, const juce::File& root, const juce::String& name,
-                                const InstrumentCategories::Mix& mix);
+    void takeFile (const Candidate& candidate);
+    bool writeInstrumentPreset (const Candidate& candidate, const juce::String& name, const InstrumentCategories::Mix& mix);
+    PackLicence licenceOf (const Candidate& candidate);
 
     AmbrelProcessor& processor;
     std::vector<juce::File> roots;
+    std::vector<Candidate> candidates;
+    size_t nextCandidate = 0;
+    bool markerWasMissing = false;
+    PassedOverSfzFiles passedOver;
+    std::map<juce::String, int> presetsOfPack, passedOverOfPack;
+    std::map<juce::String, juce::String> licenceTextOfFolder;
 };

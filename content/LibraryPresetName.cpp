@@ -1,5 +1,7 @@
 #include "content/LibraryPresetName.h"
 
+#include "presets/ControlCharacters.h"
+
 namespace LibraryPresetName
 {
     juce::String forFolder (const juce::File& folder)
@@ -13,7 +15,8 @@ namespace LibraryPresetName
         if (base.isEmpty())
             base = folderName;
 
-        return parentName.isNotEmpty() ? parentName + " - " + base : base;
+        // Folder names from a pack may hold line breaks and other control characters; a preset name never does.
+        return ControlCharacters::removeAll (parentName.isNotEmpty() ? parentName + " - " + base : base);
     }
 
     juce::String unused (const juce::String& name, const juce::StringArray& usedInRun, const PresetFolder& presets)

@@ -3,7 +3,6 @@
 #include "content/ContentFiles.h"
 #include "content/LibraryPresetName.h"
 #include "content/RootNoteDetector.h"
-#include "platform/FileKind.h"
 
 #include <map>
 
@@ -29,11 +28,8 @@ namespace
     // The chosen folder and every folder below it, without following links, chosen folder first.
     juce::Array<juce::File> folderTree (const juce::File& root)
     {
-        juce::Array<juce::File> folders { root };
-        for (int i = 0; i < folders.size(); ++i)
-            for (const auto& entry : juce::RangedDirectoryIterator (folders[i], false, "*", juce::File::findDirectories))
-                if (Platform::isPlainFolder (entry.getFile()))
-                    folders.add (entry.getFile());
+        auto folders = ContentFiles::findFolders (root, true);
+        folders.insert (0, root);
         sortByPathIgnoringCase (folders);
         return folders;
     }

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <unordered_map>
@@ -60,8 +61,9 @@ namespace
             linkFailures();
         }
 
-        // For every position of the text, the definition whose name is the longest to begin there, or -1.
-        std::vector<int> startingAt (const std::string& text) const
+        // For every position of the text, the definition whose name is the longest to begin there among
+        // those after the given index in the definitions' order, or -1.
+        std::vector<int> startingAt (const std::string& text, int after) const
         {
             std::vector<int> found (text.size(), -1);
             int state = 0;
@@ -71,7 +73,10 @@ namespace
                 while (state != 0 && child (state, c) < 0)
                     state = nodes[(size_t) state].failure;
                 state = juce::jmax (0, child (state, c));
-                if (const auto named = nodes[(size_t) state].nearestNamed; named >= 0)
+                auto named = nodes[(size_t) state].nearestNamed;
+                while (named >= 0 && nodes[(size_t) named].definition <= after)
+                    named = nodes[(size_t) nodes[(size_t) named].failure].nearestNamed;
+                if (named >= 0)
                     found[position] = nodes[(size_t) named].definition;
             }
             return found;
@@ -139,21 +144,20 @@ namespace
         std::unordered_map<std::uint64_t, int> edges;
     };
 
-    // Every name replaced by its value, the longest name at each position, in one pass; nothing when
-    // the result would pass the limit.
-    std::optional<std::string> replaceNames (const std::string& text,
-                                             const std::vector<SfzPreprocessor::Definition>& definitions, size_t maxBytes)
+    // Every name found replaced by its definition's replacement, in one pass; nothing when the result
+    // would pass the limit.
+    std::optional<std::string> replaceNames (const std::string& text, const std::vector<int>& named,
+                                             const std::vector<SfzPreprocessor::Definition>& definitions,
+                                             const std::vector<std::string>& replacements, size_t maxBytes)
     {
-        const auto named = LongestNames (definitions).startingAt (text);
         std::string result;
-        result.reserve (text.size());
+        result.reserve (juce::jmin (text.size(), maxBytes));
         for (size_t position = 0; position < text.size();)
         {
             if (const auto index = named[position]; index >= 0)
             {
-                const auto& definition = definitions[(size_t) index];
-                result += definition.value;
-                position += definition.name.size();
+                result += replacements[(size_t) index];
+                position += definitions[(size_t) index].name.size();
             }
             else
             {
@@ -163,6 +167,52 @@ namespace
                 return {};
         }
         return result;
+    }
+
+    // Replacing the names longest first, each in the whole text, puts the values of longer names into
+    // the text before the shorter names are replaced; so a value is read for the names after its own,
+    // once, and the text in one pass with values so expanded. Only the definitions the text reaches are
+    // expanded, and all of them together stay within the limit.
+    std::optional<std::string> replaceLongestNamesFirst (const std::string& text,
+                                                         std::vector<SfzPreprocessor::Definition> definitions,
+                                                         size_t maxBytes)
+    {
+        std::stable_sort (definitions.begin(), definitions.end(), [] (const auto& a, const auto& b)
+                          { return a.name.size() > b.name.size(); });
+        const LongestNames names (definitions);
+        const auto count = definitions.size();
+
+        const auto inText = names.startingAt (text, -1);
+        std::vector<bool> reached (count, false);
+        for (const auto index : inText)
+            if (index >= 0)
+                reached[(size_t) index] = true;
+
+        // A value only names definitions after its own, so one sweep in order finds every one reached.
+        std::vector<std::vector<int>> inValues (count);
+        for (size_t index = 0; index < count; ++index)
+        {
+            if (! reached[index])
+                continue;
+            inValues[index] = names.startingAt (definitions[index].value, (int) index);
+            for (const auto named : inValues[index])
+                if (named >= 0)
+                    reached[(size_t) named] = true;
+        }
+
+        std::vector<std::string> expanded (count);
+        size_t expandedBytes = 0;
+        for (auto index = count; index-- > 0;)
+        {
+            if (! reached[index])
+                continue;
+            auto value = replaceNames (definitions[index].value, inValues[index], definitions, expanded, maxBytes - expandedBytes);
+            if (! value)
+                return {};
+            expandedBytes += value->size();
+            expanded[index] = std::move (*value);
+        }
+        return replaceNames (text, inText, definitions, expanded, maxBytes);
     }
 }
 
@@ -232,5 +282,5 @@ std::optional<std::string> SfzPreprocessor::expandDefinitions (const std::string
 
     if (definitions.empty())
         return joined.size() > maxExpandedBytes ? std::nullopt : std::optional<std::string> (std::move (joined));
-    return replaceNames (joined, definitions, maxExpandedBytes);
+    return replaceLongestNamesFirst (joined, std::move (definitions), maxExpandedBytes);
 }

@@ -4,8 +4,8 @@
 #include <string>
 
 // The text stage of reading an SFZ file: comments removed, "#include" lines dropped and "#define"
-// names replaced by their values in one pass over the text, the longest name that starts at a
-// position taking it. Definitions can double the text with every line, so the expanded text has a size
+// names replaced by their values, the longest names first, so that a value holding a shorter name has
+// it replaced too. Definitions can double the text with every line, so the expanded text has a size
 // limit.
 class SfzPreprocessor
 {

@@ -148,14 +148,36 @@ void SoundsPanel::startDownload (const juce::String& address, const juce::String
 void SoundsPanel::finishDownload (juce::String result, const juce::String& folder, juce::TextButton* button,
                                   juce::Label* label, const CatalogItem& item)
 {
-    if (result.isEmpty())
+    if (result.isEmpty() && ! item.drumKit)
     {
-        if (item.drumKit)
-            result = processor.importDrumGizmoKit (folder, item.name, item.openLicence, item.url);
-        else
-            processor.buildInstrumentLibrary();
+        importInstruments (button, label);
+        return;
     }
+    if (result.isEmpty())
+        result = processor.importDrumGizmoKit (folder, item.name, item.openLicence, item.url);
+    showResult (result, button, label);
+}
 
+// A pack of thousands of instruments takes a while to become presets: the library runs in slices
+// between the editor's own messages, and the row reports once it is done.
+void SoundsPanel::importInstruments (juce::TextButton* button, juce::Label* label)
+{
+    auto& job = libraryJobs.emplace_back (processor);
+    const auto position = std::prev (libraryJobs.end());
+    job.start ([this, position, button, label]
+    {
+        showResult ({}, button, label);
+        // The job is still inside its own call: it goes once that has returned.
+        juce::MessageManager::callAsync ([panel = juce::Component::SafePointer<SoundsPanel> (this), position]
+        {
+            if (panel != nullptr)
+                panel->libraryJobs.erase (position);
+        });
+    });
+}
+
+void SoundsPanel::showResult (const juce::String& result, juce::TextButton* button, juce::Label* label)
+{
     if (result.isEmpty())
     {
         button->setButtonText ("Installed");

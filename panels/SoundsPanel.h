@@ -1,7 +1,10 @@
 #pragma once
 
+#include "content/InstrumentLibraryJob.h"
 #include "panels/OverlayPanel.h"
 #include "panels/SoundsCatalog.h"
+
+#include <list>
 
 class AmbrelProcessor;
 
@@ -49,6 +52,8 @@ private:
     void addCustomUrl();
     void finishDownload (juce::String result, const juce::String& folder, juce::TextButton* button, juce::Label* label,
                          const CatalogItem& item);
+    void importInstruments (juce::TextButton* button, juce::Label* label);
+    void showResult (const juce::String& result, juce::TextButton* button, juce::Label* label);
 
     AmbrelProcessor& processor;
     juce::TextButton closeButton { "Close" }, addUrlButton { "Add URL" };
@@ -57,6 +62,8 @@ private:
     juce::Viewport viewport;
     juce::Component rowsHolder;
     std::vector<CatalogRow> rows;
+    // Library imports after finished downloads, each running in slices until it removes itself.
+    std::list<InstrumentLibraryJob> libraryJobs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundsPanel)
 };

@@ -1,12 +1,16 @@
 // SFZ instruments at sizes the world sends: a 3000-region instrument over 3000 samples whose paths are
 // written in another letter case than on disk (as Windows-made instruments are), against the same
-// instrument spelled right; and a file of 1000 global opcodes followed by thousands of regions, its
-// parse time and peak memory. The latter runs in a child process of its own, so that its peak is its own.
+// instrument spelled right; a file of 1000 global opcodes followed by thousands of regions, its parse
+// time and peak memory (in a child process of its own, so that its peak is its own); the instrument
+// library over one pack of 1000, 5000 and 20000 one-line instruments; and the import of a kit of 1000
+// and 10000 entries that each name the kit file itself.
 //
-//   AmbrelSfzScaleBench                   runs both and prints the figures
+//   AmbrelSfzScaleBench                   runs them all and prints the figures
 //   AmbrelSfzScaleBench --globals FILE    (child) parses FILE once, prints seconds and peak KiB
 #include "bench/BenchSupport.h"
+#include "content/InstrumentLibrary.h"
 #include "engine/processor/AmbrelProcessor.h"
+#include "support/PackFixtures.h"
 #include "support/SampleFixtures.h"
 #include "support/TempFolder.h"
 
@@ -22,6 +26,10 @@ namespace
     constexpr int caseRuns = 11;
     constexpr int globalOpcodes = 1000;
     constexpr int globalsRegions = 8000;
+    constexpr int libraryPackSizes[] = { 1000, 5000, 20000 };
+    constexpr int instrumentsPerFolder = 20;
+    constexpr int constructionRuns = 5;
+    constexpr int kitSizes[] = { 1000, 10000 };
 
     double secondsSince (juce::int64 startTicks)
     {
@@ -122,6 +130,85 @@ namespace
                      globalOpcodes, globalsRegions, (double) sfz.getSize() / 1024.0, child.readAllProcessOutput().toRawUTF8());
     }
 
+    template <typename Work>
+    double medianWallSeconds (int runs, Work&& work)
+    {
+        std::vector<double> times;
+        for (int run = 0; run < runs; ++run)
+        {
+            const auto start = juce::Time::getHighResolutionTicks();
+            work();
+            times.push_back (secondsSince (start));
+        }
+        return median (times);
+    }
+
+    double constructionSeconds()
+    {
+        return medianWallSeconds (constructionRuns, [] { AmbrelProcessor processor; });
+    }
+
+    // Each size on its own: no pack, no library presets and no memory of the last size.
+    void clearLibrary()
+    {
+        testing_support::removeTree (AmbrelProcessor::getInstrumentsFolder());
+        for (const auto& preset : PresetManager::getPresetsFolder().findChildFiles (juce::File::findFiles, false, "Sampled - *"))
+            preset.deleteFile();
+        PassedOverSfzFiles::defaultMemoryFile().deleteFile();
+    }
+
+    void libraryScale()
+    {
+        std::printf ("Instrument library over one pack of N one-line SFZ files in N/%d folders (wall time; constructions "
+                     "median of %d):\n", instrumentsPerFolder, constructionRuns);
+        double firstCollect = 0.0, firstBuild = 0.0, firstConstruction = 0.0;
+        for (const auto count : libraryPackSizes)
+        {
+            clearLibrary();
+            AmbrelProcessor processor;
+            const auto bare = constructionSeconds();
+            testing_support::writeManyInstrumentsPack (AmbrelProcessor::getInstrumentsFolder().getChildFile ("Piano Pack"),
+                                                       count, count / instrumentsPerFolder);
+            const auto roots = InstrumentLibrary::defaultRoots();
+            const auto collect = medianWallSeconds (constructionRuns, [&] { InstrumentLibrary::collectRankedSfzFiles (roots); });
+            const auto build = medianWallSeconds (1, [&] { InstrumentLibrary (processor, roots).build(); });
+            const auto construction = constructionSeconds() - bare;
+            if (firstCollect == 0.0)
+            {
+                firstCollect = collect;
+                firstBuild = build;
+                firstConstruction = construction;
+            }
+            std::printf ("  N=%5d: collect and rank %7.1f ms (x%.1f); first build %7.1f ms (x%.1f); construction over one "
+                         "without the pack +%7.1f ms (x%.1f)\n", count, collect * 1000.0, collect / firstCollect,
+                         build * 1000.0, build / firstBuild, construction * 1000.0, construction / firstConstruction);
+        }
+        clearLibrary();
+    }
+
+    // A kit whose every entry names the kit file itself as its instrument file.
+    void kitImportScale()
+    {
+        std::printf ("Kit import, a drumkit.xml of K entries that each name drumkit.xml (wall time, one run):\n");
+        double first = 0.0;
+        for (const auto count : kitSizes)
+        {
+            const auto folder = "Self Kit " + juce::String (count);
+            const auto kit = AmbrelProcessor::getInstrumentsFolder().getChildFile (folder + "/drumkit.xml");
+            kit.getParentDirectory().createDirectory();
+            kit.replaceWithText ("<?xml version=\"1.0\"?>\n<drumkit name=\"Self\"><instruments>\n"
+                                 + juce::String::repeatedString ("<instrument name=\"Kick\" file=\"drumkit.xml\"/>\n", count)
+                                 + "</instruments></drumkit>\n");
+            AmbrelProcessor processor;
+            juce::String result;
+            const auto seconds = medianWallSeconds (1, [&] { result = processor.importDrumGizmoKit (folder, folder, true, {}); });
+            if (first == 0.0)
+                first = seconds;
+            std::printf ("  K=%5d: %8.1f ms (x%.1f) \"%s\"\n", count, seconds * 1000.0, seconds / first, result.toRawUTF8());
+        }
+        clearLibrary();
+    }
+
     int parseOnce (const juce::File& sfz)
     {
         AmbrelProcessor processor;
@@ -147,5 +234,7 @@ int main (int argc, char** argv)
     TempFolder scratch ("ambrel-sfz-scale");
     letterCase (scratch);
     globals (scratch, argv[0]);
+    libraryScale();
+    kitImportScale();
     return 0;
 }

@@ -183,6 +183,7 @@ TEST (LibraryPresetName, JoinsTheParentAndTheFolderName)
         { "/lib/Pads/Warm", "Pads - Warm" },
         { "/lib/A/A-_ - B", "A - B" },
         { "/Strings", "Strings" },                        // the root folder has no name
+        { "/lib/Pa\nds/Wa\trm\x1b", "Pads - Warm" },          // control characters from a pack's folder names
     };
     for (const auto& c : cases)
         EXPECT_EQ (LibraryPresetName::forFolder (juce::File (c.folder)), c.name) << c.folder;

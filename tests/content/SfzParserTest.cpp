@@ -93,6 +93,11 @@ TEST (SfzPreprocessor, ReplacesDefinitionsLongestNameFirst)
     } cases[] = {
         { "#define $LO 36\nlokey=$LO", "\nlokey=36" },
         { "#define $K 1\n#define $K10 2\nkey=$K10 vel=$K", "\n\nkey=2 vel=1" },
+        { "#define $LONGKEY $K\n#define $K 69\nlokey=$LONGKEY", "\n\nlokey=69" }, // a value's shorter name too
+        { "#define $K 69\n#define $LONGKEY $K\nlokey=$LONGKEY", "\n\nlokey=69" },
+        { "#define $A $B\n#define $B $A\nx=$A y=$B", "\n\nx=$A y=$A" },          // equal lengths: in file order
+        { "#define $K $K\nx=$K", "\nx=$K" },
+        { "#define $SHORT 1\n#define $S $SHORT\nx=$S", "\n\nx=$SHORT" },   // a longer name is replaced before
         { "#DEFINE $A  hello world \nx=$A", "\nx=hello world" },
         { "#define $T\t5\nx=$T", "\nx=$T" },        // only a space separates name and value
         { "#define $lower 1\nx=$LOWER", "\nx=$LOWER" }, // names match case-sensitively
@@ -103,17 +108,20 @@ TEST (SfzPreprocessor, ReplacesDefinitionsLongestNameFirst)
         EXPECT_EQ (SfzPreprocessor::process (c.text).value_or ("<refused>"), c.expected) << c.text;
 }
 
-TEST (SfzPreprocessor, ExpandsInOnePassThatOnlyTheOutputSizeLimits)
+TEST (SfzPreprocessor, ExpandsChainsOnlyWithinTheSizeLimit)
 {
-    // Values are not read again for names: a chain of definitions that would double the text 40 times
-    // expands once.
+    // Each definition's value names the next shorter one twice: the text would double 40 times, and is
+    // refused instead; a short chain expands in full.
     const auto name = [] (int length) { return "$" + std::string ((size_t) length, 'B'); };
-    std::string chain = "#define " + name (1) + " xx\n";
-    for (int length = 2; length <= 41; ++length)
-        chain += "#define " + name (length) + " " + name (length - 1) + " " + name (length - 1) + "\n";
-    chain += "sample=" + name (41);
-    EXPECT_EQ (SfzPreprocessor::process (chain).value_or ("<refused>"),
-               std::string (41, '\n') + "sample=" + name (40) + " " + name (40));
+    const auto chain = [&] (int links)
+    {
+        std::string text = "#define " + name (1) + " xx\n";
+        for (int length = 2; length <= links; ++length)
+            text += "#define " + name (length) + " " + name (length - 1) + name (length - 1) + "\n";
+        return text + "sample=" + name (links);
+    };
+    EXPECT_FALSE (SfzPreprocessor::process (chain (41)).has_value());
+    EXPECT_EQ (SfzPreprocessor::process (chain (4)).value_or ("<refused>"), std::string (4, '\n') + "sample=" + std::string (16, 'x'));
 
     // A long value used often enough to pass the output limit is refused.
     const std::string longValue (1 << 10, 'v');

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace Platform
+{
+    // A walk below a folder that reads each folder's entries once, by the types the folder listing
+    // gives (no look at each entry on file systems that tell them), and that neither follows nor lists
+    // symbolic links. It reads no folder nested deeper than maxDepth below the start and stops after
+    // maxEntries entries, whatever an archive from the world holds.
+    class FolderWalk
+    {
+    public:
+        FolderWalk (int maxDepth, int maxEntries);
+
+        struct Found
+        {
+            juce::Array<juce::File> files;   // regular files whose name matches the wildcard
+            juce::Array<juce::File> folders; // every folder below the start (not the start itself)
+            bool tooDeep = false;            // a folder was left unread for its depth
+            bool tooMany = false;            // the walk stopped at its entry count
+        };
+
+        // Below the start only its own entries when recursive is false. The start is read as given,
+        // also when it is a link to a folder.
+        Found walk (const juce::File& start, const juce::String& wildcard, bool recursive) const;
+
+    private:
+        int maxDepth, maxEntries;
+    };
+}
