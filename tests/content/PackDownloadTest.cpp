@@ -493,6 +493,9 @@ namespace
         writeZeros (staging.getChildFile ("zeros.bin"), zeroBytes, true);
         const auto address = serve (makeArchive ("zeros.tar.gz"));
         instruments.getChildFile ("Zeros/partial.txt").create();
+        juce::StringArray earlierPack;
+        earlierPack.add (instruments.getChildFile ("Zeros").getFullPathName());
+        earlierPack.add (instruments.getChildFile ("Zeros/partial.txt").getFullPathName());
 
         PackDownload::Limits fewBytes;
         fewBytes.unpackedBytes = zeroBytes / 4;
@@ -512,8 +515,7 @@ namespace
         {
             EXPECT_TRUE (download (address, "Zeros", false, c.limits)
                              .startsWith (PackDownload::downloadFailed + " (" + c.reason)) << c.name;
-            EXPECT_EQ (listTree (instruments, PackFolderClaim::lockFileFor (instruments, "Zeros")), juce::StringArray ({ instruments.getChildFile ("Zeros").getFullPathName(),
-                                                                        instruments.getChildFile ("Zeros/partial.txt").getFullPathName() })) << c.name;
+            EXPECT_EQ (listTree (instruments, PackFolderClaim::lockFileFor (instruments, "Zeros")), earlierPack) << c.name;
         }
         EXPECT_EQ (download (address, "Zeros"), "");
         EXPECT_EQ (instruments.getChildFile ("Zeros/zeros.bin").getSize(), zeroBytes);
