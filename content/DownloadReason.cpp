@@ -43,6 +43,21 @@ namespace DownloadReason
         return "curl error " + juce::String (exitCode);
     }
 
+    juce::String archiveOver (juce::int64 limitBytes)
+    {
+        return "archive over " + juce::File::descriptionOfSizeInBytes (limitBytes);
+    }
+
+    juce::String unpacksOver (juce::int64 limitBytes)
+    {
+        return "unpacks to over " + juce::File::descriptionOfSizeInBytes (limitBytes);
+    }
+
+    juce::String needsFreeSpace (juce::int64 bytes)
+    {
+        return "needs " + juce::File::descriptionOfSizeInBytes (bytes) + " free on disk";
+    }
+
     int lastHttpStatus (const juce::File& headerFile)
     {
         juce::String text;

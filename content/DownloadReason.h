@@ -10,6 +10,12 @@ namespace DownloadReason
     inline const juce::String tooSmall = "too small to be an archive";
     inline const juce::String notAnArchive = "not an archive bsdtar can read";
     inline const juce::String nothingInside = "no SFZ or drum kit inside";
+    inline const juce::String diskFull = "disk full";
+
+    // Sizes in words: "archive over 4.0 GB", "unpacks to over 8.0 GB", "needs 2.1 GB free on disk".
+    juce::String archiveOver (juce::int64 limitBytes);
+    juce::String unpacksOver (juce::int64 limitBytes);
+    juce::String needsFreeSpace (juce::int64 bytes);
 
     // curl's exit code (with --fail) in words; an HTTP error names the server's status when known
     // (0: not known).

@@ -7,6 +7,7 @@
 #include "engine/processor/UntrustedXml.h"
 
 #include <bitset>
+#include <map>
 
 namespace
 {
@@ -43,34 +44,62 @@ namespace
         return loudest;
     }
 
-    const juce::XmlElement* audioFileFor (const juce::XmlElement& sample, const juce::String& mainChannel)
+    struct AudioFileChoice
     {
-        if (mainChannel.isNotEmpty())
-            for (auto* audioFile : sample.getChildWithTagNameIterator ("audiofile"))
-                if (audioFile->getStringAttribute ("channel") == mainChannel)
-                    return audioFile;
-        return sample.getChildByName ("audiofile");
-    }
+        juce::String file;
+        int fileChannel = 1;
+    };
 
-    // The zone of one instrument file at a note, or nothing when the file gives no usable sample.
-    std::optional<SampleZone> zoneOfInstrument (const juce::File& instrumentFile, const juce::File& root,
-                                                const juce::String& mainChannel, int note)
+    // What a kit takes from one instrument file: the audio files of its loudest velocity layer, the
+    // first of all and the first of each channel. Kept per file for one kit, so an instrument file
+    // that many instruments name is read once, whatever it holds.
+    struct LoudestLayer
     {
+        std::optional<AudioFileChoice> first;
+        std::map<juce::String, AudioFileChoice> firstOfChannel;
+
+        const AudioFileChoice* choose (const juce::String& mainChannel) const
+        {
+            if (mainChannel.isNotEmpty())
+                if (const auto found = firstOfChannel.find (mainChannel); found != firstOfChannel.end())
+                    return &found->second;
+            return first ? &*first : nullptr;
+        }
+    };
+
+    LoudestLayer readLoudestLayer (const juce::File& instrumentFile)
+    {
+        LoudestLayer layer;
         const auto instrument = readXml (instrumentFile);
         const auto* samples = instrument != nullptr ? instrument->getChildByName ("samples") : nullptr;
         const auto* sample = samples != nullptr ? loudestSample (*samples) : nullptr;
-        const auto* audioFile = sample != nullptr ? audioFileFor (*sample, mainChannel) : nullptr;
+        if (sample == nullptr)
+            return layer;
+
+        for (auto* audioFile : sample->getChildWithTagNameIterator ("audiofile"))
+        {
+            const AudioFileChoice choice { audioFile->getStringAttribute ("file"), audioFile->getIntAttribute ("filechannel", 1) };
+            if (! layer.first)
+                layer.first = choice;
+            layer.firstOfChannel.emplace (audioFile->getStringAttribute ("channel"), choice);
+        }
+        return layer;
+    }
+
+    // The zone of one instrument file's layer at a note, or nothing when it gives no usable sample.
+    std::optional<SampleZone> zoneOfLayer (const LoudestLayer& layer, const juce::File& instrumentFile,
+                                           const juce::File& root, const juce::String& mainChannel, int note)
+    {
+        const auto* audioFile = layer.choose (mainChannel);
         if (audioFile == nullptr)
             return {};
 
-        const auto audio = ContainedFile::resolve (root, instrumentFile.getParentDirectory(),
-                                                   audioFile->getStringAttribute ("file"));
+        const auto audio = ContainedFile::resolve (root, instrumentFile.getParentDirectory(), audioFile->file);
         if (! audio)
             return {};
 
         auto zone = makeDrumZone (audio->getFullPathName(), note);
-        const auto fileChannel = audioFile->getIntAttribute ("filechannel", 1);
-        zone.sourceChannel = fileChannel >= 2 ? fileChannel - 1 : 0;
+        zone.sourceChannel = audioFile->fileChannel >= 2 ? audioFile->fileChannel - 1 : 0;
         return zone;
     }
 }
@@ -102,6 +131,9 @@ std::vector<SampleZone> parseDrumGizmoKit (const juce::File& kitFile, int& mappe
 
     const auto root = confinedTo == juce::File() ? kitFile.getParentDirectory() : confinedTo;
     std::bitset<128> usedNotes;
+    // By full path: an instrument that yields no zone leaves its note free for the next one, and a kit
+    // may name the same file, even itself, in every instrument.
+    std::map<juce::String, LoudestLayer> layers;
     for (auto* instrument : instruments->getChildWithTagNameIterator ("instrument"))
     {
         const auto name = instrument->getStringAttribute ("name");
@@ -117,8 +149,14 @@ std::vector<SampleZone> parseDrumGizmoKit (const juce::File& kitFile, int& mappe
         }
 
         const auto instrumentFile = ContainedFile::resolve (root, kitFile.getParentDirectory(), fileAttribute);
-        auto zone = instrumentFile ? zoneOfInstrument (*instrumentFile, root, mainChannelOf (*instrument), note)
-                                   : std::nullopt;
+        std::optional<SampleZone> zone;
+        if (instrumentFile && *instrumentFile != kitFile)
+        {
+            auto [layer, isNew] = layers.try_emplace (instrumentFile->getFullPathName());
+            if (isNew)
+                layer->second = readLoudestLayer (*instrumentFile);
+            zone = zoneOfLayer (layer->second, *instrumentFile, root, mainChannelOf (*instrument), note);
+        }
         if (! zone)
         {
             ++skipped;

@@ -15,11 +15,21 @@ namespace PackDownload
         juce::File tar { "/usr/bin/bsdtar" };
     };
 
+    // The largest catalogue pack is about 1.5 GB packed and 2 GB unpacked: these leave room for
+    // bigger real packs and stop an endless stream or an archive of zeros long before the disk fills.
+    static constexpr juce::int64 maxArchiveBytes = (juce::int64) 4 << 30;
+    static constexpr juce::int64 maxUnpackedBytes = (juce::int64) 8 << 30;
+    // Left free on the data folder's volume after unpacking, for the presets and everything else.
+    static constexpr juce::int64 freeSpaceMarginBytes = (juce::int64) 256 << 20;
+
     struct Limits
     {
         int downloadMs = 900000;
         int unpackMs = 600000;
         juce::int64 minimumArchiveBytes = 2048;
+        juce::int64 archiveBytes = maxArchiveBytes;
+        juce::int64 unpackedBytes = maxUnpackedBytes;
+        juce::int64 freeSpaceMargin = freeSpaceMarginBytes;
     };
 
     // The result texts a download reports; success is the empty text.
@@ -30,7 +40,8 @@ namespace PackDownload
     inline const juce::String badAddress = "bad URL";
     inline const juce::String alreadyDownloading = "This pack is already downloading.";
 
-    juce::StringArray makeCurlArguments (const juce::File& curl, const juce::File& archive, const juce::String& address);
+    juce::StringArray makeCurlArguments (const juce::File& curl, const juce::File& archive, const juce::String& address,
+                                         juce::int64 archiveBytes = maxArchiveBytes);
     juce::StringArray makeTarArguments (const juce::File& tar, const juce::File& archive, const juce::File& packFolder);
 
     // A pack folder is one plain name directly inside the Instruments folder: never empty, ".", ".."
@@ -46,7 +57,8 @@ namespace PackDownload
 
     // Blocks until both tools have finished, timed out or been stopped; returns "" on success, else
     // one of the texts above, a failed download or an empty pack with its reason after it
-    // ("Download failed. (server said 404)").
+    // ("Download failed. (server said 404)"). An archive over the limits, one whose content would not
+    // fit the data folder's volume, or one that fills it while unpacking leaves nothing behind.
     juce::String downloadPack (const juce::File& instrumentsFolder, const juce::String& address,
                                const juce::String& folderName, bool drumKit,
                                const std::atomic<bool>* stopRequested = nullptr,

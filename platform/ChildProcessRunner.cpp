@@ -21,12 +21,16 @@ namespace Platform
             posix_spawn_file_actions_t actions {};
             posix_spawnattr_t attributes {};
 
-            SpawnSetup()
+            explicit SpawnSetup (const char* standardOutput)
             {
                 posix_spawn_file_actions_init (&actions);
                 posix_spawnattr_init (&attributes);
                 posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-                posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+                if (standardOutput != nullptr)
+                    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, standardOutput,
+                                                      O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+                else
+                    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
                 posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
                 // A group of its own: killing it takes the tool's own children with it.
                 posix_spawnattr_setpgroup (&attributes, 0);
@@ -53,7 +57,7 @@ namespace Platform
     }
 
     ChildProcessRunner::Result ChildProcessRunner::run (const juce::StringArray& arguments, int timeoutMs,
-                                                        const std::atomic<bool>* stopRequested)
+                                                        const std::atomic<bool>* stopRequested, const Watch& watch)
     {
         if (arguments.isEmpty())
             return {};
@@ -66,7 +70,8 @@ namespace Platform
             argv.push_back (argument.data());
         argv.push_back (nullptr);
 
-        SpawnSetup setup;
+        const auto outputPath = watch.standardOutput.getFullPathName().toStdString();
+        SpawnSetup setup (outputPath.empty() ? nullptr : outputPath.c_str());
         pid_t pid = 0;
         if (posix_spawn (&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ) != 0)
             return {};
@@ -92,6 +97,11 @@ namespace Platform
             {
                 killGroupAndReap (pid);
                 return { Outcome::stopped, -1 };
+            }
+            if (watch.overLimit && watch.overLimit())
+            {
+                killGroupAndReap (pid);
+                return { Outcome::overLimit, -1 };
             }
             if (juce::Time::getMillisecondCounter() - started >= limit)
             {

@@ -3,13 +3,15 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 
 namespace Platform
 {
     // Runs a tool (curl, bsdtar) as a child process: no shell, its own process group, standard input
     // and output on /dev/null (nothing reads them, and an unread pipe would stall a chatty child).
-    // When the time-out passes or the stop flag is raised, the whole group is killed, so a hung
-    // download never outlives its limit or the processor that started it.
+    // When the time-out passes, the stop flag is raised or the caller's limit check fails, the whole
+    // group is killed, so a hung or runaway download never outlives its limits or the processor that
+    // started it.
     class ChildProcessRunner
     {
     public:
@@ -18,7 +20,8 @@ namespace Platform
             finished,
             failedToStart,
             timedOut,
-            stopped
+            stopped,
+            overLimit
         };
 
         struct Result
@@ -27,7 +30,17 @@ namespace Platform
             int exitCode = -1;
         };
 
+        struct Watch
+        {
+            // Where the tool's standard output goes; nowhere when not given.
+            juce::File standardOutput;
+            // Asked while the tool runs, as often as the time-out: true ends it (what it writes has
+            // grown past what the caller allows).
+            std::function<bool()> overLimit;
+        };
+
         // arguments[0] is the program's full path; the search path is not used.
-        static Result run (const juce::StringArray& arguments, int timeoutMs, const std::atomic<bool>* stopRequested = nullptr);
+        static Result run (const juce::StringArray& arguments, int timeoutMs, const std::atomic<bool>* stopRequested = nullptr,
+                           const Watch& watch = {});
     };
 }

@@ -1,6 +1,8 @@
 // Drum content on hydrogen-data's kits: the per-file cost of classifying a sample (as named, and by its
 // sound alone, on copies whose names and folders say nothing) against decoding the same files whole,
-// and the import of the whole drumkits folder as a drum library. Each figure is the median of 5 runs.
+// the import of the whole drumkits folder as a drum library, and the import of DrumGizmo kits whose
+// every instrument names the kit file itself, which grows with the kit's entries. Each figure is the
+// median of 5 runs.
 #include "bench/BenchSupport.h"
 #include "content/ContentFiles.h"
 #include "engine/processor/AmbrelProcessor.h"
@@ -65,6 +67,18 @@ namespace
         return copies;
     }
 
+    // A kit whose entries all name the kit file as their instrument file.
+    juce::File writeSelfNamingKit (const juce::File& folder, int entries)
+    {
+        juce::String text ("<drumkit name=\"Self\"><instruments>\n");
+        for (int i = 0; i < entries; ++i)
+            text << "<instrument name=\"Kick\" file=\"drumkit.xml\"/>\n";
+        text << "</instruments></drumkit>\n";
+        folder.createDirectory();
+        folder.getChildFile ("drumkit.xml").replaceWithText (text);
+        return folder;
+    }
+
     void classifyAll (AmbrelProcessor& processor, const juce::Array<juce::File>& files, std::map<int, int>* notes = nullptr)
     {
         for (const auto& file : files)
@@ -106,5 +120,15 @@ int main()
     int presets = 0, zones = 0;
     const auto import = medianSeconds ([&] { processor.importDrumLibrary (drumkits.getFullPathName(), presets, zones); });
     std::printf ("drumkits folder as a library: %.3f s, %d presets, %d zones\n", import, presets, zones);
+
+    std::map<int, double> kitSeconds;
+    for (const auto entries : { 1000, 10000 })
+    {
+        const auto kit = writeSelfNamingKit (scratch.get().getChildFile ("self" + juce::String (entries)), entries);
+        int mapped = 0, skipped = 0;
+        kitSeconds[entries] = medianSeconds ([&] { processor.loadDrumKit (kit.getFullPathName(), mapped, skipped); });
+        std::printf ("kit naming itself, %5d entries: %.4f s\n", entries, kitSeconds[entries]);
+    }
+    std::printf ("  10,000 / 1,000 entries: %.1fx\n", kitSeconds[10000] / kitSeconds[1000]);
     return 0;
 }

@@ -255,3 +255,28 @@ TEST_F (DrumGizmoKitTest, UnreadableKitFilesGiveNoZones)
     ASSERT_EQ (::truncate (kitFile().getFullPathName().toRawUTF8(), 50 * 1024 * 1024), 0);
     check ("50 MB");
 }
+
+// Instruments naming one file each pick their own channel from it; a kit naming itself gives no zone,
+// even when it holds samples as an instrument file would.
+TEST_F (DrumGizmoKitTest, OneInstrumentFileServesEveryInstrumentThatNamesIt)
+{
+    for (const auto* name : { "ambl", "ambr" })
+        addSample (juce::String ("k/") + name + ".wav");
+    const Instrument kick { "Kick", "k/shared.xml", "AmbR", { { "1", { { "AmbL", "ambl.wav", "1" }, { "AmbR", "ambr.wav", "2" } } } } };
+    const Instrument snare { "Snare", "k/shared.xml", "AmbL", {} };
+    const Instrument tom { "Tom1", "k/shared.xml", {}, {} };
+    const Instrument itself { "Crash", "drumkit.xml", {}, {} };
+    writeKit (kitFile(), { kick, itself, snare, tom });
+    auto kitWithSamples = juce::parseXML (kitFile());
+    ASSERT_NE (kitWithSamples, nullptr);
+    kitWithSamples->addChildElement (juce::parseXML ("<samples><sample><audiofile file=\"k/ambl.wav\"/></sample></samples>").release());
+    ASSERT_TRUE (kitWithSamples->writeTo (kitFile()));
+
+    const auto zones = parse();
+    EXPECT_EQ (notesOf (zones), (std::vector<int> { 36, 38, 47 }));
+    ASSERT_EQ (zones.size(), 3u);
+    const char* expected[] = { "k/ambr.wav", "k/ambl.wav", "k/ambl.wav" };
+    for (size_t i = 0; i < zones.size(); ++i)
+        EXPECT_EQ (zones[i].filePath, kitFolder().getChildFile (expected[i]).getFullPathName()) << i;
+    EXPECT_EQ (skipped, 1);
+}

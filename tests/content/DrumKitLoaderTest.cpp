@@ -2,7 +2,9 @@
 #include "content/DrumGizmoKit.h"
 #include "content/PackDownload.h"
 #include "engine/processor/AmbrelProcessor.h"
+#include "platform/ChildProcessRunner.h"
 #include "presets/PresetFolder.h"
+#include "support/LocalHttpServer.h"
 #include "support/OfflineRender.h"
 #include "support/Parameters.h"
 #include "support/SampleFixtures.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 
@@ -65,6 +68,13 @@ namespace
         writeKit (folder.getChildFile ("Rock.xml"), { simpleInstrument ("Kick-Hard", "pieces"),
                                                        simpleInstrument ("Snare-Hard", "pieces"),
                                                        simpleInstrument ("HatClosed-Hard", "pieces") });
+    }
+
+    double millisecondsTaken (const std::function<void()>& work)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        work();
+        return juce::Time::getMillisecondCounterHiRes() - start;
     }
 
     class DrumKitLoaderTest : public ::testing::Test
@@ -312,4 +322,43 @@ TEST_F (DrumKitLoaderTest, ImportsThatFindNoKitSayWhy)
     const auto names = PresetFolder (PresetManager::getPresetsFolder()).names();
     for (const auto* written : { "Drums - Gongs", "Drums - AC", "Drums - Above", "Drums - Hydrogen" })
         EXPECT_FALSE (names.contains (written)) << written;
+}
+
+// Every instrument but the last names the kit file itself: each such entry is refused without reading
+// the kit again, so the import is one pass over the kit however many entries it holds.
+TEST_F (DrumKitLoaderTest, AKitNamingItselfTenThousandTimesImportsPromptly)
+{
+    constexpr int selfEntries = 10000;
+    constexpr double doesNotHangMs = 20000.0;
+    const auto staging = temp.child ("staging");
+    std::vector<Instrument> instruments (selfEntries, Instrument { "Kick", "drumkit.xml", {}, {} });
+    instruments.push_back (simpleInstrument ("Snare-Hard", "pieces"));
+    writeKit (staging.getChildFile ("kit/drumkit.xml"), instruments);
+    copyRockKitSample ("Snare-Hard.wav", staging.getChildFile ("kit/pieces/samples/Snare-Hard.wav"));
+
+    const auto archive = temp.child ("self.tar.gz");
+    ASSERT_EQ (Platform::ChildProcessRunner::run ({ "/usr/bin/bsdtar", "-czf", archive.getFullPathName(), "-C",
+                                                    staging.getFullPathName(), "." }, 60000).exitCode, 0);
+    juce::MemoryBlock bytes;
+    archive.loadFileAsData (bytes);
+    LocalHttpServer server;
+    server.setReply ({ 200, std::string ((const char*) bytes.getData(), bytes.getSize()) });
+    const auto address = server.baseUrl() + "/self.tar.gz";
+    ASSERT_EQ (PackDownload::downloadPack (AmbrelProcessor::getInstrumentsFolder(), address, "SelfKit", true), "");
+
+    juce::MemoryBlock before, after;
+    processor.getStateInformation (before);
+    EXPECT_LT (millisecondsTaken ([&] { EXPECT_EQ (processor.importDrumGizmoKit ("SelfKit", "Self Kit", true, address), ""); }),
+               doesNotHangMs);
+    processor.getStateInformation (after);
+    EXPECT_EQ (after, before);
+    const auto xml = juce::parseXML (PresetManager::getPresetsFolder().getChildFile ("Drums - Self Kit.xml"));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByName ("SAMPLER_ZONES")->getNumChildElements(), 1);
+
+    EXPECT_LT (millisecondsTaken ([&] { load (AmbrelProcessor::getInstrumentsFolder().getChildFile ("SelfKit")); }),
+               doesNotHangMs);
+    EXPECT_EQ (fileNamesByNote (processor.zones), (std::map<int, juce::String> { { 38, "Snare-Hard.wav" } }));
+    EXPECT_EQ (mapped, 1);
+    EXPECT_EQ (skipped, selfEntries);
 }

@@ -1,3 +1,4 @@
+#include "content/ArchiveListing.h"
 #include "content/DownloadReason.h"
 #include "content/PackDownload.h"
 #include "content/PackFolderClaim.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +35,50 @@ namespace
         paths.sort (false);
         return paths;
     }
+
+    // A file of that many zeros: written out, or a hole that takes no disk space.
+    void writeZeros (const juce::File& file, juce::int64 bytes, bool sparse)
+    {
+        juce::FileOutputStream out (file);
+        out.setPosition (0);
+        out.truncate();
+        if (sparse)
+        {
+            out.flush();
+            ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) bytes), 0);
+            return;
+        }
+        const std::vector<char> zeros (65536, 0);
+        for (juce::int64 written = 0; written < bytes; written += (juce::int64) zeros.size())
+            out.write (zeros.data(), zeros.size());
+    }
+
+    // A tmpfs of that size on a folder of this process while the object lives; not mounted where the
+    // process may not mount one (not root, or a container without the right).
+    class SmallFileSystem
+    {
+    public:
+        SmallFileSystem (const juce::File& folder, juce::int64 bytes) : path (folder.getFullPathName().toStdString())
+        {
+            folder.createDirectory();
+            const auto options = "size=" + std::to_string (bytes);
+            mounted = ::mount ("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+        }
+
+        ~SmallFileSystem()
+        {
+            if (mounted)
+                ::umount2 (path.c_str(), MNT_DETACH);
+        }
+
+        SmallFileSystem (const SmallFileSystem&) = delete;
+        SmallFileSystem& operator= (const SmallFileSystem&) = delete;
+
+        bool mounted = false;
+
+    private:
+        std::string path;
+    };
 
     class PackDownloadTest : public ::testing::Test
     {
@@ -408,5 +454,135 @@ namespace
         }
         EXPECT_EQ (download (address, "Busy"), "");
         EXPECT_TRUE (PackDownload::isPackInstalled (instruments, "Busy"));
+    }
+}
+
+namespace
+{
+    TEST_F (PackDownloadTest, DownloadsStopAtTheArchiveLimit)
+    {
+        constexpr juce::int64 limit = 1 << 20;
+        PackDownload::Limits limits;
+        limits.archiveBytes = limit;
+        struct Case
+        {
+            const char* name;
+            LocalHttpServer::Reply reply;
+        };
+        const Case cases[] = {
+            { "an announced length over the limit", { 200, std::string ((size_t) limit * 2, 'x') } },
+            { "a stream without end", { 200, std::string (65536, 'x'), {}, 0, false, false, true } },
+        };
+        for (const auto& c : cases)
+        {
+            server.setReply (c.reply);
+            EXPECT_EQ (download (server.baseUrl() + "/big.zip", "Big", false, limits),
+                       DownloadReason::withReason (PackDownload::downloadFailed, DownloadReason::archiveOver (limit))) << c.name;
+            EXPECT_EQ (listTree (instruments, PackFolderClaim::lockFileFor (instruments, "Big")), juce::StringArray()) << c.name;
+        }
+        EXPECT_TRUE (PackDownload::makeCurlArguments (juce::File ("/usr/bin/curl"), juce::File ("/i/P.pkg"), "http://x/")
+                         .joinIntoString (" ").contains ("--max-filesize " + juce::String (PackDownload::maxArchiveBytes)));
+    }
+
+    // An archive of zeros or of too many bytes for the volume is refused from its listing: nothing of it
+    // is unpacked, and the pack folder an earlier download left stays as it was.
+    TEST_F (PackDownloadTest, ArchivesThatUnpackTooLargeAreRefusedBeforeUnpacking)
+    {
+        constexpr juce::int64 zeroBytes = 64 << 20;
+        stageSfzPack();
+        writeZeros (staging.getChildFile ("zeros.bin"), zeroBytes, true);
+        const auto address = serve (makeArchive ("zeros.tar.gz"));
+        instruments.getChildFile ("Zeros/partial.txt").create();
+        juce::StringArray earlierPack;
+        earlierPack.add (instruments.getChildFile ("Zeros").getFullPathName());
+        earlierPack.add (instruments.getChildFile ("Zeros/partial.txt").getFullPathName());
+
+        PackDownload::Limits fewBytes;
+        fewBytes.unpackedBytes = zeroBytes / 4;
+        PackDownload::Limits noRoom;
+        noRoom.freeSpaceMargin = instruments.getBytesFreeOnVolume() * 2;
+        struct Case
+        {
+            const char* name;
+            PackDownload::Limits limits;
+            juce::String reason;
+        };
+        const Case cases[] = {
+            { "over the unpacked limit", fewBytes, DownloadReason::unpacksOver (zeroBytes / 4) },
+            { "over the free space", noRoom, "needs " },
+        };
+        for (const auto& c : cases)
+        {
+            EXPECT_TRUE (download (address, "Zeros", false, c.limits)
+                             .startsWith (PackDownload::downloadFailed + " (" + c.reason)) << c.name;
+            EXPECT_EQ (listTree (instruments, PackFolderClaim::lockFileFor (instruments, "Zeros")), earlierPack) << c.name;
+        }
+        EXPECT_EQ (download (address, "Zeros"), "");
+        EXPECT_EQ (instruments.getChildFile ("Zeros/zeros.bin").getSize(), zeroBytes);
+    }
+
+    // On a data folder of 4 MB: a pack that cannot fit is refused before unpacking, and one whose
+    // unpacking fills the volume (its listing let through by a margin below zero) ends as "disk full".
+    // Neither leaves anything behind.
+    TEST_F (PackDownloadTest, ASmallVolumeRefusesAPackOrReportsItFull)
+    {
+        constexpr juce::int64 volumeBytes = 4 << 20;
+        const SmallFileSystem small (root.child ("small"), volumeBytes);
+        if (! small.mounted)
+            GTEST_SKIP() << "cannot mount a small file system here (needs root and the right to mount)";
+        const auto smallInstruments = root.child ("small/Ambrel/Instruments");
+        smallInstruments.createDirectory();
+
+        stageSfzPack();
+        writeZeros (staging.getChildFile ("zeros.bin"), volumeBytes * 2, false);
+        // The SFZ first, so that a pack cut short by the full disk would otherwise pass as installed.
+        const auto archive = root.child ("full.tar.gz");
+        ASSERT_EQ (Platform::ChildProcessRunner::run ({ bsdtar.getFullPathName(), "-czf", archive.getFullPathName(), "-C",
+                                                        staging.getFullPathName(), "Piano.sfz", "piano.wav", "zeros.bin" },
+                                                      60000).exitCode, 0);
+        const auto address = serve (archive);
+
+        PackDownload::Limits noMargin;
+        noMargin.freeSpaceMargin = 0;
+        PackDownload::Limits pastTheCheck;
+        pastTheCheck.freeSpaceMargin = -8 * volumeBytes;
+        struct Case
+        {
+            const char* name;
+            PackDownload::Limits limits;
+            juce::String reason;
+        };
+        const Case cases[] = {
+            { "refused before unpacking", noMargin, "needs " },
+            { "full while unpacking", pastTheCheck, DownloadReason::diskFull },
+        };
+        for (const auto& c : cases)
+        {
+            const auto result = PackDownload::downloadPack (smallInstruments, address, "Full", false, nullptr, {}, c.limits);
+            EXPECT_TRUE (result.startsWith (PackDownload::downloadFailed + " (" + c.reason)) << c.name << ": " << result;
+            EXPECT_EQ (listTree (smallInstruments, PackFolderClaim::lockFileFor (smallInstruments, "Full")), juce::StringArray()) << c.name;
+            EXPECT_GT (smallInstruments.getBytesFreeOnVolume(), volumeBytes / 2) << c.name;
+        }
+    }
+
+    TEST (ArchiveListing, SumsTheSizesOfTheEntriesAndNothingElse)
+    {
+        TempFolder folder ("ambrel-listing");
+        const auto listing = folder.child ("listing");
+        listing.replaceWithText ("#mtree\n"
+                                 "/set type=file size=999999\n"
+                                 "/. type=dir\n"
+                                 "./a\\040size=777 type=file size=10\n"
+                                 "./size=555 type=dir\n"
+                                 "./b type=file size=4097\n"
+                                 "./c type=link\n"
+                                 "./d type=file size=12x\n");
+        const auto size = ArchiveListing::sizeOfListing (listing);
+        EXPECT_EQ (size.bytes, 10 + 4097);
+        EXPECT_EQ (size.diskBytes, ArchiveListing::blockBytes * 7);
+
+        listing.replaceWithText ("./huge type=file size=99999999999999999999999999\n./huge2 type=file size=99999999999999999999999999\n");
+        EXPECT_GT (ArchiveListing::sizeOfListing (listing).bytes, PackDownload::maxUnpackedBytes);
+        EXPECT_EQ (ArchiveListing::sizeOfListing (folder.child ("missing")).bytes, 0);
     }
 }

@@ -1,5 +1,6 @@
 // A DrumGizmo kit file as a downloaded drum pack brings it: found by DrumGizmoKit::find and read by
-// parseDrumGizmoKit. The kit may name itself as an instrument file, so the same bytes are read as both.
+// parseDrumGizmoKit. The same bytes also lie in the kit's folder as pieces/self.xml, so a kit naming
+// that file reads them as an instrument too (a kit naming itself gives no zone).
 // Besides crashes and hangs, a zone whose sample lies outside the kit's folder is a finding.
 #include "FuzzDataHome.h"
 #include "FuzzSeeds.h"
@@ -40,12 +41,12 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
             "<channelmap in=\"Main\" out=\"Main\" main=\"true\"/></instrument>"
             "<instrument name=\"Snare\" file=\"../outside.xml\"/><instrument name=\"Tom1\" file=\"/etc/passwd\"/>"
             "</instruments></drumkit>");
-        // A kit that is its own instrument file.
+        // A kit that is also the instrument file it names.
         fuzzing::writeSeed (corpus, "self.xml",
-            "<drumkit><instruments><instrument name=\"Snare\" file=\"kit.xml\"/></instruments>"
-            "<samples><sample power=\"0.5\"><audiofile channel=\"AmbL\" file=\"pieces/samples/Kick.wav\"/></sample>"
-            "<sample power=\"0.9\"><audiofile channel=\"AmbR\" file=\"../outside.wav\" filechannel=\"2\"/>"
-            "<audiofile file=\"pieces/samples/Kick.wav\" filechannel=\"3\"/></sample></samples></drumkit>");
+            "<drumkit><instruments><instrument name=\"Snare\" file=\"pieces/self.xml\"/></instruments>"
+            "<samples><sample power=\"0.5\"><audiofile channel=\"AmbL\" file=\"samples/Kick.wav\"/></sample>"
+            "<sample power=\"0.9\"><audiofile channel=\"AmbR\" file=\"../../outside.wav\" filechannel=\"2\"/>"
+            "<audiofile file=\"samples/Kick.wav\" filechannel=\"3\"/></sample></samples></drumkit>");
         fuzzing::writeSeed (corpus, "comments.xml",
             "<!-- kit --><drumkit><![CDATA[<x>]]><instruments><instrument name=\"Hat\" file=\"pieces/Kick.xml\"/>"
             "</instruments></drumkit>");
@@ -58,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto kitFile = kitFolder.getChildFile ("kit.xml");
     kitFile.replaceWithData (data, size);
+    kitFolder.getChildFile ("pieces/self.xml").replaceWithData (data, size);
 
     int mapped = 0, skipped = 0;
     const auto found = DrumGizmoKit::find (kitFolder);

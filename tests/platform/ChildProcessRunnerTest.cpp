@@ -47,3 +47,22 @@ namespace
         }
     }
 }
+
+namespace
+{
+    TEST (ChildProcessRunner, WritesItsOutputWhereAskedAndStopsWhenTheCallersLimitIsPassed)
+    {
+        TempFolder folder ("ambrel-runner-watch");
+        Platform::ChildProcessRunner::Watch watch;
+        watch.standardOutput = folder.child ("out");
+        EXPECT_EQ (Platform::ChildProcessRunner::run ({ "/bin/echo", "listed" }, 10000, nullptr, watch).exitCode, 0);
+        EXPECT_EQ (watch.standardOutput.loadFileAsString(), "listed\n");
+
+        const auto grown = folder.child ("grown");
+        watch.standardOutput = juce::File();
+        watch.overLimit = [&] { return grown.getSize() > 4096; };
+        const auto writer = "while :; do echo 0123456789; done > '" + grown.getFullPathName() + "'";
+        const auto result = Platform::ChildProcessRunner::run ({ "/bin/sh", "-c", writer }, 60000, nullptr, watch);
+        EXPECT_EQ (result.outcome, Outcome::overLimit);
+    }
+}

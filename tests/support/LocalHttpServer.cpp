@@ -44,22 +44,26 @@ namespace
         return first == std::string::npos ? std::string() : text.substr (first, last - first + 1);
     }
 
-    void sendAll (int connection, const std::string& bytes)
+    // False when the client went away, as a client that caps its reading does.
+    bool sendAll (int connection, const std::string& bytes)
     {
         size_t sent = 0;
         while (sent < bytes.size())
         {
             const auto written = ::send (connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (written <= 0)
-                return; // the client went away, as a client that caps its reading does
+                return false;
             sent += (size_t) written;
         }
+        return true;
     }
 
     std::string responseText (const LocalHttpServer::Reply& reply)
     {
         std::string text = "HTTP/1.1 " + std::to_string (reply.status) + " Status\r\n";
-        text += "Content-Type: application/json\r\nContent-Length: " + std::to_string (reply.body.size()) + "\r\n";
+        text += "Content-Type: application/json\r\n";
+        if (! reply.endless)
+            text += "Content-Length: " + std::to_string (reply.body.size()) + "\r\n";
         for (const auto& header : reply.extraHeaders)
             text += header + "\r\n";
         text += "Connection: close\r\n\r\n";
@@ -203,8 +207,9 @@ void LocalHttpServer::handle (int connection)
     // A client that hangs up during the stall (its time-out passed) gets no answer.
     if (answer.stallMs > 0 && waitWhileRunning (connection, answer.stallMs))
         return;
-    if (! stopping)
-        sendAll (connection, responseText (answer));
+    if (stopping || ! sendAll (connection, responseText (answer)))
+        return;
+    while (answer.endless && ! answer.body.empty() && ! stopping && sendAll (connection, answer.body)) {}
 }
 
 RefusingPort::RefusingPort() : socketHandle (bindLoopbackSocket (port)) {}

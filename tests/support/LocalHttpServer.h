@@ -23,6 +23,7 @@ public:
         int stallMs = 0;                       // wait after the request before answering
         bool neverAnswer = false;              // keep the connection open without a word
         bool heldUntilReleased = false;        // answer only once release() is called
+        bool endless = false;                  // no length; the body again and again until the client hangs up
     };
 
     struct Request
