@@ -160,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P (RatesAndChannels, Mpg123DecoderNormalFileTest,
                           ::testing::Values (NormalFile { 22050, 1 }, NormalFile { 22050, 2 }, NormalFile { 32000, 1 },
                                              NormalFile { 32000, 2 }, NormalFile { 44100, 1 }, NormalFile { 44100, 2 },
                                              NormalFile { 48000, 1 }, NormalFile { 48000, 2 }),
-                          [] (const auto& info)
-                          { return (info.param.channels == 1 ? "Mono" : "Stereo") + std::to_string (info.param.rate); });
+                          [] (const ::testing::TestParamInfo<NormalFile>& test)
+                          { return (test.param.channels == 1 ? "Mono" : "Stereo") + std::to_string (test.param.rate); });
 
 TEST (Mpg123DecoderTest, AnEncoderTagClaimingFramesTheStreamLacksDoesNotLengthenIt)
 {
@@ -186,13 +186,9 @@ TEST (Mpg123DecoderTest, BrokenStreamsAreRefusedOrEndWithoutScanningOnThroughJun
     TempFolder folder;
     const auto tone = encode (folder, twoTones (2, 44100, 44100), 44100);
 
-    juce::Random random (36);
-    const auto junk = [&random] (size_t size)
-    {
-        juce::MemoryBlock bytes (size);
-        random.fillBitsRandomly (bytes.getData(), size);
-        return bytes;
-    };
+    constexpr size_t megabyte = 1 << 20;
+    juce::MemoryBlock junk (4 * megabyte);
+    juce::Random (36).fillBitsRandomly (junk.getData(), junk.getSize());
     // Free-format frame headers, back to back: each sends the library looking ahead for the next to learn
     // its frame size, and none gives a frame.
     const auto falseSyncs = [] (size_t size)
@@ -220,7 +216,6 @@ TEST (Mpg123DecoderTest, BrokenStreamsAreRefusedOrEndWithoutScanningOnThroughJun
         "djU5LjI3PG53gR0iOkhSFGua5QonOfviRv//////////j4EdIhupoQBjBWB9MCUI0wDAITAeAJYLDjvUxRLO1yaevSzezodV//uScAMEzDwO//8FDQEM4A==");
     ASSERT_EQ (istereo.getSize(), 628u);
 
-    constexpr juce::int64 megabyte = 1 << 20;
     struct Case
     {
         const char* what;
@@ -231,10 +226,10 @@ TEST (Mpg123DecoderTest, BrokenStreamsAreRefusedOrEndWithoutScanningOnThroughJun
         { "intensity-stereo frames that once made the decoder write past its buffer", istereo, true },
         { "the first 300 bytes of an MP3", first (tone, 300), false },
         { "an MP3 cut in the middle of a frame", first (tone, tone.getSize() / 2 + 77), true },
-        { "8 MB of random bytes", junk (8 * megabyte), false },
-        { "8 MB of false frame starts", falseSyncs (8 * megabyte), false },
-        { "an MP3 and 8 MB of random bytes", join (tone, junk (8 * megabyte)), true },
-        { "an MP3 and 8 MB of false frame starts", join (tone, falseSyncs (8 * megabyte)), true },
+        { "4 MB of random bytes", junk, false },
+        { "4 MB of false frame starts", falseSyncs (4 * megabyte), false },
+        { "an MP3 and 4 MB of random bytes", join (tone, junk), true },
+        { "an MP3 and 4 MB of false frame starts", join (tone, falseSyncs (4 * megabyte)), true },
     };
 
     for (const auto& c : cases)
@@ -247,7 +242,7 @@ TEST (Mpg123DecoderTest, BrokenStreamsAreRefusedOrEndWithoutScanningOnThroughJun
         else
             EXPECT_TRUE (! decoded.opened || frames == 0);
         // Read no further than the audio found justifies, never through the whole file.
-        EXPECT_LE (decoded.bytesRead, (juce::int64) tone.getSize() + 2 * megabyte);
+        EXPECT_LE (decoded.bytesRead, (juce::int64) (tone.getSize() + 2 * megabyte));
         EXPECT_TRUE (allFinite (decoded.audio));
     }
 }
