@@ -34,8 +34,6 @@ AmbrelProcessor::AmbrelProcessor()
       aiGenerator (parameters),
       masterEffects (parameters, { smoothedBright, smoothedMotion, smoothedSpace, smoothedPresence }, playingGateStep)
 {
-    // The basic formats already include an MP3 reader; a second registration adds nothing and trips
-    // the framework's duplicate-format check.
     formatManager.registerBasicFormats();
 
     setupSynthVoices();
