@@ -394,10 +394,15 @@ namespace VorbisHeaderCheck
         const auto ok = eachPage (file, [&] (ogg_page& page)
         {
             const auto serial = ogg_page_serialno (&page);
-            // A stream starts afresh on its first page, as the decoder starts a new link there.
+            auto found = pending.find (serial);
             if (ogg_page_bos (&page) != 0)
-                pending[serial] = std::make_unique<StreamHeaders> (serial);
-            const auto found = pending.find (serial);
+            {
+                // A stream starts afresh on its first page, as the decoder starts a new link there; a first
+                // page amid a stream's headers would feed the decoder a header this check never sees.
+                if (found != pending.end())
+                    return false;
+                found = pending.emplace (serial, std::make_unique<StreamHeaders> (serial)).first;
+            }
             if (found == pending.end())
                 return true;
             if (! found->second->add (page))
