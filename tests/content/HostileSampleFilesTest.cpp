@@ -120,15 +120,15 @@ TEST (HostileSampleFilesTest, EveryDoorRefusesTheFileAtOnceAndChangesNothing)
     }
 }
 
-// A short Ogg whose headers claim 64 channels at 768 kHz and whose last page claims 2^31 frames once made
-// the loader allocate gigabytes: it is now what it decodes to, a second, at once.
+// A 3-second Ogg whose headers claim 64 channels at 768 kHz and whose last page claims 2^31 frames once made
+// the loader allocate gigabytes: it is now what it decodes to, three seconds, at once.
 TEST (HostileSampleFilesTest, AnOggThatClaimsHoursIsCappedToWhatItHolds)
 {
     TempFolder folder { "ambrel-hostile" };
     const auto samples = folder.child ("s1/s2");
     ASSERT_TRUE (samples.createDirectory());
     const auto bomb = samples.getChildFile ("sample.ogg");
-    writeOgg (bomb, makeSine (441.0, 8000.0, 8000, 0.5f), 8000.0);
+    writeOgg (bomb, makeSine (441.0, 8000.0, 24000, 0.5f), 8000.0);
     rewriteOggClaims (bomb, 64, 768000, 0x7fffffff);
     passThroughEveryDoor (bomb, { SampleLoader::Outcome::loaded, 1 });
 }

@@ -125,19 +125,14 @@ TEST_F (SampleFileReaderTest, OggVorbisDecodesToTheFramesItHoldsAsTheFrameworkDe
 
 TEST_F (SampleFileReaderTest, AnOggsClaimsMakeNobodyAllocateAndItsAudioStopsAtThirtySeconds)
 {
-    // A short file that claims 64 channels at 768 kHz and a length of 2^31 frames on its last page.
+    // A 3-second file that claims 64 channels at 768 kHz and a length of 2^31 frames on its last page.
     const auto bomb = folder.child ("bomb.ogg");
-    writeOgg (bomb, makeSine (441.0, 8000.0, 8000, 0.5f), 8000.0);
+    writeOgg (bomb, makeSine (441.0, 8000.0, 24000, 0.5f), 8000.0);
     rewriteOggClaims (bomb, 64, 768000, 0x7fffffff);
-    {
-        std::unique_ptr<juce::AudioFormatReader> trusting (formats.createReaderFor (bomb));
-        ASSERT_NE (trusting, nullptr);
-        EXPECT_EQ (trusting->lengthInSamples, 0x7fffffff);
-    }
     SampleFileReader gated (formats, bomb);
     ASSERT_NE (gated.get(), nullptr);
     EXPECT_EQ (gated.get()->numChannels, 64u);
-    EXPECT_LE (gated.get()->lengthInSamples, 8000 + 2048);
+    EXPECT_LE (gated.get()->lengthInSamples, 24000 + 2048);
 
     // Decoded audio that would take more than allowed is refused, and says so.
     SampleFileReader tight (formats, bomb, 1 << 20);

@@ -259,9 +259,9 @@ TEST_F (SampleLoaderTest, APrimedZonePastTheCeilingIsSkippedAsOutOfMemory)
 
 TEST_F (SampleLoaderTest, ACompressedZoneCostsWhatItDecodesTo)
 {
-    // The bomb claims 64 channels at 768 kHz and 2^31 frames; what counts is the second it decodes to.
+    // The bomb claims 64 channels at 768 kHz and 2^31 frames; what counts is the three seconds it decodes to.
     const auto bomb = folder.child ("bomb.ogg");
-    writeOgg (bomb, makeSine (441.0, 8000.0, 8000, 0.5f), 8000.0);
+    writeOgg (bomb, makeSine (441.0, 8000.0, 24000, 0.5f), 8000.0);
     rewriteOggClaims (bomb, 64, 768000, 0x7fffffff);
     const auto tone = folder.child ("tone.ogg");
     writeOgg (tone, makeSine (441.0, 48000.0, 4800, 0.5f, 2), 48000.0);
@@ -271,7 +271,7 @@ TEST_F (SampleLoaderTest, ACompressedZoneCostsWhatItDecodesTo)
     EXPECT_EQ (load ({ zoneFor (bomb, 36), zoneFor (tone, 37) }), (std::vector<Outcome> { Outcome::loaded, Outcome::loaded }));
     const auto sounds = sampler.copySounds();
     ASSERT_EQ (sounds.size(), 2);
-    EXPECT_LE (dynamic_cast<VeskSamplerSound*> (sounds[0].get())->length, 8000 + 2048);
+    EXPECT_LE (dynamic_cast<VeskSamplerSound*> (sounds[0].get())->length, 24000 + 2048);
     EXPECT_EQ (dynamic_cast<VeskSamplerSound*> (sounds[1].get())->length, 4800);
 }
 
