@@ -37,7 +37,6 @@ namespace
         zone->setAttribute ("name", "sample");
         ASSERT_TRUE (xml->writeTo (presetFile));
     }
-}
 
     struct Door
     {
