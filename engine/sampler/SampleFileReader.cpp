@@ -1,6 +1,10 @@
 #include "engine/sampler/SampleFileReader.h"
 #include "engine/sampler/AiffHeaderCheck.h"
+#include "engine/sampler/DecodedSampleReader.h"
 #include "engine/sampler/FlacHeaderCheck.h"
+#include "engine/sampler/SampleLoader.h"
+#include "engine/sampler/VorbisDecoder.h"
+#include "engine/sampler/VorbisHeaderCheck.h"
 #include "engine/sampler/WavHeaderCheck.h"
 #include "platform/FileKind.h"
 
@@ -22,6 +26,44 @@ namespace
         if (is<juce::FlacAudioFormat> (format))
             return FlacHeaderCheck::inspect;
         return nullptr;
+    }
+
+    // Opens an Ogg file's decoder once every Vorbis header in the part of the file it may read has passed.
+    std::unique_ptr<CompressedSampleDecoder> openVorbis (std::unique_ptr<juce::InputStream> input)
+    {
+        if (! VorbisHeaderCheck::passes (*input) || ! input->setPosition (0))
+            return nullptr;
+        return VorbisDecoder::open (std::make_unique<juce::SubregionStream> (input.release(), 0, VorbisHeaderCheck::maxBytes, true));
+    }
+
+    using DecoderOpener = std::unique_ptr<CompressedSampleDecoder> (*) (std::unique_ptr<juce::InputStream>);
+
+    DecoderOpener compressedOpenerFor (const juce::File& file)
+    {
+        static const std::pair<const char*, DecoderOpener> openers[] { { ".ogg", openVorbis } };
+        for (const auto& [extension, opener] : openers)
+            if (file.hasFileExtension (extension))
+                return opener;
+        return nullptr;
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> decodeCompressed (DecoderOpener opener, const juce::File& file,
+                                                               juce::int64 maxBytes, bool& tooManyBytes)
+    {
+        if (! Platform::isRegularFileOrLinkToOne (file))
+            return nullptr;
+        auto input = file.createInputStream();
+        if (input == nullptr || input->failedToOpen())
+            return nullptr;
+        const auto decoder = opener (std::move (input));
+        if (decoder == nullptr)
+            return nullptr;
+
+        auto refusal = DecodedSampleReader::Refusal::none;
+        const auto maxFrames = (juce::int64) std::ceil (decoder->getSampleRate() * SampleLoader::maxSampleSeconds);
+        auto decoded = DecodedSampleReader::decode (*decoder, maxFrames, maxBytes, refusal);
+        tooManyBytes = refusal == DecodedSampleReader::Refusal::tooManyBytes;
+        return decoded;
     }
 
     // A reader that came to other values than the header check walked the file another way: it is not
@@ -57,8 +99,14 @@ private:
     std::unique_ptr<juce::FileInputStream> file;
 };
 
-SampleFileReader::SampleFileReader (juce::AudioFormatManager& formats, const juce::File& file)
+SampleFileReader::SampleFileReader (juce::AudioFormatManager& formats, const juce::File& file, juce::int64 maxDecodedBytes)
 {
+    if (const auto opener = compressedOpenerFor (file))
+    {
+        reader = decodeCompressed (opener, file, maxDecodedBytes, tooManyBytes);
+        return;
+    }
+
     // Only the format that the extension names may read the file: a lenient decoder must not
     // "find" audio in a damaged file of another type.
     auto* format = formats.findFormatForFileExtension (file.getFileExtension());

@@ -9,12 +9,21 @@
 // sees it (HeaderBytes and the three header checks): a file that would make the reader loop, allocate
 // beyond the file's size, read past a buffer or decode a format it does not know is refused, and its
 // length is cut to the frames the file can hold, since a reader pads what is missing with silence and a
-// header that promises gigabytes must not make anyone allocate them. Other formats are opened as they
+// header that promises gigabytes must not make anyone allocate them. A compressed file (Ogg Vorbis, MP3)
+// is chosen by its extension alone and decoded whole by its library, after the Vorbis header check where
+// it applies, to its real end or SampleLoader::maxSampleSeconds, whichever comes first: the reader then
+// serves the decoded audio, so its length is what the file truly holds. Other formats are opened as they
 // are and kept only when their reader tells of 1..64 channels at 1 Hz..768 kHz.
 class SampleFileReader
 {
 public:
-    SampleFileReader (juce::AudioFormatManager& formats, const juce::File& file);
+    // What a compressed file's decoded audio may take when the caller does not say.
+    static constexpr juce::int64 defaultMaxDecodedBytes = (juce::int64) 256 << 20;
+
+    // maxDecodedBytes bounds the memory a compressed file decodes into; a file that needs more is refused
+    // and tells so through exceedsMaxDecodedBytes().
+    SampleFileReader (juce::AudioFormatManager& formats, const juce::File& file,
+                      juce::int64 maxDecodedBytes = defaultMaxDecodedBytes);
     ~SampleFileReader();
 
     // Null when the file is refused or no format reads it; otherwise its length is at least one frame
@@ -28,10 +37,14 @@ public:
     // being read, and the reader filled the frames it missed with silence.
     bool isTruncated() const noexcept;
 
+    // True when the file was refused because its decoded audio would take more than was allowed.
+    bool exceedsMaxDecodedBytes() const noexcept { return tooManyBytes; }
+
 private:
     class WatchedStream;
 
     WatchedStream* stream = nullptr; // owned by the reader
     std::unique_ptr<juce::AudioFormatReader> reader;
     bool fixedFrameSize = false;
+    bool tooManyBytes = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/PhysicalMemory.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <new>
 
@@ -14,6 +15,7 @@ namespace
     constexpr double budgetShare = 0.6;
     constexpr std::int64_t bytesPerMiB = 1 << 20;
     constexpr std::int64_t bytesPerFrameChannel = 4;
+    constexpr std::int64_t primedCeilingBudgets = 2, memoryKeptFreeBytes = std::int64_t (1) << 30;
     juce::File fileOf (const juce::String& path)
     {
         return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
@@ -92,6 +94,13 @@ int SampleLoader::memoryBudgetMiB (std::uint64_t physicalMemoryBytes)
     return (int) juce::jlimit (minBudgetMiB, maxBudgetMiB, budget);
 }
 
+std::int64_t SampleLoader::primedCeilingBytes (std::uint64_t physicalMemoryBytes)
+{
+    const auto budgetBytes = (std::int64_t) memoryBudgetMiB (physicalMemoryBytes) * bytesPerMiB;
+    const auto physical = (std::int64_t) juce::jmin (physicalMemoryBytes, (std::uint64_t) std::numeric_limits<std::int64_t>::max());
+    return juce::jmax (std::int64_t (0), juce::jmin (primedCeilingBudgets * budgetBytes, physical - memoryKeptFreeBytes));
+}
+
 SampleLoader::SampleLoader (juce::AudioFormatManager& formatManager, VeskSampler& target,
                             const std::atomic<int>& loaderGeneration)
     : formats (formatManager), sampler (target), currentGeneration (loaderGeneration)
@@ -105,8 +114,8 @@ void SampleLoader::run (const Task& task)
         outcomes.assign (task.zones.size(), Outcome::pending);
     }
 
-    const auto budgetBytes = (std::int64_t) memoryBudgetMiB (Platform::totalPhysicalMemoryBytes()) * bytesPerMiB;
-    std::int64_t usedBytes = 0;
+    const auto physical = Platform::totalPhysicalMemoryBytes();
+    Allowance memory { (std::int64_t) memoryBudgetMiB (physical) * bytesPerMiB, primedCeilingBytes (physical), 0 };
     for (const auto index : task.order)
     {
         if (currentGeneration.load() != task.generation)
@@ -115,7 +124,7 @@ void SampleLoader::run (const Task& task)
         auto outcome = Outcome::outOfMemory;
         try
         {
-            outcome = loadZone (task, index, budgetBytes, usedBytes);
+            outcome = loadZone (task, index, memory);
         }
         catch (const std::bad_alloc&)
         {
@@ -129,22 +138,28 @@ void SampleLoader::run (const Task& task)
     finishedGeneration.store (task.generation);
 }
 
-SampleLoader::Outcome SampleLoader::loadZone (const Task& task, int index, std::int64_t budgetBytes,
-                                              std::int64_t& usedBytes)
+SampleLoader::Outcome SampleLoader::loadZone (const Task& task, int index, Allowance& memory)
 {
     const auto& zone = task.zones[(size_t) index];
-    SampleFileReader file (formats, fileOf (zone.filePath));
+    const auto primed = task.primed[(size_t) index];
+    const auto limit = primed ? memory.primedCeilingBytes : memory.budgetBytes;
+    const auto notEnoughRoom = [&] (bool beyondBudget)
+    {
+        return beyondBudget ? Outcome::tooLarge : primed ? Outcome::outOfMemory : Outcome::overBudget;
+    };
+
+    // A compressed file's size is known only once decoded: it may decode into no more than the room left.
+    const auto room = juce::jmax (std::int64_t (0), juce::jmin (memory.budgetBytes, limit - memory.usedBytes));
+    SampleFileReader file (formats, fileOf (zone.filePath), room);
     auto* reader = file.get();
     if (reader == nullptr)
-        return Outcome::unreadable;
+        return file.exceedsMaxDecodedBytes() ? notEnoughRoom (room >= memory.budgetBytes) : Outcome::unreadable;
 
     const auto frames = (int) juce::jmin ((juce::int64) (reader->sampleRate * maxSampleSeconds), reader->lengthInSamples);
     const auto cost = (std::int64_t) frames * (std::int64_t) reader->numChannels * bytesPerFrameChannel;
-    if (cost > budgetBytes)
-        return Outcome::tooLarge;
-    if (! task.primed[(size_t) index] && usedBytes + cost > budgetBytes)
-        return Outcome::overBudget;
-    usedBytes += cost;
+    if (cost > memory.budgetBytes || memory.usedBytes + cost > limit)
+        return notEnoughRoom (cost > memory.budgetBytes);
+    memory.usedBytes += cost;
 
     const auto sound = makeSound (zone, *reader, frames);
     if (sound == nullptr || sound->length == 0 || file.isTruncated())

@@ -26,7 +26,7 @@ public:
         truncated,   // the read failed or came back short (a file that shrank while being read)
         tooLarge,    // one sample alone would exceed the whole budget
         overBudget,  // did not fit in what was left of the budget
-        outOfMemory
+        outOfMemory  // a primed zone past the ceiling, or an allocation failed
     };
 
     // One run's work: a copy of the zones (fields limited), the loading order and the primed flags.
@@ -44,6 +44,10 @@ public:
     // 4 GiB), at most 16000.
     static int memoryBudgetMiB (std::uint64_t physicalMemoryBytes);
 
+    // What primed zones, which may load beyond the budget, must still fit within: twice the budget, but
+    // never closer than 1 GiB to the machine's physical memory.
+    static std::int64_t primedCeilingBytes (std::uint64_t physicalMemoryBytes);
+
     SampleLoader (juce::AudioFormatManager& formatManager, VeskSampler& target, const std::atomic<int>& loaderGeneration);
 
     // The loader thread's body.
@@ -54,7 +58,12 @@ public:
     bool hasFinished (int generation) const noexcept { return finishedGeneration.load() == generation; }
 
 private:
-    Outcome loadZone (const Task& task, int index, std::int64_t budgetBytes, std::int64_t& usedBytes);
+    struct Allowance
+    {
+        std::int64_t budgetBytes = 0, primedCeilingBytes = 0, usedBytes = 0;
+    };
+
+    Outcome loadZone (const Task& task, int index, Allowance& memory);
     void setOutcome (int index, Outcome outcome);
 
     juce::AudioFormatManager& formats;

@@ -37,23 +37,17 @@ namespace
         zone->setAttribute ("name", "sample");
         ASSERT_TRUE (xml->writeTo (presetFile));
     }
-}
 
-// Each file once hung, aborted or exhausted the host through one of these doors; now each door refuses it
-// at once with its own answer, under an address space of what the process uses plus 1 GiB, and changes
-// nothing else.
-TEST (HostileSampleFilesTest, EveryDoorRefusesTheFileAtOnceAndChangesNothing)
-{
-    TempFolder folder { "ambrel-hostile" };
-    // Two neutral folders above the file: its path alone must not classify it.
-    const auto samples = folder.child ("s1/s2");
-    ASSERT_TRUE (samples.createDirectory());
-
-    for (const auto& sample : hostileSamples())
+    struct Door
     {
-        SCOPED_TRACE (sample.what);
-        const auto file = writeHostileSample (sample, samples);
+        SampleLoader::Outcome loaded;
+        int sounds;
+    };
 
+    // Names the file in a preset and loads it, restores a state naming it, then hands it to the analyses,
+    // each at once, under an address space of what the process uses plus 1 GiB; nothing else changes.
+    void passThroughEveryDoor (const juce::File& file, const Door& expected)
+    {
         auto processor = std::make_unique<AmbrelProcessor>();
         ASSERT_TRUE (processor->presetManager.savePreset ("Hostile"));
         const auto presetFile = *PresetFolder (PresetManager::getPresetsFolder()).fileFor ("Hostile");
@@ -70,9 +64,22 @@ TEST (HostileSampleFilesTest, EveryDoorRefusesTheFileAtOnceAndChangesNothing)
                 ASSERT_EQ (processor->zones.size(), 1u);
                 ASSERT_TRUE (waitUntil ([&] { return loaderFinished (*processor); }, (int) promptlyMs));
             }), promptlyMs);
-            EXPECT_EQ (processor->getSampleLoader().getOutcomes()[0], SampleLoader::Outcome::unreadable);
-            EXPECT_EQ (processor->getSampler().getNumSounds(), 0);
+            EXPECT_EQ (processor->getSampleLoader().getOutcomes()[0], expected.loaded);
+            EXPECT_EQ (processor->getSampler().getNumSounds(), expected.sounds);
             const auto stateAfterLoad = processor->parameters.copyState().toXmlString();
+
+            // A host's saved project naming the file, restored into a new instance.
+            juce::MemoryBlock state;
+            processor->getStateInformation (state);
+            auto restored = std::make_unique<AmbrelProcessor>();
+            EXPECT_LT (millisecondsTaken ([&]
+            {
+                restored->setStateInformation (state.getData(), (int) state.getSize());
+                ASSERT_TRUE (waitUntil ([&] { return loaderFinished (*restored); }, (int) promptlyMs));
+            }), promptlyMs);
+            EXPECT_EQ (restored->getSampleLoader().getOutcomes()[0], expected.loaded);
+            EXPECT_EQ (restored->getSampler().getNumSounds(), expected.sounds);
+            EXPECT_LT (millisecondsTaken ([&] { restored.reset(); }), promptlyMs);
 
             int note = 0;
             juce::String match = "unset";
@@ -81,9 +88,12 @@ TEST (HostileSampleFilesTest, EveryDoorRefusesTheFileAtOnceAndChangesNothing)
             EXPECT_LT (millisecondsTaken ([&] { match = processor->matchSoundToFile (file.getFullPathName()); }), promptlyMs);
             EXPECT_LT (millisecondsTaken ([&] { rootNote = RootNoteDetector::detectRootNote (processor->formatManager, file); }),
                        promptlyMs);
-            EXPECT_EQ (note, -1);
-            EXPECT_EQ (match, "");
-            EXPECT_EQ (rootNote, -1);
+            if (expected.sounds == 0)
+            {
+                EXPECT_EQ (note, -1);
+                EXPECT_EQ (match, "");
+                EXPECT_EQ (rootNote, -1);
+            }
             EXPECT_EQ (processor->parameters.copyState().toXmlString(), stateAfterLoad);
             EXPECT_EQ (PresetManager::getPresetsFolder().findChildFiles (juce::File::findFiles, false).size(), presetsBefore);
 
@@ -91,4 +101,33 @@ TEST (HostileSampleFilesTest, EveryDoorRefusesTheFileAtOnceAndChangesNothing)
         }
         presetFile.deleteFile();
     }
+}
+
+// Each file once hung, aborted or exhausted the host through one of these doors; now each door refuses it
+// at once with its own answer.
+TEST (HostileSampleFilesTest, EveryDoorRefusesTheFileAtOnceAndChangesNothing)
+{
+    TempFolder folder { "ambrel-hostile" };
+    // Two neutral folders above the file: its path alone must not classify it.
+    const auto samples = folder.child ("s1/s2");
+    ASSERT_TRUE (samples.createDirectory());
+
+    for (const auto& sample : hostileSamples())
+    {
+        SCOPED_TRACE (sample.what);
+        passThroughEveryDoor (writeHostileSample (sample, samples), { SampleLoader::Outcome::unreadable, 0 });
+    }
+}
+
+// A 3-second Ogg whose headers claim 64 channels at 768 kHz and whose last page claims 2^31 frames once made
+// the loader allocate gigabytes: it is now what it decodes to, three seconds, at once.
+TEST (HostileSampleFilesTest, AnOggThatClaimsHoursIsCappedToWhatItHolds)
+{
+    TempFolder folder { "ambrel-hostile" };
+    const auto samples = folder.child ("s1/s2");
+    ASSERT_TRUE (samples.createDirectory());
+    const auto bomb = samples.getChildFile ("sample.ogg");
+    writeOgg (bomb, makeSine (441.0, 8000.0, 24000, 0.5f), 8000.0);
+    rewriteOggClaims (bomb, 64, 768000, 0x7fffffff);
+    passThroughEveryDoor (bomb, { SampleLoader::Outcome::loaded, 1 });
 }

@@ -15,6 +15,12 @@ namespace testing_support
     void writeAiff (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample = 24,
                     const juce::StringPairArray& metadata = {});
     void writeFlac (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample = 16);
+    // Ogg Vorbis at one of the writer's quality steps (0..10).
+    void writeOgg (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int quality = 5);
+
+    // Rewrites an Ogg Vorbis file's claims, its checksums made good again: the identification header's
+    // channels and rate, and the granule position (the stream's length) of its last page.
+    void rewriteOggClaims (const juce::File& file, int channels, juce::uint32 sampleRate, juce::int64 lastGranule);
 
     // Loop, cue and label metadata in the writers' keys, to give written files the chunks that carry them.
     juce::StringPairArray loopAndCueMetadata();

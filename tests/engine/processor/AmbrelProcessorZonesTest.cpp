@@ -317,3 +317,35 @@ TEST_F (AmbrelProcessorZonesTest, AWavWhoseDataEndsEarlyPlaysTheFramesItHolds)
         EXPECT_NEAR (measureFrequency (played, 0, 1000, c.framesHeld - 2000, 48000.0), 441.0, 0.5);
     }
 }
+
+TEST_F (AmbrelProcessorZonesTest, AnOggVorbisZonePlaysAtPitchForTheFramesItHolds)
+{
+    processor.applySampleModeDefaults();
+    TempFolder folder;
+    struct Case { int channels; double sampleRate; int frames; };
+    const Case cases[] { { 1, 44100.0, 30000 }, { 2, 48000.0, 48000 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.channels);
+        const auto file = folder.child ("tone" + juce::String (c.channels) + ".ogg");
+        writeOgg (file, makeSine (441.0, c.sampleRate, c.frames, 0.5f, c.channels), c.sampleRate);
+        processor.clearZones();
+        ASSERT_EQ (processor.addZoneFromFile (file.getFullPathName(), 60, 60, 60), 0);
+        juce::SynthesiserSound::Ptr loaded;
+        ASSERT_TRUE (waitUntil ([&]
+        {
+            const auto sounds = processor.getSampler().copySounds();
+            loaded = sounds.size() == 1 ? sounds[0] : nullptr;
+            return loaded != nullptr;
+        }));
+        const auto* sound = dynamic_cast<const VeskSamplerSound*> (loaded.get());
+        ASSERT_NE (sound, nullptr);
+        EXPECT_EQ (sound->audio.getNumSamples(), c.frames + VeskSamplerSound::guardFrames);
+
+        // Played at its root on a 48 kHz host: the tone's own frequency, to the end of its frames.
+        const auto played = renderOffline (processor, 2, 72000, 480, noteAtStart (juce::MidiMessage::noteOn (1, 60, 1.0f))).audio;
+        const auto heldAt48k = (int) std::lround (c.frames * 48000.0 / c.sampleRate);
+        EXPECT_NEAR (lastAudibleSample (played), heldAt48k, 48);
+        EXPECT_NEAR (measureFrequency (played, 0, 1000, heldAt48k - 4000, 48000.0), 441.0, 0.5);
+    }
+}

@@ -95,3 +95,53 @@ TEST_F (SampleFileReaderTest, HostileFilesAreRefusedBeforeAnyReaderSeesThem)
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_EQ (SampleFileReader (formats, fifo).get(), nullptr);
 }
+
+TEST_F (SampleFileReaderTest, OggVorbisDecodesToTheFramesItHoldsAsTheFrameworkDecodesThem)
+{
+    struct Case { int channels; double sampleRate; int frames; };
+    const Case cases[] { { 1, 22050.0, 11025 }, { 2, 44100.0, 50000 }, { 6, 48000.0, 4800 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.channels);
+        const auto file = folder.child ("tone" + juce::String (c.channels) + ".ogg");
+        writeOgg (file, makeSine (441.0, c.sampleRate, c.frames, 0.5f, c.channels), c.sampleRate);
+        const auto expected = readUngated (formats, file);
+
+        // The format manager is not asked: the extension alone chooses the decoder.
+        juce::AudioFormatManager noFormats;
+        SampleFileReader gated (noFormats, file);
+        auto* reader = gated.get();
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, c.frames);
+        EXPECT_EQ (reader->sampleRate, c.sampleRate);
+        ASSERT_EQ ((int) reader->numChannels, expected.getNumChannels());
+        juce::AudioBuffer<float> audio (expected.getNumChannels(), c.frames);
+        ASSERT_TRUE (reader->read (&audio, 0, c.frames, 0, true, true));
+        for (int channel = 0; channel < c.channels; ++channel)
+            for (int frame = 0; frame < juce::jmin (c.frames, expected.getNumSamples()); frame += 7)
+                ASSERT_EQ (audio.getSample (channel, frame), expected.getSample (channel, frame)) << channel << " " << frame;
+    }
+}
+
+TEST_F (SampleFileReaderTest, AnOggsClaimsMakeNobodyAllocateAndItsAudioStopsAtThirtySeconds)
+{
+    // A 3-second file that claims 64 channels at 768 kHz and a length of 2^31 frames on its last page.
+    const auto bomb = folder.child ("bomb.ogg");
+    writeOgg (bomb, makeSine (441.0, 8000.0, 24000, 0.5f), 8000.0);
+    rewriteOggClaims (bomb, 64, 768000, 0x7fffffff);
+    SampleFileReader gated (formats, bomb);
+    ASSERT_NE (gated.get(), nullptr);
+    EXPECT_EQ (gated.get()->numChannels, 64u);
+    EXPECT_LE (gated.get()->lengthInSamples, 24000 + 2048);
+
+    // Decoded audio that would take more than allowed is refused, and says so.
+    SampleFileReader tight (formats, bomb, 1 << 20);
+    EXPECT_EQ (tight.get(), nullptr);
+    EXPECT_TRUE (tight.exceedsMaxDecodedBytes());
+
+    const auto longFile = folder.child ("long.ogg");
+    writeOgg (longFile, makeSine (441.0, 8000.0, 8000 * 31, 0.5f), 8000.0, 0);
+    SampleFileReader capped (formats, longFile);
+    ASSERT_NE (capped.get(), nullptr);
+    EXPECT_EQ (capped.get()->lengthInSamples, 8000 * 30);
+}

@@ -87,6 +87,15 @@ TEST (SampleLoaderBudgetTest, TheBudgetFollowsPhysicalMemory)
         EXPECT_EQ (SampleLoader::memoryBudgetMiB (c.gib << 30), c.expectedMiB) << c.gib << " GiB";
 }
 
+TEST (SampleLoaderBudgetTest, PrimedZonesStopAtTwiceTheBudgetOrAGibibyteShortOfPhysicalMemory)
+{
+    constexpr std::int64_t mib = 1 << 20;
+    struct Case { std::uint64_t physicalMiB; std::int64_t expectedMiB; };
+    const Case cases[] { { 512, 0 }, { 2048, 1024 }, { 4096, 3072 }, { 8192, 7168 }, { 16384, 15360 }, { 65536, 32000 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (SampleLoader::primedCeilingBytes (c.physicalMiB << 20), c.expectedMiB * mib) << c.physicalMiB << " MiB";
+}
+
 TEST (SampleLoaderPlanTest, EachKeyRangePrimesTheLayerNearestAMediumTouchAndReleasesComeLast)
 {
     const std::vector<SampleZone> zones {
@@ -207,10 +216,12 @@ TEST_F (SampleLoaderTest, FilesWhoseDataEndsEarlyLoadTheFramesTheyHoldAndNoMore)
     }
 }
 
-TEST_F (SampleLoaderTest, ZonesBeyondTheBudgetWaitButPrimedZonesAlwaysLoad)
+TEST_F (SampleLoaderTest, ZonesBeyondTheBudgetWaitButPrimedZonesLoadUpToTheCeiling)
 {
     // Two primed zones of 30 seconds of 16 channels at 768 kHz (1406 MiB each) take their share of the
-    // 2457 MiB budget of a 2 GiB machine, though the address space left to the test makes them fail.
+    // 2458 MiB budget of a 4 GiB machine, within its 3 GiB ceiling, though the address space left to the
+    // test makes them fail.
+    Platform::setPhysicalMemoryReaderForTests ([] { return std::uint64_t (4) << 30; });
     const auto big = folder.child ("big.wav");
     writeSparseWav (big, 16, 768000, 16u * 2u * 768000u * 30u);
     const auto good = folder.child ("good.wav");
@@ -224,6 +235,44 @@ TEST_F (SampleLoaderTest, ZonesBeyondTheBudgetWaitButPrimedZonesAlwaysLoad)
     ASSERT_TRUE (limit.applied);
     EXPECT_EQ (load (zones), (std::vector<Outcome> { Outcome::outOfMemory, Outcome::outOfMemory, Outcome::loaded,
                                                      Outcome::overBudget }));
+}
+
+TEST_F (SampleLoaderTest, APrimedZonePastTheCeilingIsSkippedAsOutOfMemory)
+{
+    // A 3 GiB machine: budget 2457 MiB, ceiling 2 GiB. The first big primed zone (1406 MiB) fits the
+    // ceiling and counts, though its allocation fails; the second would pass it and is skipped without
+    // counting, so the small zone after them still fits the budget.
+    Platform::setPhysicalMemoryReaderForTests ([] { return std::uint64_t (3) << 30; });
+    const auto big = folder.child ("big.wav");
+    writeSparseWav (big, 16, 768000, 16u * 2u * 768000u * 30u);
+    const auto good = folder.child ("good.wav");
+    writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
+    std::vector<SampleZone> zones { zoneFor (big, 36), zoneFor (big, 37), zoneFor (good, 38), zoneFor (good, 38) };
+    zones[3].loVel = 1;
+    zones[3].hiVel = 10;
+
+    const AddressSpaceLimit limit (512u << 20);
+    ASSERT_TRUE (limit.applied);
+    EXPECT_EQ (load (zones), (std::vector<Outcome> { Outcome::outOfMemory, Outcome::outOfMemory, Outcome::loaded,
+                                                     Outcome::loaded }));
+}
+
+TEST_F (SampleLoaderTest, ACompressedZoneCostsWhatItDecodesTo)
+{
+    // The bomb claims 64 channels at 768 kHz and 2^31 frames; what counts is the three seconds it decodes to.
+    const auto bomb = folder.child ("bomb.ogg");
+    writeOgg (bomb, makeSine (441.0, 8000.0, 24000, 0.5f), 8000.0);
+    rewriteOggClaims (bomb, 64, 768000, 0x7fffffff);
+    const auto tone = folder.child ("tone.ogg");
+    writeOgg (tone, makeSine (441.0, 48000.0, 4800, 0.5f, 2), 48000.0);
+
+    const AddressSpaceLimit limit (512u << 20);
+    ASSERT_TRUE (limit.applied);
+    EXPECT_EQ (load ({ zoneFor (bomb, 36), zoneFor (tone, 37) }), (std::vector<Outcome> { Outcome::loaded, Outcome::loaded }));
+    const auto sounds = sampler.copySounds();
+    ASSERT_EQ (sounds.size(), 2);
+    EXPECT_LE (dynamic_cast<VeskSamplerSound*> (sounds[0].get())->length, 24000 + 2048);
+    EXPECT_EQ (dynamic_cast<VeskSamplerSound*> (sounds[1].get())->length, 4800);
 }
 
 TEST_F (SampleLoaderTest, ANewerGenerationStopsTheRun)

@@ -1,0 +1,90 @@
+// A compressed sample file from the world, as a kit, pack, folder or preset hands it to the loader: any
+// bytes, read as an Ogg Vorbis file through the sample-file gate (header check, decoder, decoded reader),
+// read out whole, then through the loader (every channel, and one channel alone).
+#include "FuzzSeeds.h"
+#include "SampleFileInputs.h"
+
+#include "engine/sampler/SampleFileReader.h"
+#include "engine/sampler/SampleLoader.h"
+#include "engine/sampler/VeskSamplerVoice.h"
+#include "platform/PhysicalMemory.h"
+#include "support/Signals.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+    // What the gate may decode one input into here: enough for every seed, far below the fuzzer's limit.
+    constexpr juce::int64 maxDecodedBytes = 64 << 20;
+
+    struct Rig
+    {
+        Rig()
+        {
+            formats.registerBasicFormats();
+            sampler.addVoice (new VeskSamplerVoice());
+            Platform::setPhysicalMemoryReaderForTests ([] { return std::uint64_t (2) << 30; });
+        }
+
+        juce::AudioFormatManager formats;
+        VeskSampler sampler;
+        std::atomic<int> generation { 1 };
+        SampleLoader loader { formats, sampler, generation };
+        TempFolder folder { "ambrel-fuzz" };
+    };
+
+    Rig& rig()
+    {
+        static Rig instance;
+        return instance;
+    }
+
+    void writeSeeds (const juce::File& corpus)
+    {
+        using namespace testing_support;
+        for (const auto channels : { 1, 2 })
+            for (const auto quality : { 0, 5, 10 })
+                writeOgg (corpus.getChildFile ("tone" + juce::String (channels) + "q" + juce::String (quality) + ".ogg"),
+                          makeSine (441.0, 22050.0, 2000, 0.5f, channels), 22050.0, quality);
+        writeOgg (corpus.getChildFile ("six.ogg"), makeSine (220.0, 8000.0, 1000, 0.5f, 6), 8000.0);
+        const auto bomb = corpus.getChildFile ("bomb.ogg");
+        writeOgg (bomb, makeSine (441.0, 8000.0, 1500, 0.5f), 8000.0);
+        rewriteOggClaims (bomb, 64, 768000, 0x7fffffff);
+        fuzzing::writeHostileSeeds (corpus);
+    }
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzzing::writeSeedsWhenAsked (writeSeeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    auto& r = rig();
+    std::vector<SampleZone> zones;
+    for (const auto* extension : { ".ogg" })
+    {
+        const auto file = r.folder.get().getChildFile (juce::String ("input") + extension);
+        file.replaceWithData (data, size);
+        {
+            SampleFileReader sample (r.formats, file, maxDecodedBytes);
+            if (auto* reader = sample.get())
+            {
+                juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+                reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+            }
+        }
+        for (const auto channel : { -1, 0 })
+        {
+            SampleZone zone;
+            zone.filePath = file.getFullPathName();
+            zone.name = "input";
+            zone.sourceChannel = channel;
+            zones.push_back (zone);
+        }
+    }
+    r.loader.run (SampleLoader::planTask (zones, r.generation.load()));
+    r.sampler.clearSounds();
+    return 0;
+}
