@@ -68,19 +68,34 @@ namespace ContentFiles
         return found;
     }
 
-    bool readTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text)
+    namespace
+    {
+        // Nothing for a missing file: most callers look for files that may well not be there.
+        juce::String reasonPassedOver (Platform::FileReadOutcome outcome, juce::int64 maxBytes)
+        {
+            switch (outcome)
+            {
+                case Platform::FileReadOutcome::notRegularFile: return "not a regular file";
+                case Platform::FileReadOutcome::tooLarge: return "larger than " + juce::String (maxBytes) + " bytes";
+                case Platform::FileReadOutcome::unreadable: return "cannot be read";
+                case Platform::FileReadOutcome::read:
+                case Platform::FileReadOutcome::missing: break;
+            }
+            return {};
+        }
+    }
+
+    bool readTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text, Platform::LinkRule links)
     {
         text.clear();
-        if (! Platform::isRegularFile (file) || file.getSize() > maxBytes)
-            return false;
-
-        juce::FileInputStream stream (file);
-        if (! stream.openedOk())
-            return false;
-
         juce::MemoryBlock bytes;
-        if (stream.readIntoMemoryBlock (bytes, maxBytes + 1) > (size_t) maxBytes)
+        const auto outcome = Platform::readRegularFile (file, maxBytes, links, bytes);
+        if (outcome != Platform::FileReadOutcome::read)
+        {
+            if (const auto reason = reasonPassedOver (outcome, maxBytes); reason.isNotEmpty())
+                juce::Logger::writeToLog ("Passed over " + file.getFullPathName() + ": " + reason);
             return false;
+        }
 
         text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
         return true;

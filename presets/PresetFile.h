@@ -9,11 +9,15 @@
 class PresetFile
 {
 public:
-    // Null when the file is missing or does not parse. The text is parsed on its own, so a file
-    // cannot pull in other files through external entities, and refused when it nests too deep or
-    // declares a document type (UntrustedXml).
+    // Null when the file is missing, is no regular file (nor a link to one), is larger than
+    // maxFileBytes or does not parse. The text is parsed on its own, so a file cannot pull in other
+    // files through external entities, and refused when it nests too deep or declares a document
+    // type (UntrustedXml).
     static std::unique_ptr<juce::XmlElement> read (const juce::File& file);
 
     // Writes through a temporary file that then replaces the target; false when that failed.
     static bool write (const juce::XmlElement& root, const juce::File& file);
+
+    // Far above the largest preset the instrument writes (every zone it allows, with long sample paths).
+    static constexpr juce::int64 maxFileBytes = 8 * 1024 * 1024;
 };

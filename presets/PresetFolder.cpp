@@ -1,4 +1,5 @@
 #include "presets/PresetFolder.h"
+#include "platform/FileKind.h"
 
 #include <algorithm>
 
@@ -48,14 +49,29 @@ juce::File PresetFolder::childNamed (const juce::String& fileName) const
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
 }
 
+juce::Array<juce::File> PresetFolder::files() const
+{
+    juce::Array<juce::File> found;
+    for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+    {
+        if (! isPresetFile (file))
+            continue;
+        // Looked at without opening it: a FIFO under a preset's name would hold the open for ever.
+        if (Platform::isRegularFileOrLinkToOne (file))
+            found.add (file);
+        else
+            juce::Logger::writeToLog ("Passed over " + file.getFullPathName() + ": not a regular file");
+    }
+    return found;
+}
+
 juce::StringArray PresetFolder::names() const
 {
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*");
-    files.removeIf ([] (const juce::File& file) { return ! isPresetFile (file); });
-    std::sort (files.begin(), files.end(), precedes);
+    auto found = files();
+    std::sort (found.begin(), found.end(), precedes);
 
     juce::StringArray result;
-    for (const auto& file : files)
+    for (const auto& file : found)
         result.add (nameOf (file));
     return result;
 }

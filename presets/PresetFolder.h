@@ -20,8 +20,12 @@ public:
     // ignores case), that file is the preset's file.
     std::optional<juce::File> fileFor (const juce::String& name) const;
 
-    // Names of every preset file directly in the folder, ordered by file name (extension
-    // included) without regard to letter case.
+    // Every preset file directly in the folder, in the order the file system gives: regular files and
+    // links to one. Anything else named like a preset (a FIFO, a device, a folder) is passed over with a
+    // log line.
+    juce::Array<juce::File> files() const;
+
+    // Names of the preset files, ordered by file name (extension included) without regard to letter case.
     juce::StringArray names() const;
 
     static bool isPresetFile (const juce::File& file);

@@ -294,9 +294,7 @@ bool PresetManager::generateNext (PresetGenerator& run)
 
 juce::Array<juce::File> PresetManager::presetFiles() const
 {
-    auto files = folder.getFolder().findChildFiles (juce::File::findFiles, false, "*");
-    files.removeIf ([] (const juce::File& file) { return ! PresetFolder::isPresetFile (file); });
-    return files;
+    return folder.files();
 }
 
 void PresetManager::runGateFixMigration()

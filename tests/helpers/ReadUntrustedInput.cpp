@@ -6,10 +6,11 @@
 //   AmbrelReadUntrustedInput DATA_HOME preset NAME    PresetManager::loadPreset of a preset in DATA_HOME
 //   AmbrelReadUntrustedInput DATA_HOME kit FOLDER     AmbrelProcessor::loadDrumKit
 //   AmbrelReadUntrustedInput DATA_HOME construct -    a processor's construction (which reads every pack's SFZ)
+//   AmbrelReadUntrustedInput DATA_HOME list -         a processor's construction, then the preset list of its mode
 //   AmbrelReadUntrustedInput DATA_HOME reply FILE     AIReplyParser::parse of a reply with the file as body
 //
 // For the processor's entry points the line says whether the processor's state and zones changed; for
-// construction, how many presets it wrote; for the reply, its outcome.
+// construction, how many presets it wrote; for the list, its names; for the reply, its outcome.
 #include "engine/processor/AmbrelProcessor.h"
 #include "presets/AIReplyParser.h"
 #include "support/AddressSpaceLimit.h"
@@ -47,6 +48,8 @@ namespace
         if (kind == "construct")
             return juce::String (PresetManager::getPresetsFolder().getNumberOfChildFiles (juce::File::findFiles, "*.xml"))
                    + " presets";
+        if (kind == "list")
+            return processor.presetManager.getPresetNamesForCurrentMode().joinIntoString (", ");
 
         giveUsersSound (processor);
         const auto before = stateOf (processor);

@@ -91,4 +91,7 @@ TEST_F (ApiKeyFileTest, ReadsTheTrimmedKeyOrNothing)
     EXPECT_EQ (ApiKeyFile::loadApiKey(), "");
     ASSERT_TRUE (keyFile().createDirectory());
     EXPECT_EQ (ApiKeyFile::loadApiKey(), "");
+    ASSERT_TRUE (keyFile().deleteFile());
+    ASSERT_EQ (::mkfifo (keyFile().getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (ApiKeyFile::loadApiKey(), "");
 }

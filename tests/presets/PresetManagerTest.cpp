@@ -1,4 +1,5 @@
 #include "engine/processor/AmbrelProcessor.h"
+#include "engine/processor/ZoneXml.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetTestProcessor.h"
 
@@ -254,6 +255,32 @@ TEST_F (PresetManagerTest, AFileThatDoesNotParseChangesNothing)
     EXPECT_EQ (manager->currentPresetName, "Init");
     EXPECT_FLOAT_EQ (processor.get ("GAIN"), 0.3f);
     EXPECT_EQ (extrasReadCount, 0);
+}
+
+TEST_F (PresetManagerTest, TheLargestPresetTheInstrumentWritesLoadsBack)
+{
+    // Every zone a preset may hold, each with every attribute written and a long sample path.
+    SampleZone zone;
+    zone.filePath = "/" + juce::String::repeatedString ("a folder with a long name/", 40) + "Sample.wav";
+    zone.normalize = false;
+    zone.release = true;
+    zone.gain = 0.123456f;
+    zone.seqLen = zone.seqPos = 2;
+    zone.loopMode = 1;
+    zone.loopStart = 1234567;
+    zone.loopEnd = 7654321;
+    zone.pan = -0.123456f;
+    zone.tune = -99;
+    zone.offset = 1234567;
+    zone.xfinLo = zone.xfinHi = zone.xfoutLo = zone.xfoutHi = 100;
+    zone.sourceChannel = 63;
+    const std::vector<SampleZone> zones ((size_t) ZoneXml::maxZones, zone);
+    manager->onWriteExtras = [&zones] (juce::XmlElement& root) { ZoneXml::writeZones (root, zones); };
+    ASSERT_TRUE (manager->savePreset ("Large"));
+
+    manager->loadPreset ("Large");
+    ASSERT_NE (extrasRead, nullptr);
+    EXPECT_EQ (ZoneXml::readZones (ZoneXml::largestZoneList (*extrasRead)).size(), zones.size());
 }
 
 TEST_F (PresetManagerTest, AFileCannotPullInAnotherFile)

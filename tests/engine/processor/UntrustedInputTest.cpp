@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -109,6 +110,22 @@ TEST_F (UntrustedInputTest, EveryHostileInputEndsPromptlyAndChangesNothing)
         pack.getChildFile ("instrument.sfz").replaceWithText (text);
         return juce::String ("-");
     };
+    // Beside two real presets (one a link to a preset kept elsewhere), files named like presets that
+    // are none: opening the FIFO waits for a writer for ever, reading the link never ends.
+    const auto writeOddPresets = [&]
+    {
+        const juce::String preset ("<?xml version=\"1.0\"?><Parameters><PARAM id=\"GAIN\" value=\"0.5\"/></Parameters>");
+        presets().getChildFile ("Real Pad.xml").replaceWithText (preset);
+        home.child ("elsewhere.xml").replaceWithText (preset);
+        makeLink (presets().getChildFile ("Linked Pad.xml"), home.child ("elsewhere.xml"));
+        ::mkfifo (presets().getChildFile ("Shared Lead.xml").getFullPathName().toRawUTF8(), 0600);
+        makeLink (presets().getChildFile ("Zero Pad.xml"), juce::File ("/dev/zero"));
+        presets().getChildFile ("Folder Pad.xml").createDirectory();
+    };
+    const auto oddPreset = [&] (const char* name)
+    {
+        return [&writeOddPresets, name] { writeOddPresets(); return juce::String (name); };
+    };
     const Case cases[] = {
         { "state holding a processing instruction", "state",
           [&] { return writeBytes (hangingState.getData(), hangingState.getSize()); }, "unchanged" },
@@ -116,6 +133,11 @@ TEST_F (UntrustedInputTest, EveryHostileInputEndsPromptlyAndChangesNothing)
         { "preset holding a processing instruction", "preset",
           [&] { presets().getChildFile ("Shared.xml").replaceWithText ("<Parameters><??>f"); return juce::String ("Shared"); },
           "unchanged" },
+        { "preset that is a FIFO", "preset", oddPreset ("Shared Lead"), "unchanged" },
+        { "preset that is a link to an endless device", "preset", oddPreset ("Zero Pad"), "unchanged" },
+        { "preset that is a folder", "preset", oddPreset ("Folder Pad"), "unchanged" },
+        { "presets folder holding a FIFO, an endless device and a folder named like presets", "list",
+          [&] { writeOddPresets(); return juce::String ("-"); }, "Linked Pad, Real Pad" },
         { "kit holding a processing instruction", "kit",
           [&] { kitFolder.getChildFile ("kit.xml").replaceWithText ("<drumkit><instruments><??>f"); return kitFolder.getFullPathName(); },
           "unchanged" },
@@ -149,7 +171,7 @@ TEST_F (UntrustedInputTest, EveryHostileInputEndsPromptlyAndChangesNothing)
             outcome = outcome == "0 presets" ? "wrote none" : outcome.endsWith (" presets") ? "wrote presets" : outcome;
         EXPECT_EQ (outcome, c.outcome) << "after " << juce::Time::getMillisecondCounter() - before << " ms";
 
-        for (const auto& preset : presets().findChildFiles (juce::File::findFiles, false, "*.xml"))
+        for (const auto& preset : presets().findChildFiles (juce::File::findFilesAndDirectories, false, "*.xml"))
             preset.deleteFile();
     }
 }

@@ -1,0 +1,90 @@
+#include "platform/RegularFileRead.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    constexpr size_t chunkBytes = 64 * 1024;
+
+    class OpenedFile
+    {
+    public:
+        explicit OpenedFile (int descriptorToOwn) : descriptor (descriptorToOwn) {}
+        ~OpenedFile()
+        {
+            if (descriptor >= 0)
+                ::close (descriptor);
+        }
+
+        OpenedFile (const OpenedFile&) = delete;
+        OpenedFile& operator= (const OpenedFile&) = delete;
+
+        const int descriptor;
+    };
+
+    Platform::FileReadOutcome outcomeOfFailedOpen (int error)
+    {
+        using Platform::FileReadOutcome;
+        if (error == ENOENT || error == ENOTDIR)
+            return FileReadOutcome::missing;
+        // O_NOFOLLOW met a link.
+        return error == ELOOP ? FileReadOutcome::notRegularFile : FileReadOutcome::unreadable;
+    }
+
+    // The size the file claims can be wrong (files under /proc claim none), so the cap is held by
+    // what is read, not by what the file says it holds.
+    Platform::FileReadOutcome readAtMost (int descriptor, juce::int64 maxBytes, juce::int64 claimedBytes, juce::MemoryBlock& bytes)
+    {
+        using Platform::FileReadOutcome;
+        juce::MemoryOutputStream out (bytes, false);
+        out.preallocate ((size_t) claimedBytes + 1);
+        juce::HeapBlock<char> chunk (chunkBytes);
+        for (;;)
+        {
+            const auto wanted = (size_t) std::min ((juce::int64) chunkBytes, maxBytes + 1 - (juce::int64) out.getDataSize());
+            if (wanted == 0)
+                return FileReadOutcome::tooLarge;
+
+            const auto got = ::read (descriptor, chunk.get(), wanted);
+            if (got == 0)
+                return FileReadOutcome::read;
+            if (got > 0)
+                out.write (chunk.get(), (size_t) got);
+            else if (errno != EINTR)
+                return FileReadOutcome::unreadable;
+        }
+    }
+}
+
+namespace Platform
+{
+    FileReadOutcome readRegularFile (const juce::File& file, juce::int64 maxBytes, LinkRule links, juce::MemoryBlock& bytes)
+    {
+        bytes.reset();
+        const auto path = file.getFullPathName();
+        if (path.isEmpty())
+            return FileReadOutcome::missing;
+
+        // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+        const auto flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (links == LinkRule::refused ? O_NOFOLLOW : 0);
+        const OpenedFile opened (::open (path.toRawUTF8(), flags));
+        if (opened.descriptor < 0)
+            return outcomeOfFailedOpen (errno);
+
+        struct stat info {};
+        if (::fstat (opened.descriptor, &info) != 0)
+            return FileReadOutcome::unreadable;
+        if (! S_ISREG (info.st_mode))
+            return FileReadOutcome::notRegularFile;
+        if (info.st_size > maxBytes)
+            return FileReadOutcome::tooLarge;
+
+        const auto outcome = readAtMost (opened.descriptor, maxBytes, info.st_size, bytes);
+        if (outcome != FileReadOutcome::read)
+            bytes.reset();
+        return outcome;
+    }
+}
