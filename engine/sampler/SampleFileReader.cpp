@@ -2,6 +2,7 @@
 #include "engine/sampler/AiffHeaderCheck.h"
 #include "engine/sampler/DecodedSampleReader.h"
 #include "engine/sampler/FlacHeaderCheck.h"
+#include "engine/sampler/Mpg123Decoder.h"
 #include "engine/sampler/SampleLoader.h"
 #include "engine/sampler/VorbisDecoder.h"
 #include "engine/sampler/VorbisHeaderCheck.h"
@@ -40,7 +41,7 @@ namespace
 
     DecoderOpener compressedOpenerFor (const juce::File& file)
     {
-        static const std::pair<const char*, DecoderOpener> openers[] { { ".ogg", openVorbis } };
+        static const std::pair<const char*, DecoderOpener> openers[] { { ".ogg", openVorbis }, { ".mp3", Mpg123Decoder::open } };
         for (const auto& [extension, opener] : openers)
             if (file.hasFileExtension (extension))
                 return opener;
