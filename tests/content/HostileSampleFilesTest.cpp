@@ -2,6 +2,7 @@
 #include "engine/processor/AmbrelProcessor.h"
 #include "presets/PresetFolder.h"
 #include "support/AddressSpaceLimit.h"
+#include "support/Mp3Fixtures.h"
 #include "support/SampleFixtures.h"
 #include "support/TempFolder.h"
 
@@ -130,4 +131,24 @@ TEST (HostileSampleFilesTest, AnOggThatClaimsHoursIsCappedToWhatItHolds)
     writeOgg (bomb, makeSine (441.0, 8000.0, 24000, 0.5f), 8000.0);
     rewriteOggClaims (bomb, 64, 768000, 0x7fffffff);
     passThroughEveryDoor (bomb, { SampleLoader::Outcome::loaded, 1 });
+}
+
+// MP3s through every door: a tag that claims four billion frames is what its stream holds, and the
+// intensity-stereo frames that once made the framework's decoder write past its buffer are decoded within
+// libmpg123's.
+TEST (HostileSampleFilesTest, AnMp3IsWhatItsFramesHold)
+{
+    TempFolder folder { "ambrel-hostile" };
+    const auto samples = folder.child ("s1/s2");
+    ASSERT_TRUE (samples.createDirectory());
+
+    const auto claiming = samples.getChildFile ("sample.mp3");
+    writeMp3 (claiming, makeSine (441.0, 22050.0, 22050, 0.5f), 22050);
+    claimMp3Frames (claiming, 0xffffffffu);
+    passThroughEveryDoor (claiming, { SampleLoader::Outcome::loaded, 1 });
+
+    const auto intensityStereo = samples.getChildFile ("stereo.mp3");
+    const auto bytes = intensityStereoMp3();
+    ASSERT_TRUE (intensityStereo.replaceWithData (bytes.getData(), bytes.getSize()));
+    passThroughEveryDoor (intensityStereo, { SampleLoader::Outcome::loaded, 1 });
 }

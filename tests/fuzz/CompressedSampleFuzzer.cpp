@@ -1,5 +1,5 @@
 // A compressed sample file from the world, as a kit, pack, folder or preset hands it to the loader: any
-// bytes, read as an Ogg Vorbis file through the sample-file gate (header check, decoder, decoded reader),
+// bytes, read as an Ogg Vorbis file and as an MP3 file through the sample-file gate (header check, decoder, decoded reader),
 // read out whole, then through the loader (every channel, and one channel alone).
 #include "FuzzSeeds.h"
 #include "SampleFileInputs.h"
@@ -8,6 +8,7 @@
 #include "engine/sampler/SampleLoader.h"
 #include "engine/sampler/VeskSamplerVoice.h"
 #include "platform/PhysicalMemory.h"
+#include "support/Mp3Fixtures.h"
 #include "support/Signals.h"
 #include "support/TempFolder.h"
 
@@ -49,6 +50,14 @@ namespace
         const auto bomb = corpus.getChildFile ("bomb.ogg");
         writeOgg (bomb, makeSine (441.0, 8000.0, 1500, 0.5f), 8000.0);
         rewriteOggClaims (bomb, 64, 768000, 0x7fffffff);
+        for (const auto channels : { 1, 2 })
+            for (const auto rate : { 22050, 44100 })
+                writeMp3 (corpus.getChildFile ("tone" + juce::String (channels) + "r" + juce::String (rate) + ".mp3"),
+                          makeSine (441.0, rate, 4000, 0.5f, channels), rate);
+        const auto claimingMp3 = corpus.getChildFile ("claims.mp3");
+        writeMp3 (claimingMp3, makeSine (441.0, 22050.0, 4000, 0.5f), 22050);
+        claimMp3Frames (claimingMp3, 0xffffffffu);
+        intensityStereoMp3().writeTo (corpus.getChildFile ("istereo.mp3"));
         fuzzing::writeHostileSeeds (corpus);
     }
 }
@@ -63,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& r = rig();
     std::vector<SampleZone> zones;
-    for (const auto* extension : { ".ogg" })
+    for (const auto* extension : { ".ogg", ".mp3" })
     {
         const auto file = r.folder.get().getChildFile (juce::String ("input") + extension);
         file.replaceWithData (data, size);

@@ -10,4 +10,8 @@ namespace testing_support
 
     // Rewrites the frame count that an MP3's Info or Xing tag claims.
     void claimMp3Frames (const juce::File& file, juce::uint32 frames);
+
+    // 628 bytes of MPEG-1 layer III in intensity stereo, on which the framework's decoder once wrote past
+    // the end of its buffer.
+    juce::MemoryBlock intensityStereoMp3();
 }

@@ -1,10 +1,12 @@
-// What the gate costs compressed samples: loading a folder of ordinary Ogg Vorbis samples (as the loader
+// What the gate costs compressed samples: loading a folder of ordinary Ogg Vorbis or MP3 samples (as the loader
 // does: opened through SampleFileReader, which checks the headers, decodes to the real end into memory
 // and serves the audio, then read out into a sound's buffer) against decoding the same files with the
 // decoders alone into one buffer each. Runs alternate, after one pass that warms the file cache; each is
 // timed in the CPU time of its thread; medians of 15 runs. Target: at most 1.10x.
+#include "engine/sampler/Mpg123Decoder.h"
 #include "engine/sampler/SampleFileReader.h"
 #include "engine/sampler/VorbisDecoder.h"
+#include "support/Mp3Fixtures.h"
 #include "support/SampleFixtures.h"
 #include "support/TempFolder.h"
 
@@ -19,6 +21,7 @@ namespace
     constexpr int repetitions = 15;
 
     using DecoderOpener = std::unique_ptr<CompressedSampleDecoder> (*) (std::unique_ptr<juce::InputStream>);
+    using SampleWriter = void (*) (const juce::File&, const juce::AudioBuffer<float>&, double rate);
 
     double threadSeconds()
     {
@@ -29,7 +32,7 @@ namespace
 
     // A folder of the samples a library holds: tones with a decaying noise burst, mono and stereo, at the
     // common rates, of half a second to four seconds.
-    juce::Array<juce::File> writeSamples (const juce::File& folder)
+    juce::Array<juce::File> writeSamples (const juce::File& folder, const juce::String& extension, SampleWriter write)
     {
         juce::Array<juce::File> files;
         juce::Random random (7);
@@ -42,8 +45,8 @@ namespace
                     for (int c = 0; c < channels; ++c)
                         for (int i = 0; i < audio.getNumSamples(); ++i)
                             audio.addSample (c, i, 0.3f * (random.nextFloat() - 0.5f) * std::exp (-6.0f * (float) (i / rate)));
-                    const auto file = folder.getChildFile ("sample" + juce::String (++count) + ".ogg");
-                    testing_support::writeOgg (file, audio, rate);
+                    const auto file = folder.getChildFile ("sample" + juce::String (++count) + extension);
+                    write (file, audio, rate);
                     files.add (file);
                 }
         return files;
@@ -122,6 +125,11 @@ int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
     TempFolder folder { "ambrel-bench" };
-    compare ("Ogg Vorbis", writeSamples (folder.get()), VorbisDecoder::open);
+    compare ("Ogg Vorbis", writeSamples (folder.get(), ".ogg", [] (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
+                                         { testing_support::writeOgg (file, audio, rate); }),
+             VorbisDecoder::open);
+    compare ("MP3", writeSamples (folder.get(), ".mp3", [] (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
+                                  { testing_support::writeMp3 (file, audio, (int) rate); }),
+             Mpg123Decoder::open);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/processor/AmbrelProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
+#include "support/Mp3Fixtures.h"
 #include "support/OfflineRender.h"
 #include "support/SampleFixtures.h"
 #include "support/TempFolder.h"
@@ -318,17 +319,21 @@ TEST_F (AmbrelProcessorZonesTest, AWavWhoseDataEndsEarlyPlaysTheFramesItHolds)
     }
 }
 
-TEST_F (AmbrelProcessorZonesTest, AnOggVorbisZonePlaysAtPitchForTheFramesItHolds)
+TEST_F (AmbrelProcessorZonesTest, ACompressedZonePlaysAtPitchForTheFramesItHolds)
 {
     processor.applySampleModeDefaults();
     TempFolder folder;
-    struct Case { int channels; double sampleRate; int frames; };
-    const Case cases[] { { 1, 44100.0, 30000 }, { 2, 48000.0, 48000 } };
+    using Writer = void (*) (const juce::File&, const juce::AudioBuffer<float>&, double);
+    const Writer ogg = [] (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate) { writeOgg (file, audio, rate); };
+    const Writer mp3 = [] (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate) { writeMp3 (file, audio, (int) rate); };
+    struct Case { const char* extension; Writer write; int channels; double sampleRate; int frames; };
+    const Case cases[] { { ".ogg", ogg, 1, 44100.0, 30000 }, { ".ogg", ogg, 2, 48000.0, 48000 },
+                         { ".mp3", mp3, 1, 44100.0, 30000 }, { ".mp3", mp3, 2, 48000.0, 48000 } };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.channels);
-        const auto file = folder.child ("tone" + juce::String (c.channels) + ".ogg");
-        writeOgg (file, makeSine (441.0, c.sampleRate, c.frames, 0.5f, c.channels), c.sampleRate);
+        SCOPED_TRACE (juce::String (c.extension) + " " + juce::String (c.channels));
+        const auto file = folder.child ("tone" + juce::String (c.channels) + c.extension);
+        c.write (file, makeSine (441.0, c.sampleRate, c.frames, 0.5f, c.channels), c.sampleRate);
         processor.clearZones();
         ASSERT_EQ (processor.addZoneFromFile (file.getFullPathName(), 60, 60, 60), 0);
         juce::SynthesiserSound::Ptr loaded;

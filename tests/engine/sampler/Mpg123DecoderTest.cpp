@@ -84,13 +84,6 @@ namespace
         return result;
     }
 
-    juce::MemoryBlock fromBase64 (const char* text)
-    {
-        juce::MemoryOutputStream bytes;
-        juce::Base64::convertFromBase64 (bytes, text);
-        return bytes.getMemoryBlock();
-    }
-
     bool allFinite (const juce::AudioBuffer<float>& audio)
     {
         for (int channel = 0; channel < audio.getNumChannels(); ++channel)
@@ -206,14 +199,7 @@ TEST (Mpg123DecoderTest, BrokenStreamsAreRefusedOrEndWithoutScanningOnThroughJun
     };
     const auto first = [] (const juce::MemoryBlock& bytes, size_t size) { return juce::MemoryBlock (bytes.getData(), size); };
 
-    const auto istereo = fromBase64 (
-        "PJJJRDMEAAAAAAAjVFNTRQAAAA8APJJJRDMEAAAAAAAjVFNTRQAAAA8AAAMBAAB2NTkuMjc8bneBHSI6SFIUa5rlCic5++JG//////////+PgR0iG6mhAGMF"
-        "YH0wJQjTAMAhMB4AlgsOO9TFEs7XJp69LN7Oh1X/+5JkI4jzEh5GV3j///////8FDQEM4CkKT2dnUw5/hAAAADSAAAAEfu7uCGjQ4/7q/X/9zPfSr4y/2pd1"
-        "337XO0sjHzRwAwTMPA4yxEnkldYQiK4FAAFgIGEBrZW93UAI0wDAITAeAJYLDjvUxRLO1yaevSzezodV//uSZCOI8xIeRld4//8AAAAAAAAAALy7PFUW6ayX"
-        "UXV5sExBTUUzLjEwMKqqqqqqAAAAAAAAAAAAMAIAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAGEEg3l8fHx8fHx8fHx8fHx8fHx8fHx8fHx8fHx8fHx8fHx8"
-        "fHx8fHx8fHx8fHx8fHx8fHx8fHx8fHx8fHx8fHx8fHx8fHx8fHx8fHx8fHx8fHx8fHx8fHx8gbNAAgA5ELIVsyq2drwVZSD+///yIKAAARupoRQZ+gAAAAA0"
-        "gxvofsFwwXDCkQ1aGRVq1WqZT4xwgsILDGigaNDj/ur9f/3M99KvjL/al3Xfftc7SyMfNHADBMw8DjLESRJq1hCIrrlUSciTiGoaDwPUaJzzl2bs/wADAQAA"
-        "djU5LjI3PG53gR0iOkhSFGua5QonOfviRv//////////j4EdIhupoQBjBWB9MCUI0wDAITAeAJYLDjvUxRLO1yaevSzezodV//uScAMEzDwO//8FDQEM4A==");
+    const auto istereo = intensityStereoMp3();
     ASSERT_EQ (istereo.getSize(), 628u);
 
     struct Case
