@@ -30,8 +30,8 @@ namespace
         using Platform::FileReadOutcome;
         if (error == ENOENT || error == ENOTDIR)
             return FileReadOutcome::missing;
-        // O_NOFOLLOW met a link.
-        return error == ELOOP ? FileReadOutcome::notRegularFile : FileReadOutcome::unreadable;
+        // ELOOP: O_NOFOLLOW met a link; ENXIO: a socket, or a device without its driver.
+        return error == ELOOP || error == ENXIO ? FileReadOutcome::notRegularFile : FileReadOutcome::unreadable;
     }
 
     // The size the file claims can be wrong (files under /proc claim none), so the cap is held by
