@@ -608,7 +608,7 @@ TEST_P (ReplacingAPresetTest, AsksFirstAndKeepsTheReplacedPreset)
     auto* question = modalAlert();
     ASSERT_NE (question, nullptr);
     EXPECT_EQ (question->getName(), "Replace Preset");
-    EXPECT_EQ (question->getMessage(), "A preset named My Sounds - Warm Pad exists. Replace it?");
+    EXPECT_EQ (question->getDescription(), "Replace Preset. A preset named My Sounds - Warm Pad exists. Replace it?");
     EXPECT_TRUE (writeSnapshot (snapshot (*question), "replace-preset-question.png"));
     if (GetParam().replace)
         findButton (*question, "Replace")->triggerClick();
@@ -682,7 +682,7 @@ TEST_F (PresetDialogsTest, ReturnConfirmsTheSaveEditAndGenerateDialogs)
         processor.presetManager.loadPreset ("Pad - Saved");
         auto& dialog = openDialog (c.button);
         c.fill (dialog);
-        dialog.getTextEditor (c.button == juce::String ("Generate") ? "count" : "name")->grabKeyboardFocus();
+        dialog.getTextEditor (juce::String (c.button) == "Generate" ? "count" : "name")->grabKeyboardFocus();
         pressKey (dialog, juce::KeyPress::returnKey);
         EXPECT_TRUE (settleUntil ([&] { return names() == c.expected && modalAlert() == nullptr; })) << c.button;
     }

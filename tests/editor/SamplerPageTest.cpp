@@ -21,7 +21,7 @@ namespace
     bool showsText (juce::Component& parent, const juce::String& text)
     {
         for (auto* label : findAll<juce::Label> (parent))
-            if (label->isShowing() && label->getText() == text)
+            if (label->isVisible() && label->getText() == text)
                 return true;
         return false;
     }

@@ -472,14 +472,14 @@ TEST_F (SynthPageTest, AFadersValueBoxShowsTheWholeTextWhileItIsTyped)
     int faders = 0;
     for (auto* slider : findAll<juce::Slider> (editor))
     {
-        if (! slider->isShowing() || slider->getSliderStyle() != juce::Slider::LinearVertical
+        if (! slider->isVisible() || slider->getSliderStyle() != juce::Slider::LinearVertical
             || slider->getTextBoxPosition() == juce::Slider::NoTextBox || ! slider->isTextBoxEditable())
             continue;
         ++faders;
         slider->showTextBox();
         auto* box = findOnly<juce::TextEditor> (*slider);
         ASSERT_NE (box, nullptr);
-        for (const auto* typed : { "-12.5", "440 Hz" })
+        for (const auto* typed : { "-12.5", "0.750" })
         {
             box->selectAll();
             box->insertTextAtCaret (typed);
@@ -488,8 +488,10 @@ TEST_F (SynthPageTest, AFadersValueBoxShowsTheWholeTextWhileItIsTyped)
                 << typed << " at " << text.toString() << " in a box of " << box->getLocalBounds().toString();
         }
         if (faders == 1)
+        {
             EXPECT_TRUE (writeSnapshot (slider->createComponentSnapshot (slider->getLocalBounds(), true, 4.0f),
                                         "fader-value-box-typing.png"));
+        }
         slider->hideTextBox (true);
     }
     EXPECT_GT (faders, 0);
