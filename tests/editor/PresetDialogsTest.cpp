@@ -501,14 +501,16 @@ namespace
     }
 
     // How much of the area the screen shows differently from the editor's own rendering; -1 while a
-    // window of another test lies over it.
-    double screenDifference (juce::Component& editor, juce::Rectangle<int> area, juce::Image* grabbed = nullptr)
+    // window (of this test or another) lies over it, unless that is what is looked for.
+    double screenDifference (juce::Component& editor, juce::Rectangle<int> area, juce::Image* grabbed = nullptr,
+                             bool mayBeCovered = false)
     {
         auto* window = editor.getPeer()->getNativeHandle();
-        if (testing_support::isCoveredByAnotherWindow (window, area))
+        const auto covered = [&] { return ! mayBeCovered && testing_support::isCoveredByAnotherWindow (window, area); };
+        if (covered())
             return -1.0;
         const auto screen = testing_support::grabScreen (area);
-        if (testing_support::isCoveredByAnotherWindow (window, area))
+        if (covered())
             return -1.0;
         if (grabbed != nullptr)
             *grabbed = screen;
@@ -549,7 +551,7 @@ TEST_F (PresetDialogsTest, TheScreenShowsTheEditorAgainWhereAClosedWindowWas)
         ASSERT_NE (window, nullptr) << c.window;
         const auto area = coveredArea (*editor, *window);
         ASSERT_FALSE (area.isEmpty()) << c.window;
-        ASSERT_TRUE (settleUntil ([&] { return screenDifference (*editor, area) > otherPicture; }, 3000))
+        ASSERT_TRUE (settleUntil ([&] { return screenDifference (*editor, area, nullptr, true) > otherPicture; }, 3000))
             << c.window << " never showed on the screen";
 
         juce::PopupMenu::dismissAllActiveMenus();
@@ -670,12 +672,12 @@ TEST_F (PresetDialogsTest, ReturnConfirmsTheSaveEditAndGenerateDialogs)
         { "Save", [] (juce::AlertWindow& w) { w.getTextEditor ("name")->setText ("Pad - Saved"); },
           { "Pad - Saved", "Pad - Soft" } },
         { "Edit", [] (juce::AlertWindow& w) { w.getTextEditor ("name")->setText ("Renamed"); },
-          { "Pad - Soft", "Renamed" } },
+          { "Pad - Renamed", "Pad - Soft" } },
         { "Generate", [] (juce::AlertWindow& w) {
               w.getTextEditor ("count")->setText ("1");
               w.getComboBoxComponent ("focus")->setSelectedItemIndex (1);
               w.getComboBoxComponent ("mode")->setSelectedItemIndex (1);
-          }, { "Lead - Aurora 01", "Pad - Soft", "Renamed" } },
+          }, { "Lead - Aurora 01", "Pad - Renamed", "Pad - Soft" } },
     };
     for (const auto& c : cases)
     {

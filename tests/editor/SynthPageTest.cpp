@@ -483,6 +483,10 @@ TEST_F (SynthPageTest, AFadersValueBoxShowsTheWholeTextWhileItIsTyped)
         {
             box->selectAll();
             box->insertTextAtCaret (typed);
+            // The change message the framework posts, delivered here: the window is not on a screen, so
+            // running the message loop would take the box's focus and close it.
+            ASSERT_TRUE (box->onTextChange != nullptr);
+            box->onTextChange();
             const auto text = box->getTextBounds ({ 0, box->getTotalNumChars() }).getBounds();
             EXPECT_TRUE (box->getLocalBounds().contains (text))
                 << typed << " at " << text.toString() << " in a box of " << box->getLocalBounds().toString();

@@ -89,8 +89,9 @@ namespace testing_support
             XWindowAttributes attributes {};
             if (above && XGetWindowAttributes (display.get(), children[i], &attributes) != 0
                 && attributes.map_state == IsViewable)
-                covered = area.intersects ({ attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
-                                             attributes.height + 2 * attributes.border_width });
+                covered = area.intersects (juce::Rectangle<int> (attributes.x, attributes.y,
+                                                                 attributes.width + 2 * attributes.border_width,
+                                                                 attributes.height + 2 * attributes.border_width));
         }
         if (children != nullptr)
             XFree (children);
