@@ -742,17 +742,6 @@ TEST_F (PresetDialogsTest, TheCategoryNarrowsTheMenuAndTheArrowsStepWithinIt)
     {
         categories->setSelectedId (PresetMenu::categoryNames.indexOf (c.category) + 1, juce::sendNotificationSync);
         EXPECT_EQ (sectionsOf (*presetsBox->getRootMenu()), c.sections) << c.category;
-        if (juce::String (c.category) == "Samples")
-        {
-            presetsBox->showPopup();
-            settle();
-            auto& desktop = juce::Desktop::getInstance();
-            auto* menu = desktop.getComponent (desktop.getNumComponents() - 1);
-            ASSERT_NE (menu, nullptr);
-            EXPECT_TRUE (writeSnapshot (snapshot (*menu), "preset-menu-samples.png"));
-            juce::PopupMenu::dismissAllActiveMenus();
-            settle();
-        }
 
         juce::StringArray visited;
         for (int i = 0; i < c.steps.size(); ++i)
