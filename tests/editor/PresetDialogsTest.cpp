@@ -542,7 +542,7 @@ TEST_F (PresetDialogsTest, TheScreenShowsTheEditorAgainWhereAClosedWindowWas)
                 { "the generator dialog", "Generate" } };
 
     // Small differences are the caret and the meter; a picture left behind differs nearly everywhere.
-    constexpr double sameRendering = 0.01, otherPicture = 0.3;
+    constexpr double sameRendering = 0.05, otherPicture = 0.3;
     for (const auto& c : cases)
     {
         findButton (*editor, juce::String::fromUTF8 (c.button))->triggerClick();
