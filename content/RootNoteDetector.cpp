@@ -169,14 +169,15 @@ namespace RootNoteDetector
 
     int detectRootNote (juce::AudioFormatManager& formats, const juce::File& file)
     {
-        const auto fromName = noteFromFileName (file.getFileNameWithoutExtension());
-        if (fromName >= 0)
-            return fromName;
-
+        // A file that no reader opens would be a silent key, whatever its name says.
         SampleFileReader sample (formats, file);
         auto* reader = sample.get();
         if (reader == nullptr)
             return -1;
+
+        const auto fromName = noteFromFileName (file.getFileNameWithoutExtension());
+        if (fromName >= 0)
+            return fromName;
 
         // Of the first four seconds only the window the estimate looks at is read.
         const auto numSamples = (int) juce::jmin (reader->lengthInSamples, (juce::int64) (reader->sampleRate * analysedSeconds));

@@ -15,6 +15,7 @@ namespace RootNoteDetector
     // has no clear period.
     int estimateRootNote (const juce::AudioBuffer<float>& audio, double sampleRate);
 
-    // The name first, then the first four seconds of the file's sound; -1 when neither gives a note.
+    // The name first, then the first four seconds of the file's sound; -1 when neither gives a note or
+    // the file cannot be read as audio.
     int detectRootNote (juce::AudioFormatManager& formats, const juce::File& file);
 }

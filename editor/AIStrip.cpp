@@ -116,10 +116,13 @@ void AIStrip::showKeySaving (ApiKeyDialog::Outcome outcome)
     if (outcome == ApiKeyDialog::Outcome::saved)
         showOutcome (keySaved);
     if (outcome == ApiKeyDialog::Outcome::refused)
-    {
-        statusLabel.setColour (juce::Label::textColourId, juce::Colour (failureColour));
-        showOutcome (keyRefused);
-    }
+        showFailure (keyRefused);
+}
+
+void AIStrip::showFailure (const juce::String& text)
+{
+    statusLabel.setColour (juce::Label::textColourId, juce::Colour (failureColour));
+    showOutcome (text);
 }
 
 void AIStrip::showOutcome (const juce::String& text)

@@ -38,6 +38,8 @@ public:
     // The Sampler page's zone summary, in the line's own colour; an outcome shown less than
     // outcomeHoldMs before nowMs (the millisecond counter) stays instead, so it can be read.
     void showSummary (const juce::String& summary, juce::uint32 nowMs);
+    // A failure of an action beside the strip, shown as an outcome.
+    void showFailure (const juce::String& text);
     // Leaving the Sampler page takes its summary away; an outcome stays.
     void clearSummary();
     static constexpr juce::uint32 outcomeHoldMs = 5000;

@@ -2,7 +2,8 @@
 #include "engine/common/EngineTypes.h"
 #include "editor/EmbeddedResources.h"
 #include "editor/FileChooserLauncher.h"
-#include "editor/PresetMenu.h"
+#include "editor/UnreadableAudioMessage.h"
+#include "presets/PresetNames.h"
 #include "editor/SamplerStatusLine.h"
 #include "editor/SectionPainter.h"
 #include "engine/processor/AmbrelProcessor.h"
@@ -10,7 +11,6 @@
 namespace
 {
     const juce::StringArray modeItems { "Synth", "Sampler", "Drum" };
-    const juce::StringArray categoryItems { "All", "Synth", "Samples", "Drums" };
 
     constexpr juce::uint32 barButtonColour = 0xff2a1a10;
     constexpr juce::uint32 tabColour = 0xff2a2018;
@@ -162,8 +162,8 @@ void AmbrelEditor::buildPresetBar()
     refreshPresetList();
     presetCombo.onChange = [this] { loadSelectedPreset(); };
 
-    categoryCombo.addItemList (categoryItems, 1);
-    categoryCombo.setSelectedId (1, juce::dontSendNotification);
+    categoryCombo.addItemList (PresetMenu::categoryNames, 1);
+    categoryCombo.setSelectedId ((int) PresetMenu::Category::all, juce::dontSendNotification);
     categoryCombo.onChange = [this] { refreshPresetList(); };
     addAndMakeVisible (categoryCombo);
 
@@ -244,9 +244,7 @@ void AmbrelEditor::refreshPresetList()
     presetCombo.clear (juce::dontSendNotification);
     presetNames = presets.getPresetNames();
 
-    auto menu = PresetMenu::build (presetNames, [&presets] (const juce::String& name) {
-        return presets.getPresetInfo (name);
-    }, presets.currentPresetName.get());
+    auto menu = PresetMenu::build (presetNames, presetInfoLookup(), presets.currentPresetName.get(), presetCategory());
     *presetCombo.getRootMenu() = std::move (menu.menu);
     if (menu.selectedId > 0)
         presetCombo.setSelectedId (menu.selectedId, juce::dontSendNotification);
@@ -297,22 +295,27 @@ void AmbrelEditor::loadSelectedPreset()
     showMappedNotes();
 }
 
-void AmbrelEditor::selectPreviousPreset()
+PresetMenu::Category AmbrelEditor::presetCategory() const
 {
-    ambrelProcessor.resetRequested.exchange (true);
-    ambrelProcessor.presetManager.loadPreviousPreset();
-    refreshAfterPresetStep();
+    const auto id = categoryCombo.getSelectedId();
+    return id >= 1 && id <= PresetMenu::categoryNames.size() ? (PresetMenu::Category) id : PresetMenu::Category::all;
 }
 
-void AmbrelEditor::selectNextPreset()
+PresetMenu::InfoLookup AmbrelEditor::presetInfoLookup()
 {
-    ambrelProcessor.resetRequested.exchange (true);
-    ambrelProcessor.presetManager.loadNextPreset();
-    refreshAfterPresetStep();
+    return [&presets = ambrelProcessor.presetManager] (const juce::String& name) { return presets.getPresetInfo (name); };
 }
 
-void AmbrelEditor::refreshAfterPresetStep()
+void AmbrelEditor::stepPreset (int direction)
 {
+    auto& presets = ambrelProcessor.presetManager;
+    ambrelProcessor.resetRequested.exchange (true);
+    const auto list = presetCategory() == PresetMenu::Category::all
+                          ? presets.getPresetNamesForCurrentMode()
+                          : PresetMenu::shownNames (presets.getPresetNames(), presetInfoLookup(), presetCategory());
+    if (const auto target = PresetNames::neighbour (list, presets.currentPresetName.get(), direction); target.isNotEmpty())
+        presets.loadPreset (target);
+
     refreshPresetList();
     if (samplerPanel != nullptr)
         samplerPanel->refreshZoneList();
@@ -572,7 +575,10 @@ void AmbrelEditor::matchSample()
                                      if (! file.existsAsFile())
                                          return;
                                      if (ambrelProcessor.matchSoundToFile (file.getFullPathName()).isEmpty())
+                                     {
+                                         aiStrip.showFailure (unreadableAudioMessage (file));
                                          return;
+                                     }
                                      // The matched patch is now the current preset, in Synth mode.
                                      refreshPresetList();
                                      modeChanged();

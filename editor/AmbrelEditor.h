@@ -5,12 +5,14 @@
 #include "editor/AIStrip.h"
 #include "editor/AmbrelLookAndFeel.h"
 #include "editor/ChoiceComboAttachment.h"
+#include "editor/ClosedWindowRepainter.h"
 #include "editor/ComboControl.h"
 #include "editor/ControlLayout.h"
 #include "editor/GateStepGrid.h"
 #include "editor/GeneratorProgress.h"
 #include "editor/MappedKeyboard.h"
 #include "editor/PresetDialogs.h"
+#include "editor/PresetMenu.h"
 #include "editor/SamplerPageLayout.h"
 #include "editor/SliderControl.h"
 #include "editor/ToggleControl.h"
@@ -123,12 +125,15 @@ private:
     void refreshPresetList();
     void updatePresetInfoLabel();
     void loadSelectedPreset();
-    void selectPreviousPreset();
-    void selectNextPreset();
+    void selectPreviousPreset() { stepPreset (-1); }
+    void selectNextPreset() { stepPreset (1); }
+    // Within the current preset's mode when the filter shows all presets, else within what it shows.
+    void stepPreset (int direction);
+    PresetMenu::Category presetCategory() const;
+    PresetMenu::InfoLookup presetInfoLookup();
     juce::String selectedPresetName() const;
     void buildPresetDialogs();
     void runGenerator (const GeneratorOptions& options);
-    void refreshAfterPresetStep();
     void showMappedNotes();
     void showZonesIfChanged();
 
@@ -230,6 +235,8 @@ private:
 
     juce::Image backgroundImage;
     std::array<juce::Image, 8> panelSkins;
+
+    ClosedWindowRepainter closedWindowRepainter { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmbrelEditor)
 };

@@ -213,24 +213,49 @@ void AmbrelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
 
     const auto text = label.getText();
-    auto font = label.getFont();
     const int width = label.getWidth();
     const int height = label.getHeight();
 
-    // A caption that does not fit shrinks rather than being cut, down to a still readable size.
-    if (text.isNotEmpty() && width > 2)
-    {
-        const float measured = font.getStringWidthFloat (text);
-        const float available = (float) (width - 2);
-        if (measured > available && available > 1.0f)
-            font.setHeight (juce::jmax (6.5f, font.getHeight() * available / measured));
-    }
-
-    g.setFont (font);
+    // A caption that does not fit shrinks rather than being cut.
+    g.setFont (fittedFont (label.getFont(), text, width - 2));
     g.setColour (juce::Colour (0x20000000));
     g.drawText (text, juce::Rectangle<int> (0, 1, width, height), label.getJustificationType(), false);
     g.setColour (label.findColour (juce::Label::textColourId));
     g.drawText (text, juce::Rectangle<int> (0, 0, width, height), label.getJustificationType(), false);
+}
+
+juce::Font AmbrelLookAndFeel::fittedFont (juce::Font font, const juce::String& text, int width)
+{
+    constexpr float smallestReadableHeight = 6.5f;
+    const float measured = font.getStringWidthFloat (text);
+    if (text.isNotEmpty() && measured > (float) width && width > 1)
+        font.setHeight (juce::jmax (smallestReadableHeight, font.getHeight() * (float) width / measured));
+    return font;
+}
+
+juce::Label* AmbrelLookAndFeel::createSliderTextBox (juce::Slider& slider)
+{
+    auto* box = LookAndFeel_V4::createSliderTextBox (slider);
+
+    // The framework edits in the label's font below an indent of four pixels, which in a box twelve
+    // pixels high leaves the typed text cut in half: the editor gets a font the box holds, centred.
+    box->onEditorShow = [box] {
+        auto* editor = box->getCurrentTextEditor();
+        if (editor == nullptr)
+            return;
+        constexpr int border = 1, indent = 1;
+        editor->setBorder (juce::BorderSize<int> (border));
+        editor->setIndents (indent, 0);
+        editor->setJustification (juce::Justification::centred);
+        const auto fitText = [box, editor] {
+            auto font = box->getFont();
+            font.setHeight (juce::jmin (font.getHeight(), (float) (box->getHeight() - 2 * border)));
+            editor->applyFontToAllText (fittedFont (font, editor->getText(), box->getWidth() - 2 * (border + indent) - 2));
+        };
+        editor->onTextChange = fitText;
+        fitText();
+    };
+    return box;
 }
 
 juce::Rectangle<float> AmbrelLookAndFeel::faderCapArea (int x, int y, int width, int height, float sliderPos,

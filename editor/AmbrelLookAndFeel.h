@@ -25,6 +25,8 @@ public:
                        int buttonW, int buttonH, juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     void drawLabel (juce::Graphics&, juce::Label&) override;
+    // A value box whose text, while it is typed, stays whole inside the box however small the box is.
+    juce::Label* createSliderTextBox (juce::Slider&) override;
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
                            float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
     int getSliderThumbRadius (juce::Slider&) override;
@@ -38,6 +40,9 @@ public:
     static float toggleFontHeight (const juce::String& text, int buttonWidth, int buttonHeight);
     // Whether a switch of that size has room for its word beside the tick, squeezed at the smallest size.
     static bool toggleTextFits (const juce::String& text, int buttonWidth, int buttonHeight);
+    // The font a text is drawn with in a box of that width: shrunk, down to a still readable size, when
+    // it would not fit.
+    static juce::Font fittedFont (juce::Font font, const juce::String& text, int width);
     // Where a vertical fader of that track draws a cap image of that size.
     static juce::Rectangle<float> faderCapArea (int x, int y, int width, int height, float sliderPos,
                                                 juce::Point<int> imageSize);

@@ -1,8 +1,10 @@
 #include "editor/PresetDialogs.h"
 #include "editor/PresetMenu.h"
 #include "engine/common/EngineTypes.h"
+#include "panels/ConfirmationBox.h"
 #include "presets/PresetGenerator.h"
 #include "presets/PresetManager.h"
+#include "presets/PresetNames.h"
 
 namespace
 {
@@ -67,8 +69,13 @@ namespace
 
     void addButtons (juce::AlertWindow& window, const juce::String& okText)
     {
-        window.addButton (okText, 1);
-        window.addButton ("Cancel", 0);
+        window.addButton (okText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+
+    juce::String replaceExistingQuestion (const juce::String& name)
+    {
+        return "A preset named " + name + " exists. Replace it?";
     }
 
     // The framework sets the buttons at 95% of the window's height, which in a window of many fields
@@ -196,12 +203,38 @@ void PresetDialogs::applySavePresetDialog (const juce::String& typedName)
         showSaveDialogWith (typedName, refusedNameMessage (typedName));
         return;
     }
-    if (! presets.savePreset (typedName))
+    // Saving the current preset is the ordinary save; any other preset of that name is the user's too.
+    if (typedName == presets.currentPresetName.get() || ! presets.presetFileExists (typedName))
     {
-        showSaveDialogWith (typedName, "The preset file could not be written.");
+        saveAs (typedName);
+        return;
+    }
+    askBeforeReplacing (typedName, [this, typedName] {
+        if (! presets.movePresetAside (typedName))
+        {
+            showSaveDialogWith (typedName, "The preset of that name could not be moved into "
+                                               + presets.getReplacedFolder().getFullPathName() + ".");
+            return;
+        }
+        saveAs (typedName);
+    });
+}
+
+void PresetDialogs::saveAs (const juce::String& name)
+{
+    if (! presets.savePreset (name))
+    {
+        showSaveDialogWith (name, "The preset file could not be written.");
         return;
     }
     hooks.presetsChanged();
+}
+
+void PresetDialogs::askBeforeReplacing (const juce::String& name, std::function<void()> replace)
+{
+    if (editor != nullptr)
+        ConfirmationBox::askDefaultCancel (*editor, "Replace Preset", replaceExistingQuestion (name), "Replace",
+                                           std::move (replace));
 }
 
 void PresetDialogs::toggleFavourite()
@@ -232,13 +265,9 @@ void PresetDialogs::deleteAll (const juce::StringArray& victims)
 
 juce::PopupMenu PresetDialogs::buildManageMenu() const
 {
-    int samplePresets = 0, drumKits = 0;
-    for (const auto& name : presets.getPresetNames())
-    {
-        const auto mode = presets.getPresetInfo (name).mode;
-        samplePresets += mode == (int) EngineMode::Sampler ? 1 : 0;
-        drumKits += mode == (int) EngineMode::Drum ? 1 : 0;
-    }
+    // Counted as the clears choose what they move: downloaded instruments stay.
+    const auto samplePresets = unprotectedPresetsOfMode (EngineMode::Sampler).size();
+    const auto drumKits = unprotectedPresetsOfMode (EngineMode::Drum).size();
 
     juce::PopupMenu menu;
     menu.addSectionHeader ("This preset");
@@ -319,8 +348,15 @@ void PresetDialogs::applyEditPresetDialog (const juce::String& oldName, const ju
         showEditDialogWith (oldName, group, title, refusedNameMessage (newName));
         return;
     }
-    if (presets.renamePreset (oldName, newName))
-        hooks.presetsChanged();
+    const auto rename = [this, oldName, newName] {
+        if (presets.renamePreset (oldName, newName))
+            hooks.presetsChanged();
+    };
+    const auto target = PresetNames::renamed (newName);
+    if (target != oldName && presets.presetFileExists (target))
+        askBeforeReplacing (target, rename);
+    else
+        rename();
 }
 
 void PresetDialogs::confirmDeleteGroup()

@@ -71,6 +71,9 @@ private:
     using Completion = std::function<void (int)>;
 
     void applySavePresetDialog (const juce::String& typedName);
+    void saveAs (const juce::String& name);
+    // Asks before an action puts another preset of that name into the Replaced folder.
+    void askBeforeReplacing (const juce::String& name, std::function<void()> replace);
     void showSaveDialogWith (const juce::String& name, const juce::String& problem);
     void showEditDialogWith (const juce::String& oldName, const juce::String& group, const juce::String& title,
                              const juce::String& problem);

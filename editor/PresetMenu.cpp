@@ -1,4 +1,5 @@
 #include "editor/PresetMenu.h"
+#include "engine/common/EngineTypes.h"
 
 #include <algorithm>
 #include <array>
@@ -50,6 +51,25 @@ namespace
         return firstModeSection + (size_t) (juce::isPositiveAndBelow (mode, modeCount) ? mode : 0);
     }
 
+    size_t sectionOf (const PresetInfo& info)
+    {
+        return info.isProtected ? instrumentsSection : modeSection (info.mode);
+    }
+
+    // Downloaded instruments are played as samples, so they show with the sample presets.
+    bool shows (PresetMenu::Category category, size_t section)
+    {
+        switch (category)
+        {
+            case PresetMenu::Category::synth: return section == modeSection ((int) EngineMode::Synth);
+            case PresetMenu::Category::samples:
+                return section == instrumentsSection || section == modeSection ((int) EngineMode::Sampler);
+            case PresetMenu::Category::drums: return section == modeSection ((int) EngineMode::Drum);
+            case PresetMenu::Category::all: break;
+        }
+        return true;
+    }
+
     juce::String entryText (const juce::String& name, const PresetInfo& info)
     {
         const auto group = PresetMenu::groupOf (name);
@@ -82,8 +102,10 @@ namespace
     }
 }
 
+const juce::StringArray PresetMenu::categoryNames { "All", "Synth", "Samples", "Drums" };
+
 PresetMenu PresetMenu::build (const juce::StringArray& names, const InfoLookup& infoOf,
-                              const juce::String& currentName)
+                              const juce::String& currentName, Category category)
 {
     PresetMenu result;
     std::array<Section, sectionTitles.size()> sections;
@@ -92,8 +114,11 @@ PresetMenu PresetMenu::build (const juce::StringArray& names, const InfoLookup& 
     {
         const auto& name = names[i];
         const auto info = infoOf (name);
+        if (! shows (category, sectionOf (info)))
+            continue;
+
         const auto group = groupOf (name);
-        auto& section = sections[info.isProtected ? instrumentsSection : modeSection (info.mode)];
+        auto& section = sections[sectionOf (info)];
         auto& entries = section.groupNamed (group.isEmpty() ? ungroupedTitle : group).entries;
         entries.push_back ({ i + 1, entryText (name, info) });
 
@@ -104,6 +129,15 @@ PresetMenu PresetMenu::build (const juce::StringArray& names, const InfoLookup& 
     for (size_t s = 0; s < sections.size(); ++s)
         appendSection (result.menu, sectionTitles[s], sections[s]);
     return result;
+}
+
+juce::StringArray PresetMenu::shownNames (const juce::StringArray& names, const InfoLookup& infoOf, Category category)
+{
+    juce::StringArray shown;
+    for (const auto& name : names)
+        if (shows (category, sectionOf (infoOf (name))))
+            shown.add (name);
+    return shown;
 }
 
 juce::String PresetMenu::groupOf (const juce::String& name)

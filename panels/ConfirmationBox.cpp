@@ -2,18 +2,39 @@
 
 namespace ConfirmationBox
 {
+    namespace
+    {
+        // The box can outlive the panel that asked (the editor may close while it is up).
+        juce::ModalComponentManager::Callback* whenConfirmed (juce::Component& owner, std::function<void()> action)
+        {
+            return juce::ModalCallbackFunction::create (
+                [safeOwner = juce::Component::SafePointer<juce::Component> (&owner),
+                 action = std::move (action)] (int result) {
+                    if (result == 1 && safeOwner != nullptr)
+                        action();
+                });
+        }
+    }
+
     void ask (juce::Component& owner, const juce::String& title, const juce::String& question,
               const juce::String& confirmText, std::function<void()> action)
     {
-        // The box can outlive the panel that asked (the editor may close while it is up).
-        auto* callback = juce::ModalCallbackFunction::create (
-            [safeOwner = juce::Component::SafePointer<juce::Component> (&owner),
-             action = std::move (action)] (int result) {
-                if (result == 1 && safeOwner != nullptr)
-                    action();
-            });
-
         juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, question, confirmText,
-                                            "Cancel", &owner, callback);
+                                            "Cancel", &owner, whenConfirmed (owner, std::move (action)));
+    }
+
+    void askDefaultCancel (juce::Component& owner, const juce::String& title, const juce::String& question,
+                           const juce::String& confirmText, std::function<void()> action)
+    {
+        // Built as the framework builds the box above, but with both keys on Cancel.
+        auto box = std::make_unique<juce::AlertWindow> (title, question, juce::MessageBoxIconType::WarningIcon, &owner);
+        box->addButton (confirmText, 1);
+        box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+        // A focused button takes Return for itself.
+        for (auto* child : box->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getCommandID() == 1)
+                button->setWantsKeyboardFocus (false);
+        box->enterModalState (true, whenConfirmed (owner, std::move (action)), true);
+        box.release();
     }
 }

@@ -10,4 +10,9 @@ namespace ConfirmationBox
 {
     void ask (juce::Component& owner, const juce::String& title, const juce::String& question,
               const juce::String& confirmText, std::function<void()> action);
+
+    // The same box where Return answers Cancel as Escape does: for a question whose confirmation replaces
+    // something, a reflexive key press must not be the one that does it.
+    void askDefaultCancel (juce::Component& owner, const juce::String& title, const juce::String& question,
+                           const juce::String& confirmText, std::function<void()> action);
 }

@@ -1,6 +1,7 @@
 #include "panels/DrumPanel.h"
 #include "editor/EmbeddedResources.h"
 #include "editor/FileChooserLauncher.h"
+#include "editor/UnreadableAudioMessage.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "panels/ConfirmationBox.h"
 
@@ -342,7 +343,7 @@ void DrumPanel::loadSample()
                                      const auto name = file.getFileNameWithoutExtension();
                                      if (processor.addZoneFromFile (file.getFullPathName(), info.note, info.note, info.note) < 0)
                                      {
-                                         setStatus ("Could not read " + name + " as audio");
+                                         setStatus (unreadableAudioMessage (file));
                                          return;
                                      }
                                      removeZones (previous);

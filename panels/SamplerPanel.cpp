@@ -1,6 +1,7 @@
 #include "panels/SamplerPanel.h"
 #include "editor/FileChooserLauncher.h"
 #include "editor/MidiNoteName.h"
+#include "editor/UnreadableAudioMessage.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "panels/ConfirmationBox.h"
 
@@ -428,7 +429,7 @@ void SamplerPanel::loadSample()
                                      const int index = processor.addZoneFromFile (file.getFullPathName(), note, note, note);
                                      const auto name = file.getFileNameWithoutExtension();
                                      messageLabel.setText (index >= 0 ? "Added " + name + " on " + midiNoteName (note)
-                                                                      : "Could not read " + name + " as audio",
+                                                                      : unreadableAudioMessage (file),
                                                            juce::dontSendNotification);
                                      refreshZoneList();
                                      if (index >= 0)

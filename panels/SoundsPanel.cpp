@@ -31,6 +31,13 @@ namespace
         return text << item.name << "    [" << item.licence << ", ~" << item.sizeMB << " MB]";
     }
 
+    const juce::String notAWebAddress = "Only http:// and https:// addresses can be downloaded.";
+
+    bool isWebAddress (const juce::String& address)
+    {
+        return address.startsWithIgnoreCase ("http://") || address.startsWithIgnoreCase ("https://");
+    }
+
     // The framework hands the address to the desktop's opener; only a secure web page goes there.
     bool canOpenInBrowser (const juce::String& address)
     {
@@ -218,8 +225,12 @@ void SoundsPanel::addressEdited()
 void SoundsPanel::addCustomUrl()
 {
     const auto address = urlEditor.getText().trim();
-    if (! address.startsWithIgnoreCase ("http"))
+    if (! isWebAddress (address))
+    {
+        statusLabel.setColour (juce::Label::textColourId, juce::Colour (failedStateColour));
+        statusLabel.setText (notAWebAddress, juce::dontSendNotification);
         return;
+    }
     startDownload (address, folderFromAddress (address), &addUrlButton, &statusLabel, CatalogItem {});
 }
 

@@ -9,6 +9,7 @@
 #include "presets/PresetGenerator.h"
 #include "presets/PresetMetadata.h"
 #include "presets/PresetMigrations.h"
+#include "presets/PresetNames.h"
 #include "presets/ReplacedPresets.h"
 
 namespace
@@ -67,7 +68,12 @@ bool PresetManager::writePresetXml (const juce::String& name, const juce::XmlEle
     if (! file)
         return false;
 
-    const auto written = PresetFile::write (root, *file);
+    // The favourite mark belongs to the name the user marked, not to one saved version of its sound.
+    juce::XmlElement saved (root);
+    if (getPresetInfo (name).favourite)
+        saved.setAttribute (PresetMetadata::favourite, 1);
+
+    const auto written = PresetFile::write (saved, *file);
     currentPresetName = name;
     infoCache.erase (name);
     return written;
@@ -170,17 +176,12 @@ juce::StringArray PresetManager::namesOfCurrentMode (const juce::StringArray& al
 
 int PresetManager::loadNeighbour (int direction)
 {
-    const auto allNames = getPresetNames();
-    const auto list = namesOfCurrentMode (allNames);
-    if (list.isEmpty())
+    const auto target = PresetNames::neighbour (getPresetNamesForCurrentMode(), currentPresetName.get(), direction);
+    if (target.isEmpty())
         return -1;
 
-    // A current preset outside the list counts as index -1, so "next" starts at the first entry.
-    const auto count = list.size();
-    const auto index = list.indexOf (currentPresetName.get());
-    const auto target = list[((count + index + direction) % count + count) % count];
     loadPreset (target);
-    return allNames.indexOf (target);
+    return getPresetNames().indexOf (target);
 }
 
 bool PresetManager::setPresetFavourite (const juce::String& name, bool favourite)
@@ -238,7 +239,7 @@ juce::File PresetManager::getReplacedFolder() const
 
 bool PresetManager::renamePreset (const juce::String& oldName, const juce::String& newName)
 {
-    const auto target = juce::File::createLegalFileName (newName).trim();
+    const auto target = PresetNames::renamed (newName);
     if (target.isEmpty() || target == oldName)
         return false;
 
@@ -247,9 +248,9 @@ bool PresetManager::renamePreset (const juce::String& oldName, const juce::Strin
     if (! source || ! destination || ! source->existsAsFile())
         return false;
 
-    // Renaming onto another preset replaces it.
-    if (destination->existsAsFile() && *destination != *source)
-        destination->deleteFile();
+    // Renaming onto another preset replaces it, which is kept in the Replaced folder.
+    if (destination->existsAsFile() && *destination != *source && ! movePresetAside (target))
+        return false;
     if (! source->moveFileTo (*destination))
         return false;
 

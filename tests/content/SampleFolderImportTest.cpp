@@ -84,13 +84,14 @@ TEST_F (SampleFolderImportTest, AFolderImportAppendsOneKeyZones)
     writeTone (samples.getChildFile ("BB3.WAV"));            // extensions in any case
     writeTone (samples.getChildFile ("hit_036.wav"));
     writeTone (samples.getChildFile ("quiet.wav"), 0.0);     // no note: skipped
+    samples.getChildFile ("junk_C5.wav").replaceWithText ("junk"); // not audio, whatever its name says: skipped
     samples.getChildFile ("notes.txt").replaceWithText ("C4");
     writeTone (samples.getChildFile ("sub/D4.wav"));         // not recursive
 
     int added = -1, skipped = -1;
     processor.importSampleFolder (samples, added, skipped);
     EXPECT_EQ (added, 4);
-    EXPECT_EQ (skipped, 1);
+    EXPECT_EQ (skipped, 2);
     EXPECT_EQ (mappingsOf (processor.zones), (std::vector<Mapping> { { "Kick-Hard", 36, 1, 127 },
                                                                      { "BB3", 58, 1, 127 },
                                                                      { "hit_036", 36, 1, 127 },

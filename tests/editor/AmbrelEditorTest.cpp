@@ -301,13 +301,13 @@ TEST_F (AmbrelEditorPresetTest, PresetComboListsThePresetsFolderAndOpeningLoadsN
     EXPECT_FALSE (processor.resetRequested.load());
     EXPECT_EQ (infoLabel (*editor).getText(), "SYNTH" + bullet + "Bass");
 
-    // The category filter only rebuilds the list.
+    // The category filter narrows the list to its sections and loads nothing.
     auto* category = findAt<juce::ComboBox> (*editor, { 16, 15, 140, 28 });
     ASSERT_NE (category, nullptr);
     EXPECT_EQ (itemTexts (*category).joinIntoString (", "), "1 All, 2 Synth, 3 Samples, 4 Drums");
     EXPECT_EQ (category->getSelectedId(), 1);
     category->setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (combo.getNumItems(), 3);
+    EXPECT_EQ (itemTexts (combo).joinIntoString (", "), "2 Rhodes");
     EXPECT_FLOAT_EQ (raw ("GAIN"), 0.9f);
 
     editor.reset();

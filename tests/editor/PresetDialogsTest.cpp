@@ -9,6 +9,7 @@
 #include "support/MessagePump.h"
 #include "support/Parameters.h"
 #include "support/PresetFolders.h"
+#include "support/ScreenGrab.h"
 #include "support/Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,24 @@ namespace
         }
 
         juce::StringArray names() const { return processor.presetManager.getPresetNames(); }
+
+        juce::MemoryBlock bytesOf (const juce::File& file) const
+        {
+            juce::MemoryBlock bytes;
+            file.loadFileAsData (bytes);
+            return bytes;
+        }
+
+        juce::File presetFile (const juce::String& name) const
+        {
+            return home.presetsFolder().getChildFile (name + PresetFolder::extension);
+        }
+
+        void pressKey (juce::Component& window, int keyCode)
+        {
+            window.getPeer()->handleKeyPress (juce::KeyPress (keyCode));
+            settle();
+        }
 
         testing_support::FreshDataHome home;
         AmbrelProcessor processor;
@@ -308,12 +327,15 @@ TEST_F (PresetDialogsTest, CancellingARunLeavesOnlyWholePresetsAndClosingTheEdit
     }
 }
 
-TEST_F (PresetDialogsTest, ManageMenuCountsIncludeProtectedPresetsAndBulkClearSkipsThem)
+TEST_F (PresetDialogsTest, ManageMenuCountsOnlyWhatTheClearsMove)
 {
     saveAs ("Synth - One");
+    saveAs ("Keys - Mine", EngineMode::Sampler);
     testing_support::setRawParameter (processor.parameters, "MODE", (float) EngineMode::Drum);
     for (const auto* name : { "Kit A", "Kit B", "Kit C" })
         ASSERT_TRUE (processor.presetManager.saveProtectedPreset (name, true, "pack"));
+    testing_support::setRawParameter (processor.parameters, "MODE", (float) EngineMode::Sampler);
+    ASSERT_TRUE (processor.presetManager.saveProtectedPreset ("Piano - Pack", true, "pack"));
 
     juce::Component owner;
     std::atomic<bool> reset { false };
@@ -330,15 +352,15 @@ TEST_F (PresetDialogsTest, ManageMenuCountsIncludeProtectedPresetsAndBulkClearSk
 
     ASSERT_EQ (items.size(), 5u);
     EXPECT_EQ (items[1].first, "Rename / move to group...");
-    EXPECT_EQ (items[4], std::make_pair (juce::String ("Clear all sample presets (0)"), false));
-    EXPECT_EQ (items[5], std::make_pair (juce::String ("Clear all drum kits (3)"), true));
+    EXPECT_EQ (items[4], std::make_pair (juce::String ("Clear all sample presets (1)"), true));
+    EXPECT_EQ (items[5], std::make_pair (juce::String ("Clear all drum kits (0)"), false));
     for (int id : { 1, 2, 3 })
         EXPECT_TRUE (items[id].second);
 
     dialogs.runManageItem (5);
     settle();
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
-    EXPECT_EQ (names().size(), 4);
+    EXPECT_EQ (names().size(), 6);
     EXPECT_EQ (refreshes, 0);
 }
 
@@ -457,4 +479,280 @@ TEST_F (PresetDialogsTest, ClosingTheEditorWithADialogOpenIgnoresItsCompletion)
     shown->exitModalState (1);
     settle();
     EXPECT_TRUE (names().isEmpty());
+}
+
+namespace
+{
+    // The window of this process stacked highest on the screen other than the editor: a dialog or menu.
+    juce::Component* windowOverEditor (juce::Component& editor)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* window = desktop.getComponent (i); window != &editor && window->isShowing())
+                return window;
+        return nullptr;
+    }
+
+    // The part of the editor's window on the screen that the window covers, in screen coordinates.
+    juce::Rectangle<int> coveredArea (juce::Component& editor, juce::Component& window)
+    {
+        const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+        return editor.getScreenBounds().getIntersection (window.getScreenBounds()).getIntersection (screen);
+    }
+
+    // How much of the area the screen shows differently from the editor's own rendering; -1 while a
+    // window (of this test or another) lies over it, unless that is what is looked for.
+    double screenDifference (juce::Component& editor, juce::Rectangle<int> area, juce::Image* grabbed = nullptr,
+                             bool mayBeCovered = false)
+    {
+        auto* window = editor.getPeer()->getNativeHandle();
+        const auto covered = [&] { return ! mayBeCovered && testing_support::isCoveredByAnotherWindow (window, area); };
+        if (covered())
+            return -1.0;
+        const auto screen = testing_support::grabScreen (area);
+        if (covered())
+            return -1.0;
+        if (grabbed != nullptr)
+            *grabbed = screen;
+
+        constexpr int tolerance = 24;
+        const auto rendered = editor.createComponentSnapshot (area - editor.getScreenPosition(), true, 1.0f);
+        return testing_support::shareOfDifferingPixels (screen, rendered.convertedToFormat (juce::Image::RGB), tolerance);
+    }
+}
+
+// A display without a compositor keeps the picture of a closed window until the window beneath draws
+// that area again; once a dialog, box or menu closes, the screen shows what the editor renders there.
+TEST_F (PresetDialogsTest, TheScreenShowsTheEditorAgainWhereAClosedWindowWas)
+{
+    saveAs ("Pad - Soft");
+    saveAs ("Pad - Warm");
+    editor = std::make_unique<AmbrelEditor> (processor);
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor->setVisible (true);
+    ASSERT_NE (editor->getPeer(), nullptr);
+
+    const juce::String manage = juce::String::fromUTF8 ("Manage \xe2\x96\xbe");
+    const struct
+    {
+        const char* window;
+        const char* button;
+    } cases[] { { "the Save dialog", "Save" }, { "the Delete question", "Del" }, { "the Manage menu", manage.toRawUTF8() },
+                { "the generator dialog", "Generate" } };
+
+    // Small differences are the caret and the meter; a picture left behind differs nearly everywhere.
+    constexpr double sameRendering = 0.05, otherPicture = 0.3;
+    for (const auto& c : cases)
+    {
+        findButton (*editor, juce::String::fromUTF8 (c.button))->triggerClick();
+        settle();
+        auto* window = windowOverEditor (*editor);
+        ASSERT_NE (window, nullptr) << c.window;
+        const auto area = coveredArea (*editor, *window);
+        ASSERT_FALSE (area.isEmpty()) << c.window;
+        ASSERT_TRUE (settleUntil ([&] { return screenDifference (*editor, area, nullptr, true) > otherPicture; }, 3000))
+            << c.window << " never showed on the screen";
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        closeEveryModal();
+        juce::Image screen;
+        const auto redrawn = settleUntil ([&] {
+            const auto difference = screenDifference (*editor, area, &screen);
+            return difference >= 0.0 && difference < sameRendering;
+        }, 3000);
+        EXPECT_TRUE (redrawn) << "the screen still shows " << c.window;
+        if (! redrawn && screen.isValid())
+            testing_support::saveSnapshot (screen, "screen-after-closing.png");
+    }
+}
+
+namespace
+{
+    struct ReplaceCase
+    {
+        const char* how;
+        bool replace;
+    };
+
+    std::string nameOf (const testing::TestParamInfo<ReplaceCase>& info)
+    {
+        return std::string (info.param.how) + (info.param.replace ? "AnsweredReplace" : "AnsweredByReturn");
+    }
+
+    class ReplacingAPresetTest : public PresetDialogsTest, public testing::WithParamInterface<ReplaceCase>
+    {
+    };
+}
+
+// Saving or renaming onto another preset asks first; Return keeps everything, and Replace keeps the
+// replaced file, unchanged, in the Replaced folder.
+TEST_P (ReplacingAPresetTest, AsksFirstAndKeepsTheReplacedPreset)
+{
+    const juce::String kit ("My Kits - Kick Only"), pad ("My Sounds - Warm Pad");
+    saveAs (pad);
+    ASSERT_TRUE (processor.presetManager.setPresetFavourite (pad, true));
+    saveAs (kit, EngineMode::Drum);
+    editor = std::make_unique<AmbrelEditor> (processor);
+    const auto padBytes = bytesOf (presetFile (pad)), kitBytes = bytesOf (presetFile (kit));
+    const auto viaSave = juce::String (GetParam().how) == "Save";
+
+    auto& dialog = openDialog (viaSave ? "Save" : "Edit");
+    if (viaSave)
+        dialog.getTextEditor ("name")->setText (pad);
+    else
+    {
+        dialog.getTextEditor ("group")->setText ("My Sounds");
+        dialog.getTextEditor ("name")->setText ("Warm Pad");
+    }
+    finish (dialog, 1);
+
+    auto* question = modalAlert();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getName(), "Replace Preset");
+    EXPECT_EQ (question->getDescription(), "Replace Preset. A preset named My Sounds - Warm Pad exists. Replace it?");
+    EXPECT_TRUE (writeSnapshot (snapshot (*question), "replace-preset-question.png"));
+    if (GetParam().replace)
+        findButton (*question, "Replace")->triggerClick();
+    else
+        pressKey (*question, juce::KeyPress::returnKey);
+    settle();
+    EXPECT_EQ (modalAlert(), nullptr);
+
+    const PresetFolder replaced (processor.presetManager.getReplacedFolder());
+    if (! GetParam().replace)
+    {
+        EXPECT_EQ (names(), juce::StringArray (kit, pad));
+        EXPECT_EQ (bytesOf (presetFile (pad)), padBytes);
+        EXPECT_EQ (bytesOf (presetFile (kit)), kitBytes);
+        EXPECT_TRUE (replaced.names().isEmpty());
+        return;
+    }
+
+    EXPECT_EQ (names(), viaSave ? juce::StringArray (kit, pad) : juce::StringArray (pad));
+    EXPECT_EQ (processor.presetManager.getPresetMode (pad), (int) EngineMode::Drum);
+    EXPECT_EQ (replaced.names(), juce::StringArray (pad));
+    EXPECT_EQ (bytesOf (processor.presetManager.getReplacedFolder().getChildFile (pad + PresetFolder::extension)), padBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P (SaveAndRename, ReplacingAPresetTest,
+                          testing::Values (ReplaceCase { "Save", false }, ReplaceCase { "Save", true },
+                                           ReplaceCase { "Rename", false }, ReplaceCase { "Rename", true }),
+                          nameOf);
+
+// The ordinary Save writes the current preset again without a question, and it stays a favourite.
+TEST_F (PresetDialogsTest, SavingTheCurrentPresetAsksNothingAndKeepsItsFavourite)
+{
+    saveAs ("Pad - Mine");
+    ASSERT_TRUE (processor.presetManager.setPresetFavourite ("Pad - Mine", true));
+    testing_support::setRawParameter (processor.parameters, "GAIN", 0.25f);
+
+    auto& dialog = openDialog ("Save");
+    EXPECT_EQ (dialog.getTextEditorContents ("name"), "Pad - Mine");
+    finish (dialog, 1);
+
+    EXPECT_EQ (modalAlert(), nullptr);
+    EXPECT_TRUE (processor.presetManager.isPresetFavourite ("Pad - Mine"));
+    EXPECT_TRUE (presetFile ("Pad - Mine").loadFileAsString().contains ("\"0.25\""));
+    EXPECT_FALSE (processor.presetManager.getReplacedFolder().exists());
+}
+
+// Return confirms each text dialog, as its first button does.
+TEST_F (PresetDialogsTest, ReturnConfirmsTheSaveEditAndGenerateDialogs)
+{
+    saveAs ("Pad - Soft");
+    editor = std::make_unique<AmbrelEditor> (processor);
+
+    const struct
+    {
+        const char* button;
+        std::function<void (juce::AlertWindow&)> fill;
+        juce::StringArray expected;
+    } cases[] {
+        { "Save", [] (juce::AlertWindow& w) { w.getTextEditor ("name")->setText ("Pad - Saved"); },
+          { "Pad - Saved", "Pad - Soft" } },
+        { "Edit", [] (juce::AlertWindow& w) { w.getTextEditor ("name")->setText ("Renamed"); },
+          { "Pad - Renamed", "Pad - Soft" } },
+        { "Generate", [] (juce::AlertWindow& w) {
+              w.getTextEditor ("count")->setText ("1");
+              w.getComboBoxComponent ("focus")->setSelectedItemIndex (1);
+              w.getComboBoxComponent ("mode")->setSelectedItemIndex (1);
+          }, { "Lead - Aurora 01", "Pad - Renamed", "Pad - Soft" } },
+    };
+    for (const auto& c : cases)
+    {
+        processor.presetManager.loadPreset ("Pad - Saved");
+        auto& dialog = openDialog (c.button);
+        c.fill (dialog);
+        dialog.getTextEditor (juce::String (c.button) == "Generate" ? "count" : "name")->grabKeyboardFocus();
+        pressKey (dialog, juce::KeyPress::returnKey);
+        EXPECT_TRUE (settleUntil ([&] { return names() == c.expected && modalAlert() == nullptr; })) << c.button;
+    }
+}
+
+namespace
+{
+    juce::StringArray sectionsOf (const juce::PopupMenu& menu)
+    {
+        juce::StringArray sections;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().isSectionHeader)
+                sections.add (it.getItem().text);
+        return sections;
+    }
+}
+
+// Each category shows only its sections, and the arrows step through what it shows.
+TEST_F (PresetDialogsTest, TheCategoryNarrowsTheMenuAndTheArrowsStepWithinIt)
+{
+    saveAs ("Lead - A");
+    saveAs ("Lead - B");
+    saveAs ("Keys - K", EngineMode::Sampler);
+    saveAs ("Kit - 1", EngineMode::Drum);
+    saveAs ("Kit - 2", EngineMode::Drum);
+    testing_support::setRawParameter (processor.parameters, "MODE", (float) EngineMode::Sampler);
+    ASSERT_TRUE (processor.presetManager.saveProtectedPreset ("Piano - P", true, "pack"));
+    processor.presetManager.loadPreset ("Lead - A");
+    editor = std::make_unique<AmbrelEditor> (processor);
+
+    juce::ComboBox* categories = nullptr;
+    juce::ComboBox* presetsBox = nullptr;
+    for (auto* combo : findAll<juce::ComboBox> (*editor))
+    {
+        if (combo->getNumItems() == 4 && combo->getItemText (0) == "All")
+            categories = combo;
+        if (sectionsOf (*combo->getRootMenu()).contains ("SYNTH"))
+            presetsBox = combo;
+    }
+    ASSERT_NE (categories, nullptr);
+    ASSERT_NE (presetsBox, nullptr);
+
+    const struct
+    {
+        const char* category;
+        juce::StringArray sections;
+        juce::StringArray steps; // the presets ">" loads in turn
+    } cases[] {
+        { "Drums", { "DRUMS" }, { "Kit - 1", "Kit - 2", "Kit - 1" } },
+        { "Samples", { "INSTRUMENTS", "SAMPLES" }, { "Keys - K", "Piano - P", "Keys - K" } },
+        { "Synth", { "SYNTH" }, { "Lead - A", "Lead - B", "Lead - A" } },
+        { "All", { "INSTRUMENTS", "SYNTH", "SAMPLES", "DRUMS" }, { "Lead - A", "Lead - B" } },
+    };
+    for (const auto& c : cases)
+    {
+        categories->setSelectedId (PresetMenu::categoryNames.indexOf (c.category) + 1, juce::sendNotificationSync);
+        EXPECT_EQ (sectionsOf (*presetsBox->getRootMenu()), c.sections) << c.category;
+
+        juce::StringArray visited;
+        for (int i = 0; i < c.steps.size(); ++i)
+        {
+            findButton (*editor, ">")->triggerClick();
+            settle();
+            visited.add (processor.presetManager.currentPresetName.get());
+        }
+        EXPECT_EQ (visited, c.steps) << c.category;
+        findButton (*editor, "<")->triggerClick();
+        settle();
+        EXPECT_EQ (processor.presetManager.currentPresetName.get(), c.steps[c.steps.size() - 2]) << c.category;
+    }
 }

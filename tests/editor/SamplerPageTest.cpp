@@ -4,6 +4,7 @@
 #include "editor/FileChooserLauncher.h"
 #include "editor/SamplerPageLayout.h"
 #include "engine/processor/AmbrelProcessor.h"
+#include "support/MessagePump.h"
 #include "support/Parameters.h"
 #include "support/SampleFixtures.h"
 #include "support/Signals.h"
@@ -16,6 +17,14 @@ using namespace editor_probe;
 namespace
 {
     constexpr float synthMode = 0.0f, samplerMode = 1.0f, drumMode = 2.0f;
+
+    bool showsText (juce::Component& parent, const juce::String& text)
+    {
+        for (auto* label : findAll<juce::Label> (parent))
+            if (label->isVisible() && label->getText() == text)
+                return true;
+        return false;
+    }
 
     class SamplerPageTest : public ::testing::Test
     {
@@ -235,6 +244,7 @@ TEST_F (SamplerPageTest, MatchSampleBuildsAPresetOnlyFromAReadableFile)
         EXPECT_EQ (processor.presetManager.currentPresetName.get(), presetBefore) << answerFile.getFullPathName();
         EXPECT_EQ (processor.presetManager.getPresetNames(), namesBefore);
     }
+    EXPECT_TRUE (showsText (editor, "Could not read garbage as audio"));
 
     const auto tone = temp.child ("Flute.wav");
     testing_support::writeWav (tone, testing_support::makeSine (440.0, 44100.0, 44100, 0.5f), 44100.0);
@@ -273,4 +283,34 @@ TEST_F (SamplerPageTest, SnapshotsOfTheSamplerAndDrumPages)
     drumPanel->timerCallback();
     processor.getKeyboardState().noteOff (1, 38, 0.0f);
     EXPECT_TRUE (writeSnapshot (snapshot (editor), "drum-page.png"));
+}
+
+// The Sampler page's imports and downloads say when they could not use what they were given.
+TEST_F (SamplerPageTest, ImportFolderAndGetSoundsSayWhatTheyCouldNotUse)
+{
+    setMode (samplerMode);
+    auto* samplerPanel = findOnly<SamplerPanel> (editor);
+    ASSERT_NE (samplerPanel, nullptr);
+
+    const auto samples = temp.child ("samples");
+    samples.createDirectory();
+    testing_support::writeWav (samples.getChildFile ("Flute C5.wav"), testing_support::makeSine (523.3, 44100.0, 8820, 0.5f),
+                               44100.0);
+    samples.getChildFile ("Flute D5.wav").replaceWithText ("junk");
+    FileChooserLauncher::ScopedAnswer answer ([samples] (const juce::String&, int) { return samples; });
+    findButton (*samplerPanel, "Import Folder")->triggerClick();
+    pumpMessagesUntil ([&] { return samplerPanel->getMessage().startsWith ("Imported"); }, 10000);
+    EXPECT_EQ (samplerPanel->getMessage(), "Imported 1, skipped 1");
+    EXPECT_EQ (processor.zones.size(), 1u);
+
+    auto* sounds = findOnly<SoundsPanel> (editor);
+    ASSERT_NE (sounds, nullptr);
+    for (const auto* address : { "ftp://host/pack.zip", "hello world", "httpx://host/pack.zip", "file:///tmp/pack.zip" })
+    {
+        sounds->getStatusLabel().setText ("Download failed.", juce::dontSendNotification);
+        sounds->getUrlEditor().setText (address);
+        sounds->getAddUrlButton().triggerClick();
+        pumpMessagesFor (20);
+        EXPECT_EQ (sounds->getStatusLabel().getText(), "Only http:// and https:// addresses can be downloaded.") << address;
+    }
 }

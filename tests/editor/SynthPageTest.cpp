@@ -465,3 +465,38 @@ TEST_F (SynthPageTest, SnapshotShowsTheSynthPage)
     // A big macro knob is lighter than the wood around it.
     EXPECT_GT (image.getPixelAt (394, 75).getBrightness(), image.getPixelAt (450, 75).getBrightness());
 }
+
+// Typing into a fader's value box shows the whole text, not its middle band or its last letters.
+TEST_F (SynthPageTest, AFadersValueBoxShowsTheWholeTextWhileItIsTyped)
+{
+    int faders = 0;
+    for (auto* slider : findAll<juce::Slider> (editor))
+    {
+        if (! slider->isVisible() || slider->getSliderStyle() != juce::Slider::LinearVertical
+            || slider->getTextBoxPosition() == juce::Slider::NoTextBox || ! slider->isTextBoxEditable())
+            continue;
+        ++faders;
+        slider->showTextBox();
+        auto* box = findOnly<juce::TextEditor> (*slider);
+        ASSERT_NE (box, nullptr);
+        for (const auto* typed : { "-12.5", "0.750" })
+        {
+            box->selectAll();
+            box->insertTextAtCaret (typed);
+            // The change message the framework posts, delivered here: the window is not on a screen, so
+            // running the message loop would take the box's focus and close it.
+            ASSERT_TRUE (box->onTextChange != nullptr);
+            box->onTextChange();
+            const auto text = box->getTextBounds ({ 0, box->getTotalNumChars() }).getBounds();
+            EXPECT_TRUE (box->getLocalBounds().contains (text))
+                << typed << " at " << text.toString() << " in a box of " << box->getLocalBounds().toString();
+        }
+        if (faders == 1)
+        {
+            EXPECT_TRUE (writeSnapshot (slider->createComponentSnapshot (slider->getLocalBounds(), true, 4.0f),
+                                        "fader-value-box-typing.png"));
+        }
+        slider->hideTextBox (true);
+    }
+    EXPECT_GT (faders, 0);
+}

@@ -196,10 +196,9 @@ namespace
             EXPECT_EQ (panel.getStatusLabel().getText(), "bad URL") << address;
         }
         panel.getUrlEditor().setText ("ftp://host/a.zip");
-        panel.getStatusLabel().setText ({}, juce::dontSendNotification);
         panel.getAddUrlButton().triggerClick();
         pumpMessagesFor (20);
-        EXPECT_EQ (panel.getStatusLabel().getText(), "");
+        EXPECT_EQ (panel.getStatusLabel().getText(), "Only http:// and https:// addresses can be downloaded.");
     }
 
     TEST_F (SoundsPanelTest, AFinishedSfzDownloadBecomesPresetsAndIsReported)

@@ -437,14 +437,14 @@ TEST_F (PresetManagerTest, RenameCleansTheNameAndReplacesAnExistingPreset)
     }
 }
 
-TEST_F (PresetManagerTest, RenameOntoAnotherPresetLeavesOnlyItWithTheRenamedContents)
+TEST_F (PresetManagerTest, RenameOntoAnotherPresetKeepsThatOneInTheReplacedFolder)
 {
     processor.set ("GAIN", 0.1f);
     ASSERT_TRUE (manager->savePreset ("Lead - A"));
     processor.set ("GAIN", 0.9f);
     ASSERT_TRUE (manager->savePreset ("Lead - B"));
     ASSERT_TRUE (manager->setPresetFavourite ("Lead - B", true));
-    ASSERT_TRUE (manager->isPresetFavourite ("Lead - B"));
+    const auto replacedBytes = bytesOf ("Lead - B");
 
     EXPECT_TRUE (manager->renamePreset ("Lead - A", "Lead - B"));
 
@@ -452,6 +452,24 @@ TEST_F (PresetManagerTest, RenameOntoAnotherPresetLeavesOnlyItWithTheRenamedCont
     EXPECT_FALSE (manager->isPresetFavourite ("Lead - B"));
     manager->loadPreset ("Lead - B");
     EXPECT_FLOAT_EQ (processor.get ("GAIN"), 0.1f);
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (manager->getReplacedFolder().getChildFile ("Lead - B.xml").loadFileAsData (kept));
+    EXPECT_EQ (kept, replacedBytes);
+}
+
+TEST_F (PresetManagerTest, SavingOverAPresetKeepsItsFavouriteMark)
+{
+    ASSERT_TRUE (manager->savePreset ("Pad"));
+    ASSERT_TRUE (manager->setPresetFavourite ("Pad", true));
+    processor.set ("GAIN", 0.3f);
+    for (const auto protectedSave : { false, true })
+    {
+        ASSERT_TRUE (protectedSave ? manager->saveProtectedPreset ("Pad", true, "Pack") : manager->savePreset ("Pad"));
+        EXPECT_TRUE (manager->isPresetFavourite ("Pad")) << protectedSave;
+        EXPECT_EQ (xmlOf ("Pad")->getStringAttribute ("veskFavorite"), "1");
+    }
+    ASSERT_TRUE (manager->savePreset ("Other"));
+    EXPECT_FALSE (manager->isPresetFavourite ("Other"));
 }
 
 TEST_F (PresetManagerTest, DeletingTheCurrentPresetMakesItInit)

@@ -1,0 +1,6 @@
+#include "editor/UnreadableAudioMessage.h"
+
+juce::String unreadableAudioMessage (const juce::File& file)
+{
+    return "Could not read " + file.getFileNameWithoutExtension() + " as audio";
+}
