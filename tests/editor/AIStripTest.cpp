@@ -391,7 +391,9 @@ TEST_F (AIStripInTheEditorTest, AGeneratedSamplerPresetShowsTheWholeSamplerPage)
     {
         EXPECT_TRUE (showsAt (placement.bounds)) << placement.parameterId;
         if (! placement.captionBounds.isEmpty())
+        {
             EXPECT_TRUE (showsAt (placement.captionBounds)) << placement.parameterId << " caption";
+        }
     }
     EXPECT_TRUE (showsAt (SamplerPageLayout::vuMeter));
     editor_probe::writeSnapshot (editor_probe::snapshot (editor), "sampler-page-after-ai.png");

@@ -76,8 +76,10 @@ TEST_P (PageOverlapTest, NothingDrawnOverlapsAndSectionsHoldTheirControls)
         for (const auto& panel : SectionPainter::panelsOfMode (mode))
             for (const auto& item : drawn)
                 if (panel.bounds.contains (item.area.getCentre()))
+                {
                     EXPECT_TRUE (panel.bounds.contains (item.area))
                         << item.what << " at " << item.area.toString() << " leaves " << panel.title;
+                }
     }
 }
 
