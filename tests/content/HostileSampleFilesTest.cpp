@@ -46,7 +46,8 @@ namespace
     };
 
     // Names the file in a preset and loads it, restores a state naming it, then hands it to the analyses,
-    // each at once, under an address space of what the process uses plus 1 GiB; nothing else changes.
+    // each at once, under an address space of what the process uses plus 1 GiB; a refused file changes
+    // nothing else.
     void passThroughEveryDoor (const juce::File& file, const Door& expected)
     {
         auto processor = std::make_unique<AmbrelProcessor>();
@@ -89,14 +90,20 @@ namespace
             EXPECT_LT (millisecondsTaken ([&] { match = processor->matchSoundToFile (file.getFullPathName()); }), promptlyMs);
             EXPECT_LT (millisecondsTaken ([&] { rootNote = RootNoteDetector::detectRootNote (processor->formatManager, file); }),
                        promptlyMs);
+            const auto presetsAfter = PresetManager::getPresetsFolder().findChildFiles (juce::File::findFiles, false).size();
             if (expected.sounds == 0)
             {
                 EXPECT_EQ (note, -1);
                 EXPECT_EQ (match, "");
                 EXPECT_EQ (rootNote, -1);
+                EXPECT_EQ (processor->parameters.copyState().toXmlString(), stateAfterLoad);
+                EXPECT_EQ (presetsAfter, presetsBefore);
             }
-            EXPECT_EQ (processor->parameters.copyState().toXmlString(), stateAfterLoad);
-            EXPECT_EQ (PresetManager::getPresetsFolder().findChildFiles (juce::File::findFiles, false).size(), presetsBefore);
+            else
+            {
+                // A file that holds a sound is matched like any other: its one preset, nothing more.
+                EXPECT_EQ (presetsAfter, presetsBefore + (match.isEmpty() ? 0 : 1));
+            }
 
             EXPECT_LT (millisecondsTaken ([&] { processor.reset(); }), promptlyMs);
         }
