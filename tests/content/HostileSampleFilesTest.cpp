@@ -127,35 +127,31 @@ TEST (HostileSampleFilesTest, EveryDoorRefusesTheFileAtOnceAndChangesNothing)
     }
 }
 
-// A 3-second Ogg whose headers claim 64 channels at 768 kHz and whose last page claims 2^31 frames once made
-// the loader allocate gigabytes: it is now what it decodes to, three seconds, at once.
-TEST (HostileSampleFilesTest, AnOggThatClaimsHoursIsCappedToWhatItHolds)
-{
-    TempFolder folder { "ambrel-hostile" };
-    const auto samples = folder.child ("s1/s2");
-    ASSERT_TRUE (samples.createDirectory());
-    const auto bomb = samples.getChildFile ("sample.ogg");
-    writeOgg (bomb, makeSine (441.0, 8000.0, 24000, 0.5f), 8000.0);
-    rewriteOggClaims (bomb, 64, 768000, 0x7fffffff);
-    passThroughEveryDoor (bomb, { SampleLoader::Outcome::loaded, 1 });
-}
-
-// MP3s through every door: a tag that claims four billion frames is what its stream holds, and the
-// intensity-stereo frames that once made the framework's decoder write past its buffer are decoded within
-// libmpg123's.
-TEST (HostileSampleFilesTest, AnMp3IsWhatItsFramesHold)
+// Compressed files are what their streams decode to, through every door and at once: a 3-second Ogg whose
+// headers claim 64 channels at 768 kHz and whose last page claims 2^31 frames (it once made the loader
+// allocate gigabytes), an MP3 whose tag claims four billion frames, and the intensity-stereo frames that
+// once made the framework's MP3 decoder write past its buffer.
+TEST (HostileSampleFilesTest, ACompressedFileIsWhatItsStreamHolds)
 {
     TempFolder folder { "ambrel-hostile" };
     const auto samples = folder.child ("s1/s2");
     ASSERT_TRUE (samples.createDirectory());
 
-    const auto claiming = samples.getChildFile ("sample.mp3");
-    writeMp3 (claiming, makeSine (441.0, 22050.0, 22050, 0.5f), 22050);
-    claimMp3Frames (claiming, 0xffffffffu);
-    passThroughEveryDoor (claiming, { SampleLoader::Outcome::loaded, 1 });
+    const auto oggBomb = samples.getChildFile ("sample.ogg");
+    writeOgg (oggBomb, makeSine (441.0, 8000.0, 24000, 0.5f), 8000.0);
+    rewriteOggClaims (oggBomb, 64, 768000, 0x7fffffff);
+
+    const auto claimingMp3 = samples.getChildFile ("sample.mp3");
+    writeMp3 (claimingMp3, makeSine (441.0, 22050.0, 22050, 0.5f), 22050);
+    claimMp3Frames (claimingMp3, 0xffffffffu);
 
     const auto intensityStereo = samples.getChildFile ("stereo.mp3");
     const auto bytes = intensityStereoMp3();
     ASSERT_TRUE (intensityStereo.replaceWithData (bytes.getData(), bytes.getSize()));
-    passThroughEveryDoor (intensityStereo, { SampleLoader::Outcome::loaded, 1 });
+
+    for (const auto& file : { oggBomb, claimingMp3, intensityStereo })
+    {
+        SCOPED_TRACE (file.getFileName());
+        passThroughEveryDoor (file, { SampleLoader::Outcome::loaded, 1 });
+    }
 }

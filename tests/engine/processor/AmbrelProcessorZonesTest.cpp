@@ -279,6 +279,24 @@ TEST_F (AmbrelProcessorZonesTest, AOneShotCymbalRingsToItsEndAcrossARebuild)
             ASSERT_NEAR (rebuilt.getSample (channel, i), reference.getSample (channel, i), 1.0e-6f) << i;
 }
 
+namespace
+{
+    // The one sound a single zone loads into. An earlier load's outcomes stay until the new load starts, so
+    // this waits for the sound itself; the loader adds sounds under the sampler's lock and they are read
+    // under it too.
+    juce::SynthesiserSound::Ptr waitForTheOneSound (AmbrelProcessor& processor)
+    {
+        juce::SynthesiserSound::Ptr loaded;
+        waitUntil ([&]
+        {
+            const auto sounds = processor.getSampler().copySounds();
+            loaded = sounds.size() == 1 ? sounds[0] : nullptr;
+            return loaded != nullptr;
+        });
+        return loaded;
+    }
+}
+
 TEST_F (AmbrelProcessorZonesTest, AWavWhoseDataEndsEarlyPlaysTheFramesItHolds)
 {
     processor.applySampleModeDefaults();
@@ -299,15 +317,7 @@ TEST_F (AmbrelProcessorZonesTest, AWavWhoseDataEndsEarlyPlaysTheFramesItHolds)
         c.write (file);
         processor.clearZones();
         ASSERT_EQ (processor.addZoneFromFile (file.getFullPathName(), 60, 60, 60), 0);
-        // The outcomes of the previous case stay until the new load starts: wait for the sound itself.
-        // The loader adds sounds under the sampler's lock; read them under it too.
-        juce::SynthesiserSound::Ptr loaded;
-        ASSERT_TRUE (waitUntil ([&]
-        {
-            const auto sounds = processor.getSampler().copySounds();
-            loaded = sounds.size() == 1 ? sounds[0] : nullptr;
-            return loaded != nullptr;
-        }));
+        const auto loaded = waitForTheOneSound (processor);
         const auto* sound = dynamic_cast<const VeskSamplerSound*> (loaded.get());
         ASSERT_NE (sound, nullptr);
         EXPECT_EQ (sound->audio.getNumSamples(), c.framesHeld + VeskSamplerSound::guardFrames);
@@ -336,13 +346,7 @@ TEST_F (AmbrelProcessorZonesTest, ACompressedZonePlaysAtPitchForTheFramesItHolds
         c.write (file, makeSine (441.0, c.sampleRate, c.frames, 0.5f, c.channels), c.sampleRate);
         processor.clearZones();
         ASSERT_EQ (processor.addZoneFromFile (file.getFullPathName(), 60, 60, 60), 0);
-        juce::SynthesiserSound::Ptr loaded;
-        ASSERT_TRUE (waitUntil ([&]
-        {
-            const auto sounds = processor.getSampler().copySounds();
-            loaded = sounds.size() == 1 ? sounds[0] : nullptr;
-            return loaded != nullptr;
-        }));
+        const auto loaded = waitForTheOneSound (processor);
         const auto* sound = dynamic_cast<const VeskSamplerSound*> (loaded.get());
         ASSERT_NE (sound, nullptr);
         EXPECT_EQ (sound->audio.getNumSamples(), c.frames + VeskSamplerSound::guardFrames);
