@@ -57,7 +57,8 @@ namespace
         const auto claimingMp3 = corpus.getChildFile ("claims.mp3");
         writeMp3 (claimingMp3, makeSine (441.0, 22050.0, 4000, 0.5f), 22050);
         claimMp3Frames (claimingMp3, 0xffffffffu);
-        intensityStereoMp3().writeTo (corpus.getChildFile ("istereo.mp3"));
+        const auto intensityStereo = intensityStereoMp3();
+        corpus.getChildFile ("istereo.mp3").replaceWithData (intensityStereo.getData(), intensityStereo.getSize());
         fuzzing::writeHostileSeeds (corpus);
     }
 }
