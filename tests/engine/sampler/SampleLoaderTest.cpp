@@ -216,45 +216,42 @@ TEST_F (SampleLoaderTest, FilesWhoseDataEndsEarlyLoadTheFramesTheyHoldAndNoMore)
     }
 }
 
-TEST_F (SampleLoaderTest, ZonesBeyondTheBudgetWaitButPrimedZonesLoadUpToTheCeiling)
+// Two primed zones of 30 seconds of 16 channels at 768 kHz (1406 MiB each), whose allocations fail in the
+// address space left to the test, then a small primed zone and a small unprimed one.
+TEST_F (SampleLoaderTest, PrimedZonesLoadBeyondTheBudgetOnlyUpToTheCeiling)
 {
-    // Two primed zones of 30 seconds of 16 channels at 768 kHz (1406 MiB each) take their share of the
-    // 2458 MiB budget of a 4 GiB machine, within its 3 GiB ceiling, though the address space left to the
-    // test makes them fail.
-    Platform::setPhysicalMemoryReaderForTests ([] { return std::uint64_t (4) << 30; });
     const auto big = folder.child ("big.wav");
     writeSparseWav (big, 16, 768000, 16u * 2u * 768000u * 30u);
     const auto good = folder.child ("good.wav");
     writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
-
     std::vector<SampleZone> zones { zoneFor (big, 36), zoneFor (big, 37), zoneFor (good, 38), zoneFor (good, 38) };
     zones[3].loVel = 1;
     zones[3].hiVel = 10; // far from a medium touch: not primed for 38..38
 
+    struct Case
+    {
+        const char* machine;
+        std::uint64_t physicalMemory;
+        std::vector<Outcome> expected;
+    };
+    const Case cases[] {
+        // Budget 2458 MiB, ceiling 3 GiB: both big zones count, so the unprimed one waits.
+        { "4 GiB", std::uint64_t (4) << 30,
+          { Outcome::outOfMemory, Outcome::outOfMemory, Outcome::loaded, Outcome::overBudget } },
+        // Budget 2457 MiB, ceiling 2 GiB: the second big zone would pass the ceiling and is skipped without
+        // counting, so the unprimed zone still fits the budget.
+        { "3 GiB", std::uint64_t (3) << 30,
+          { Outcome::outOfMemory, Outcome::outOfMemory, Outcome::loaded, Outcome::loaded } },
+    };
     const AddressSpaceLimit limit (512u << 20);
     ASSERT_TRUE (limit.applied);
-    EXPECT_EQ (load (zones), (std::vector<Outcome> { Outcome::outOfMemory, Outcome::outOfMemory, Outcome::loaded,
-                                                     Outcome::overBudget }));
-}
-
-TEST_F (SampleLoaderTest, APrimedZonePastTheCeilingIsSkippedAsOutOfMemory)
-{
-    // A 3 GiB machine: budget 2457 MiB, ceiling 2 GiB. The first big primed zone (1406 MiB) fits the
-    // ceiling and counts, though its allocation fails; the second would pass it and is skipped without
-    // counting, so the small zone after them still fits the budget.
-    Platform::setPhysicalMemoryReaderForTests ([] { return std::uint64_t (3) << 30; });
-    const auto big = folder.child ("big.wav");
-    writeSparseWav (big, 16, 768000, 16u * 2u * 768000u * 30u);
-    const auto good = folder.child ("good.wav");
-    writeWav (good, makeSine (441.0, 48000.0, 4800, 0.5f), 48000.0);
-    std::vector<SampleZone> zones { zoneFor (big, 36), zoneFor (big, 37), zoneFor (good, 38), zoneFor (good, 38) };
-    zones[3].loVel = 1;
-    zones[3].hiVel = 10;
-
-    const AddressSpaceLimit limit (512u << 20);
-    ASSERT_TRUE (limit.applied);
-    EXPECT_EQ (load (zones), (std::vector<Outcome> { Outcome::outOfMemory, Outcome::outOfMemory, Outcome::loaded,
-                                                     Outcome::loaded }));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.machine);
+        const auto memory = c.physicalMemory;
+        Platform::setPhysicalMemoryReaderForTests ([memory] { return memory; });
+        EXPECT_EQ (load (zones), c.expected);
+    }
 }
 
 TEST_F (SampleLoaderTest, ACompressedZoneCostsWhatItDecodesTo)
