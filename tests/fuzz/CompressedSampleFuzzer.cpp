@@ -1,43 +1,18 @@
 // A compressed sample file from the world, as a kit, pack, folder or preset hands it to the loader: any
-// bytes, read as an Ogg Vorbis file and as an MP3 file through the sample-file gate (header check, decoder, decoded reader),
-// read out whole, then through the loader (every channel, and one channel alone).
+// bytes, read as an Ogg Vorbis and as an MP3 file through the sample-file gate (header check, decoder,
+// decoded reader), read out whole, then through the loader (every channel, and one channel alone).
 #include "FuzzSeeds.h"
 #include "SampleFileInputs.h"
+#include "SampleLoaderRig.h"
 
 #include "engine/sampler/SampleFileReader.h"
-#include "engine/sampler/SampleLoader.h"
-#include "engine/sampler/VeskSamplerVoice.h"
-#include "platform/PhysicalMemory.h"
 #include "support/Mp3Fixtures.h"
 #include "support/Signals.h"
-#include "support/TempFolder.h"
 
 namespace
 {
     // What the gate may decode one input into here: enough for every seed, far below the fuzzer's limit.
     constexpr juce::int64 maxDecodedBytes = 64 << 20;
-
-    struct Rig
-    {
-        Rig()
-        {
-            formats.registerBasicFormats();
-            sampler.addVoice (new VeskSamplerVoice());
-            Platform::setPhysicalMemoryReaderForTests ([] { return std::uint64_t (2) << 30; });
-        }
-
-        juce::AudioFormatManager formats;
-        VeskSampler sampler;
-        std::atomic<int> generation { 1 };
-        SampleLoader loader { formats, sampler, generation };
-        TempFolder folder { "ambrel-fuzz" };
-    };
-
-    Rig& rig()
-    {
-        static Rig instance;
-        return instance;
-    }
 
     void writeSeeds (const juce::File& corpus)
     {
@@ -71,30 +46,19 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    auto& r = rig();
-    std::vector<SampleZone> zones;
-    for (const auto* extension : { ".ogg", ".mp3" })
+    auto& rig = fuzzing::SampleLoaderRig::get();
+    fuzzing::asEachSampleFile (rig.folder.get(), data, size, [&rig] (const juce::File& file)
     {
-        const auto file = r.folder.get().getChildFile (juce::String ("input") + extension);
-        file.replaceWithData (data, size);
         {
-            SampleFileReader sample (r.formats, file, maxDecodedBytes);
+            SampleFileReader sample (rig.formats, file, maxDecodedBytes);
             if (auto* reader = sample.get())
             {
                 juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
                 reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
             }
         }
-        for (const auto channel : { -1, 0 })
-        {
-            SampleZone zone;
-            zone.filePath = file.getFullPathName();
-            zone.name = "input";
-            zone.sourceChannel = channel;
-            zones.push_back (zone);
-        }
-    }
-    r.loader.run (SampleLoader::planTask (zones, r.generation.load()));
-    r.sampler.clearSounds();
+        rig.addZonesFor (file);
+    }, fuzzing::compressedExtensions);
+    rig.loadZones();
     return 0;
 }

@@ -3,37 +3,12 @@
 // loader (every channel, and one channel alone).
 #include "FuzzSeeds.h"
 #include "SampleFileInputs.h"
+#include "SampleLoaderRig.h"
 
-#include "engine/sampler/SampleLoader.h"
-#include "engine/sampler/VeskSamplerVoice.h"
-#include "platform/PhysicalMemory.h"
 #include "support/Signals.h"
-#include "support/TempFolder.h"
 
 namespace
 {
-    struct Rig
-    {
-        Rig()
-        {
-            formats.registerBasicFormats();
-            sampler.addVoice (new VeskSamplerVoice());
-            Platform::setPhysicalMemoryReaderForTests ([] { return std::uint64_t (2) << 30; });
-        }
-
-        juce::AudioFormatManager formats;
-        VeskSampler sampler;
-        std::atomic<int> generation { 1 };
-        SampleLoader loader { formats, sampler, generation };
-        TempFolder folder { "ambrel-fuzz" };
-    };
-
-    Rig& rig()
-    {
-        static Rig instance;
-        return instance;
-    }
-
     void writeSeeds (const juce::File& corpus)
     {
         using namespace testing_support;
@@ -58,20 +33,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    auto& r = rig();
-    std::vector<SampleZone> zones;
-    fuzzing::asEachSampleFile (r.folder.get(), data, size, [&zones] (const juce::File& file)
-    {
-        for (const auto channel : { -1, 0 })
-        {
-            SampleZone zone;
-            zone.filePath = file.getFullPathName();
-            zone.name = "input";
-            zone.sourceChannel = channel;
-            zones.push_back (zone);
-        }
-    });
-    r.loader.run (SampleLoader::planTask (zones, r.generation.load()));
-    r.sampler.clearSounds();
+    auto& rig = fuzzing::SampleLoaderRig::get();
+    fuzzing::asEachSampleFile (rig.folder.get(), data, size, [&rig] (const juce::File& file) { rig.addZonesFor (file); });
+    rig.loadZones();
     return 0;
 }
