@@ -5,6 +5,7 @@
 #include "platform/ChildProcessRunner.h"
 #include "presets/PresetFolder.h"
 #include "support/LocalHttpServer.h"
+#include "support/Mp3Fixtures.h"
 #include "support/OfflineRender.h"
 #include "support/Parameters.h"
 #include "support/SampleFixtures.h"
@@ -185,7 +186,7 @@ TEST_F (DrumKitLoaderTest, FilesThatAreNotAudioTakeNoPad)
     struct File
     {
         const char* path;
-        const char* text; // written as the file's content; nullptr: a real sample
+        const char* text; // written as the file's content; nullptr: a sample in the format its extension names
     };
     struct Case
     {
@@ -201,6 +202,8 @@ TEST_F (DrumKitLoaderTest, FilesThatAreNotAudioTakeNoPad)
         { "text named Ogg and MP3", { { "Hat.ogg", "OggS" }, { "Crash.mp3", "ID3" }, { "Kick.wav", nullptr } },
           { { 36, "Kick.wav" } }, 2, 2 },
         { "a later kick takes the pad", { { "a/Kick.wav", "kick" }, { "b/Kick.wav", nullptr } }, { { 36, "Kick.wav" } }, 1, 1 },
+        { "compressed samples open", { { "Kick.ogg", nullptr }, { "Snare.mp3", nullptr }, { "HatClosed.flac", nullptr } },
+          { { 36, "Kick.ogg" }, { 38, "Snare.mp3" }, { 42, "HatClosed.flac" } }, 0, 0 },
         { "a duplicate is skipped, not counted as not audio", { { "Kick.wav", nullptr }, { "Kick_2.wav", nullptr } },
           { { 36, "Kick.wav" } }, 1, 0 },
     };
@@ -212,13 +215,18 @@ TEST_F (DrumKitLoaderTest, FilesThatAreNotAudioTakeNoPad)
         for (const auto& file : c.files)
         {
             const auto target = folder.getChildFile (file.path);
-            if (file.text == nullptr)
-                copyRockKitSample (juce::File (file.path).getFileNameWithoutExtension() == "Kick" ? "Kick-Hard.wav" : "Snare-Hard.wav", target);
-            else
-            {
-                target.getParentDirectory().createDirectory();
+            target.getParentDirectory().createDirectory();
+            const auto hit = testing_support::makeSine (200.0, 44100.0, 4410);
+            if (file.text != nullptr)
                 target.replaceWithText (file.text);
-            }
+            else if (target.hasFileExtension ("ogg"))
+                testing_support::writeOgg (target, hit, 44100.0);
+            else if (target.hasFileExtension ("mp3"))
+                testing_support::writeMp3 (target, hit, 44100);
+            else if (target.hasFileExtension ("flac"))
+                testing_support::writeFlac (target, hit, 44100.0);
+            else
+                testing_support::writeWav (target, hit, 44100.0);
         }
         int notAudio = -1;
         processor.loadDrumKit (folder.getFullPathName(), mapped, skipped, &notAudio);
