@@ -5,6 +5,7 @@
 #include "content/DrumNameClassifier.h"
 #include "content/DrumZone.h"
 #include "engine/processor/UntrustedXml.h"
+#include "engine/sampler/SampleFileReader.h"
 
 #include <bitset>
 #include <map>
@@ -86,16 +87,37 @@ namespace
         return layer;
     }
 
+    // Whether each audio file the kit names opens as a sample, asked once per file: many instruments
+    // may name one file.
+    class AudioFileCheck
+    {
+    public:
+        explicit AudioFileCheck (juce::AudioFormatManager& f) : formats (f) {}
+
+        bool opens (const juce::File& file)
+        {
+            const auto [known, isNew] = opened.try_emplace (file.getFullPathName(), false);
+            if (isNew)
+                known->second = SampleFileReader::opens (formats, file);
+            return known->second;
+        }
+
+    private:
+        juce::AudioFormatManager& formats;
+        std::map<juce::String, bool> opened;
+    };
+
     // The zone of one instrument file's layer at a note, or nothing when it gives no usable sample.
     std::optional<SampleZone> zoneOfLayer (const LoudestLayer& layer, const juce::File& instrumentFile,
-                                           const juce::File& root, const juce::String& mainChannel, int note)
+                                           const juce::File& root, const juce::String& mainChannel, int note,
+                                           AudioFileCheck& audioFiles)
     {
         const auto* audioFile = layer.choose (mainChannel);
         if (audioFile == nullptr)
             return {};
 
         const auto audio = ContainedFile::resolve (root, instrumentFile.getParentDirectory(), audioFile->file);
-        if (! audio)
+        if (! audio || ! audioFiles.opens (*audio))
             return {};
 
         auto zone = makeDrumZone (audio->getFullPathName(), note);
@@ -120,7 +142,8 @@ namespace DrumGizmoKit
     }
 }
 
-std::vector<SampleZone> parseDrumGizmoKit (const juce::File& kitFile, int& mapped, int& skipped, const juce::File& confinedTo)
+std::vector<SampleZone> parseDrumGizmoKit (const juce::File& kitFile, juce::AudioFormatManager& formats, int& mapped,
+                                           int& skipped, const juce::File& confinedTo)
 {
     mapped = skipped = 0;
     std::vector<SampleZone> zones;
@@ -134,6 +157,7 @@ std::vector<SampleZone> parseDrumGizmoKit (const juce::File& kitFile, int& mappe
     // By full path: an instrument that yields no zone leaves its note free for the next one, and a kit
     // may name the same file, even itself, in every instrument.
     std::map<juce::String, LoudestLayer> layers;
+    AudioFileCheck audioFiles (formats);
     for (auto* instrument : instruments->getChildWithTagNameIterator ("instrument"))
     {
         const auto name = instrument->getStringAttribute ("name");
@@ -155,7 +179,7 @@ std::vector<SampleZone> parseDrumGizmoKit (const juce::File& kitFile, int& mappe
             auto [layer, isNew] = layers.try_emplace (instrumentFile->getFullPathName());
             if (isNew)
                 layer->second = readLoudestLayer (*instrumentFile);
-            zone = zoneOfLayer (layer->second, *instrumentFile, root, mainChannelOf (*instrument), note);
+            zone = zoneOfLayer (layer->second, *instrumentFile, root, mainChannelOf (*instrument), note, audioFiles);
         }
         if (! zone)
         {

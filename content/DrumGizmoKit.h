@@ -2,6 +2,8 @@
 
 #include "engine/sampler/SampleZone.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <optional>
 #include <vector>
 
@@ -20,7 +22,8 @@ namespace DrumGizmoKit
 }
 
 // The kit's zones in instrument order, one per note: the first instrument that maps to a note wins.
-// Instruments and samples that cannot be used are counted as skipped. Files named by the kit must lie
-// inside confinedTo (the kit file's own folder when that is not given).
-std::vector<SampleZone> parseDrumGizmoKit (const juce::File& kitFile, int& mapped, int& skipped,
-                                           const juce::File& confinedTo = {});
+// Instruments and samples that cannot be used, an audio file the sample reader cannot open among them,
+// are counted as skipped; mapped + skipped is the kit's instrument count. Files named by the kit must
+// lie inside confinedTo (the kit file's own folder when that is not given).
+std::vector<SampleZone> parseDrumGizmoKit (const juce::File& kitFile, juce::AudioFormatManager& formats, int& mapped,
+                                           int& skipped, const juce::File& confinedTo = {});

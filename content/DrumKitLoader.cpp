@@ -4,6 +4,7 @@
 #include "content/DrumGizmoKit.h"
 #include "content/DrumZone.h"
 #include "content/PackDownload.h"
+#include "engine/sampler/SampleFileReader.h"
 #include "presets/PresetFolder.h"
 
 #include <bitset>
@@ -49,7 +50,7 @@ namespace
 }
 
 std::vector<SampleZone> AmbrelProcessor::buildDrumKitFromFiles (const juce::Array<juce::File>& files, int& mapped,
-                                                                int& skipped)
+                                                                int& skipped, int* notAudio)
 {
     auto sorted = files;
     sortSamplesByPath (sorted);
@@ -58,6 +59,14 @@ std::vector<SampleZone> AmbrelProcessor::buildDrumKitFromFiles (const juce::Arra
     std::bitset<128> usedNotes;
     for (const auto& file : sorted)
     {
+        // A text file named kick.wav would take the kick's pad and play silence.
+        if (! SampleFileReader::opens (formatManager, file))
+        {
+            ++skipped;
+            if (notAudio != nullptr)
+                ++*notAudio;
+            continue;
+        }
         const auto path = file.getFullPathName();
         const auto note = classifyDrumSample (path);
         if (note < 0 || usedNotes[(size_t) note])
@@ -72,22 +81,24 @@ std::vector<SampleZone> AmbrelProcessor::buildDrumKitFromFiles (const juce::Arra
     return kit;
 }
 
-void AmbrelProcessor::loadDrumKit (const juce::String& folderPath, int& mapped, int& skipped)
+void AmbrelProcessor::loadDrumKit (const juce::String& folderPath, int& mapped, int& skipped, int* notAudio)
 {
     mapped = skipped = 0;
+    if (notAudio != nullptr)
+        *notAudio = 0;
     if (! juce::File::isAbsolutePath (folderPath) || ! juce::File (folderPath).isDirectory())
         return;
 
     const juce::File folder (folderPath);
     std::vector<SampleZone> kit;
     if (const auto kitFile = DrumGizmoKit::find (folder))
-        kit = parseDrumGizmoKit (*kitFile, mapped, skipped, folder);
+        kit = parseDrumGizmoKit (*kitFile, formatManager, mapped, skipped, folder);
 
     // A kit file that maps nothing (foreign format, no usable instrument) leaves the samples beside it.
     if (kit.empty())
     {
         mapped = skipped = 0;
-        kit = buildDrumKitFromFiles (ContentFiles::findAudioFiles (folder, true), mapped, skipped);
+        kit = buildDrumKitFromFiles (ContentFiles::findAudioFiles (folder, true), mapped, skipped, notAudio);
     }
     // A folder that gives no kit leaves the user's kit and sound as they are.
     if (kit.empty())
@@ -103,7 +114,7 @@ void AmbrelProcessor::loadDrumKit (const juce::String& folderPath, int& mapped, 
 }
 
 juce::String AmbrelProcessor::importDrumGizmoKit (const juce::String& packFolder, const juce::String& name,
-                                                  bool distributable, const juce::String& source)
+                                                  bool distributable, const juce::String& source, KitImport* made)
 {
     const auto pack = packFolderOf (getInstrumentsFolder(), packFolder);
     const auto kitFile = pack ? DrumGizmoKit::find (*pack) : std::nullopt;
@@ -111,7 +122,7 @@ juce::String AmbrelProcessor::importDrumGizmoKit (const juce::String& packFolder
         return "no DrumGizmo kit found in download";
 
     int mapped = 0, skipped = 0;
-    auto kit = parseDrumGizmoKit (*kitFile, mapped, skipped, *pack);
+    auto kit = parseDrumGizmoKit (*kitFile, formatManager, mapped, skipped, *pack);
     if (kit.empty())
         return "no GM-mappable instruments";
 
@@ -119,8 +130,11 @@ juce::String AmbrelProcessor::importDrumGizmoKit (const juce::String& packFolder
     const auto presetFile = PresetFolder (PresetManager::getPresetsFolder()).fileFor (presetName);
     if (! presetFile)
         return "kit name cannot be a preset name";
-    if (! presetFile->existsAsFile())
+    const auto existed = presetFile->existsAsFile();
+    if (! existed)
         saveKitPreset (*this, std::move (kit), presetName, distributable, source);
+    if (made != nullptr)
+        *made = { mapped, mapped + skipped, existed ? presetName : juce::String() };
 
     PackDownload::markKitImported (getInstrumentsFolder(), packFolder);
     return {};

@@ -4,6 +4,7 @@
 #include "content/DrumZone.h"
 #include "content/LibraryPresetName.h"
 #include "engine/processor/AmbrelProcessor.h"
+#include "engine/sampler/SampleFileReader.h"
 
 namespace
 {
@@ -214,9 +215,11 @@ namespace
     }
 }
 
-void AmbrelProcessor::importDrumLibrary (const juce::String& folderPath, int& presetsSaved, int& zonesSaved)
+void AmbrelProcessor::importDrumLibrary (const juce::String& folderPath, int& presetsSaved, int& zonesSaved, int* notAudio)
 {
     presetsSaved = zonesSaved = 0;
+    if (notAudio != nullptr)
+        *notAudio = 0;
     if (! juce::File::isAbsolutePath (folderPath) || ! juce::File (folderPath).isDirectory())
         return;
 
@@ -226,7 +229,16 @@ void AmbrelProcessor::importDrumLibrary (const juce::String& folderPath, int& pr
 
     DrumLibraryImport library (folder, PresetFolder (PresetManager::getPresetsFolder()));
     for (const auto& sample : samples)
+    {
+        // A kit preset must not name a file that plays nothing.
+        if (! SampleFileReader::opens (formatManager, sample))
+        {
+            if (notAudio != nullptr)
+                ++*notAudio;
+            continue;
+        }
         library.addSample (sample, classifyDrumSample (sample.getFullPathName()));
+    }
 
     // A library that gives no kit leaves the user's sound as it is.
     const auto kits = library.buildKits();

@@ -273,6 +273,12 @@ void InstrumentLibrary::finish()
         marker.create();
 }
 
+InstrumentLibrary::PackOutcome InstrumentLibrary::outcomeOf (const juce::File& packFolder) const
+{
+    const auto found = outcomeOfPack.find (packFolder.getFullPathName());
+    return found != outcomeOfPack.end() ? found->second : PackOutcome {};
+}
+
 void InstrumentLibrary::takeFile (const Candidate& candidate)
 {
     if (passedOver.contains (candidate.file))
@@ -282,6 +288,7 @@ void InstrumentLibrary::takeFile (const Candidate& candidate)
 
     // Presets a pack made in earlier runs count too, so a pack never grows past its share.
     auto& made = presetsOfPack[candidate.pack];
+    auto& outcome = outcomeOfPack[candidate.pack];
     const PresetFolder presets (PresetManager::getPresetsFolder());
     for (const auto& preset : planned)
     {
@@ -292,6 +299,7 @@ void InstrumentLibrary::takeFile (const Candidate& candidate)
             continue;
         if (presetFile->exists())
         {
+            outcome.existingPresets.insert (name);
             ++made;
             continue;
         }
@@ -302,8 +310,13 @@ void InstrumentLibrary::takeFile (const Candidate& candidate)
             return;
         }
         if (! writeInstrumentPreset (candidate, name, preset.mix))
+        {
+            if (outcome.firstError.isEmpty())
+                outcome.firstError = processor.sfzError;
             return;
+        }
         ++made;
+        ++outcome.presetsWritten;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 class AmbrelProcessor;
@@ -20,6 +21,16 @@ public:
     {
         bool distributable = true;
         juce::String sourceUrl;
+    };
+
+    // What one pack gave in a run, so that a download can say why it made no new preset.
+    struct PackOutcome
+    {
+        int presetsWritten = 0;
+        // Names the pack's instruments would have been saved under that presets held already.
+        std::set<juce::String> existingPresets;
+        // Why the first of its SFZ files that gave no zone gave none.
+        juce::String firstError;
     };
 
     // The roots in scan order: the Instruments folder and the built-in folder. The working folder of
@@ -38,6 +49,10 @@ public:
     bool start();
     bool writeNext (int fileCount);
     void finish();
+
+    // The run's outcome for the pack in packFolder (a folder directly in a root); all zero when the run
+    // took none of its files.
+    PackOutcome outcomeOf (const juce::File& packFolder) const;
 
     static int scoreSfzFile (const juce::String& path);
     static juce::String cleanInstrumentName (const juce::File& sfzFile);
@@ -76,5 +91,6 @@ private:
     bool markerWasMissing = false;
     PassedOverSfzFiles passedOver;
     std::map<juce::String, int> presetsOfPack, passedOverOfPack;
+    std::map<juce::String, PackOutcome> outcomeOfPack;
     std::map<juce::String, juce::String> licenceTextOfFolder;
 };

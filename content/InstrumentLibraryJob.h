@@ -22,6 +22,9 @@ public:
     // taken (at once when there are none).
     void start (std::function<void()> finished);
 
+    // What the run gave the pack in packFolder, once finished.
+    InstrumentLibrary::PackOutcome outcomeOf (const juce::File& packFolder) const { return library.outcomeOf (packFolder); }
+
 private:
     void timerCallback() override;
 

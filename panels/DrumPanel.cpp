@@ -304,10 +304,10 @@ void DrumPanel::importKit()
                                  [this] (const juce::File& folder) {
                                      if (! folder.isDirectory())
                                          return;
-                                     int mapped = 0, skipped = 0;
-                                     processor.loadDrumKit (folder.getFullPathName(), mapped, skipped);
+                                     int mapped = 0, skipped = 0, notAudio = 0;
+                                     processor.loadDrumKit (folder.getFullPathName(), mapped, skipped, &notAudio);
                                      setStatus ("Assigned " + juce::String (mapped) + " pads, skipped "
-                                                + juce::String (skipped));
+                                                + juce::String (skipped) + unreadableAudioNote (notAudio));
                                      repaint();
                                  });
 }
@@ -319,9 +319,10 @@ void DrumPanel::importLibrary()
                                  {}, FileChooserLauncher::openFolder, [this] (const juce::File& folder) {
                                      if (! folder.isDirectory())
                                          return;
-                                     int presets = 0, zones = 0;
-                                     processor.importDrumLibrary (folder.getFullPathName(), presets, zones);
-                                     setStatus ("Saved " + juce::String (presets) + " kits as presets");
+                                     int presets = 0, zones = 0, notAudio = 0;
+                                     processor.importDrumLibrary (folder.getFullPathName(), presets, zones, &notAudio);
+                                     setStatus ("Saved " + juce::String (presets) + " kits as presets"
+                                                + unreadableAudioNote (notAudio));
                                      repaint();
                                      if (onPresetsChanged)
                                          onPresetsChanged();

@@ -43,6 +43,33 @@ namespace
     {
         return address.startsWithIgnoreCase ("https://");
     }
+
+    // "A", "A and B", "A, B and C", "A, B, C and 4 more".
+    juce::String listOf (const std::set<juce::String>& names)
+    {
+        constexpr size_t namesShown = 3;
+        juce::StringArray shown;
+        for (auto name = names.begin(); name != names.end() && (size_t) shown.size() < namesShown; ++name)
+            shown.add (*name);
+        if (names.size() > namesShown)
+            return shown.joinIntoString (", ") + " and " + juce::String (names.size() - namesShown) + " more";
+        if (shown.size() > 1)
+            return shown.joinIntoString (", ", 0, shown.size() - 1) + " and " + shown[shown.size() - 1];
+        return shown.joinIntoString ({});
+    }
+
+    // Why a pack whose download went well made no new preset.
+    juce::String noNewPresetReason (const InstrumentLibrary::PackOutcome& outcome)
+    {
+        const auto& existing = outcome.existingPresets;
+        if (existing.size() == 1)
+            return "its instrument already has the preset " + *existing.begin();
+        if (existing.size() > 1)
+            return "its instruments already have the presets " + listOf (existing);
+        if (outcome.firstError.isNotEmpty())
+            return "its SFZ instrument gave no sound (" + outcome.firstError + ")";
+        return "its SFZ instruments gave no preset";
+    }
 }
 
 SoundsPanel::SoundsPanel (AmbrelProcessor& processorToUse, const std::vector<CatalogItem>& catalog)
@@ -157,23 +184,33 @@ void SoundsPanel::finishDownload (juce::String result, const juce::String& folde
 {
     if (result.isEmpty() && ! item.drumKit)
     {
-        importInstruments (button, label);
+        importInstruments (folder, item, button, label);
         return;
     }
+    AmbrelProcessor::KitImport made;
     if (result.isEmpty())
-        result = processor.importDrumGizmoKit (folder, item.name, item.openLicence, item.url);
+        result = processor.importDrumGizmoKit (folder, item.name, item.openLicence, item.url, &made);
     showResult (result, button, label);
+    if (result.isEmpty() && made.existingPreset.isNotEmpty())
+        showWhatWasMade ("no new preset, its kit already has the preset " + made.existingPreset, true, item, label);
+    else if (result.isEmpty())
+        showWhatWasMade (juce::String (made.pads) + " of " + juce::String (made.instruments) + " instruments became pads",
+                         false, item, label);
 }
 
 // A pack of thousands of instruments takes a while to become presets: the library runs in slices
 // between the editor's own messages, and the row reports once it is done.
-void SoundsPanel::importInstruments (juce::TextButton* button, juce::Label* label)
+void SoundsPanel::importInstruments (const juce::String& folder, const CatalogItem& item, juce::TextButton* button,
+                                     juce::Label* label)
 {
     auto& job = libraryJobs.emplace_back (processor);
     const auto position = std::prev (libraryJobs.end());
-    job.start ([this, position, button, label]
+    job.start ([this, position, folder, item, button, label]
     {
         showResult ({}, button, label);
+        const auto outcome = position->outcomeOf (AmbrelProcessor::getInstrumentsFolder().getChildFile (folder));
+        if (outcome.presetsWritten == 0)
+            showWhatWasMade ("no new preset, " + noNewPresetReason (outcome), true, item, label);
         // The job is still inside its own call: it goes once that has returned.
         juce::MessageManager::callAsync ([panel = juce::Component::SafePointer<SoundsPanel> (this), position]
         {
@@ -201,6 +238,20 @@ void SoundsPanel::showResult (const juce::String& result, juce::TextButton* butt
         label->setColour (juce::Label::textColourId, juce::Colour (failedStateColour));
         label->setText (result, juce::dontSendNotification);
     }
+}
+
+// The row's label has room for a word; the whole sentence goes on the status line under the address.
+void SoundsPanel::showWhatWasMade (const juce::String& made, bool nothingNew, const CatalogItem& item, juce::Label* label)
+{
+    const juce::Colour colour (nothingNew ? failedStateColour : goodStateColour);
+    const auto fromPastedAddress = label == &statusLabel;
+    if (nothingNew && ! fromPastedAddress)
+    {
+        label->setColour (juce::Label::textColourId, colour);
+        label->setText ("no new preset", juce::dontSendNotification);
+    }
+    statusLabel.setColour (juce::Label::textColourId, colour);
+    statusLabel.setText ((fromPastedAddress ? juce::String ("installed") : item.name) + ": " + made, juce::dontSendNotification);
 }
 
 juce::String SoundsPanel::folderFromAddress (const juce::String& address)

@@ -52,8 +52,9 @@ private:
     void addCustomUrl();
     void finishDownload (juce::String result, const juce::String& folder, juce::TextButton* button, juce::Label* label,
                          const CatalogItem& item);
-    void importInstruments (juce::TextButton* button, juce::Label* label);
+    void importInstruments (const juce::String& folder, const CatalogItem& item, juce::TextButton* button, juce::Label* label);
     void showResult (const juce::String& result, juce::TextButton* button, juce::Label* label);
+    void showWhatWasMade (const juce::String& made, bool nothingNew, const CatalogItem& item, juce::Label* label);
 
     AmbrelProcessor& processor;
     juce::TextButton closeButton { "Close" }, addUrlButton { "Add URL" };

@@ -120,18 +120,28 @@ public:
     static juce::File getInstrumentsFolder();
     // The General MIDI drum note of a sample file, from its folders, its name, then its sound; -1 unknown.
     int classifyDrumSample (const juce::String& path);
-    // One zone per note from the files, sorted by path; the first file of a note wins.
-    std::vector<SampleZone> buildDrumKitFromFiles (const juce::Array<juce::File>& files, int& mapped, int& skipped);
+    // One zone per note from the files, sorted by path; the first file of a note wins. A file the sample
+    // reader cannot open is skipped, and counted in notAudio when that is given.
+    std::vector<SampleZone> buildDrumKitFromFiles (const juce::Array<juce::File>& files, int& mapped, int& skipped,
+                                                   int* notAudio = nullptr);
     // Makes a folder the current kit in Drum mode: its DrumGizmo kit, else (also when that kit maps
-    // nothing) its loose samples.
-    void loadDrumKit (const juce::String& folderPath, int& mapped, int& skipped);
+    // nothing) its loose samples. notAudio, when given, counts the loose files that are not audio.
+    void loadDrumKit (const juce::String& folderPath, int& mapped, int& skipped, int* notAudio = nullptr);
+    // What the import of a downloaded kit made: how many of its instruments became pads, and the name of
+    // the preset that was there already (then nothing was written).
+    struct KitImport
+    {
+        int pads = 0, instruments = 0;
+        juce::String existingPreset;
+    };
     // Saves the DrumGizmo kit of a downloaded pack as the protected preset "Drums - " + name, leaving the
     // user's parameters, zones and current preset as they were. An error text, or empty on success
-    // (also when that preset exists already and is left untouched).
+    // (also when that preset exists already and is left untouched); what was made goes into made.
     juce::String importDrumGizmoKit (const juce::String& packFolder, const juce::String& name, bool distributable,
-                                     const juce::String& source);
+                                     const juce::String& source, KitImport* made = nullptr);
     // Turns a folder tree of one-shots into Drum presets, one kit around every kick of each kit group.
-    void importDrumLibrary (const juce::String& folderPath, int& presetsSaved, int& zonesSaved);
+    // Files the sample reader cannot open take no part, and are counted in notAudio when that is given.
+    void importDrumLibrary (const juce::String& folderPath, int& presetsSaved, int& zonesSaved, int* notAudio = nullptr);
 
     // Instrument packs: whether one is installed, and the blocking download a worker thread runs.
     // They touch files only.

@@ -48,15 +48,20 @@ namespace
         return nullptr;
     }
 
-    std::unique_ptr<juce::AudioFormatReader> decodeCompressed (DecoderOpener opener, const juce::File& file,
-                                                               juce::int64 maxBytes, bool& tooManyBytes)
+    std::unique_ptr<CompressedSampleDecoder> openDecoder (DecoderOpener opener, const juce::File& file)
     {
         if (! Platform::isRegularFileOrLinkToOne (file))
             return nullptr;
         auto input = file.createInputStream();
         if (input == nullptr || input->failedToOpen())
             return nullptr;
-        const auto decoder = opener (std::move (input));
+        return opener (std::move (input));
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> decodeCompressed (DecoderOpener opener, const juce::File& file,
+                                                               juce::int64 maxBytes, bool& tooManyBytes)
+    {
+        const auto decoder = openDecoder (opener, file);
         if (decoder == nullptr)
             return nullptr;
 
@@ -151,6 +156,13 @@ SampleFileReader::SampleFileReader (juce::AudioFormatManager& formats, const juc
 }
 
 SampleFileReader::~SampleFileReader() = default;
+
+bool SampleFileReader::opens (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    if (const auto opener = compressedOpenerFor (file))
+        return openDecoder (opener, file) != nullptr;
+    return SampleFileReader (formats, file).get() != nullptr;
+}
 
 std::unique_ptr<juce::AudioFormatReader> SampleFileReader::release() noexcept
 {

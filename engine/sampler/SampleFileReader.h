@@ -26,6 +26,10 @@ public:
                       juce::int64 maxDecodedBytes = defaultMaxDecodedBytes);
     ~SampleFileReader();
 
+    // Whether the file would open as a sample: its header passes its check and a reader or decoder takes
+    // it. A compressed file is not decoded, so a stream that breaks further in still counts as opening.
+    static bool opens (juce::AudioFormatManager& formats, const juce::File& file);
+
     // Null when the file is refused or no format reads it; otherwise its length is at least one frame
     // and counts only the frames the file holds.
     juce::AudioFormatReader* get() const noexcept { return reader.get(); }

@@ -28,9 +28,12 @@ namespace
 
         std::vector<SampleZone> parse()
         {
-            return parseDrumGizmoKit (kitFile(), mapped, skipped);
+            return parseDrumGizmoKit (kitFile(), formats, mapped, skipped);
         }
 
+        DrumGizmoKitTest() { formats.registerBasicFormats(); }
+
+        juce::AudioFormatManager formats;
         TempFolder temp;
         int mapped = -1, skipped = -1;
     };
@@ -167,6 +170,12 @@ TEST_F (DrumGizmoKitTest, HostileKitsLoseOnlyTheirHostileParts)
         { "audio under home", withAudio ("~/snare.wav") },
         { "audio of another system", withAudio ("C:\\kits\\snare.wav") },
         { "missing audio", withAudio ("samples/missing.wav") },
+        { "audio that is text", [withAudio] (const juce::File& kit)
+          {
+              kit.getChildFile ("s/samples/snare.wav").create();
+              kit.getChildFile ("s/samples/snare.wav").replaceWithText ("not a sound");
+              return withAudio ("samples/snare.wav") (kit);
+          } },
         { "audio through a link out", [withAudio, outside] (const juce::File& kit)
           {
               kit.getChildFile ("s").createDirectory();
@@ -225,7 +234,7 @@ TEST_F (DrumGizmoKitTest, HostileKitsLoseOnlyTheirHostileParts)
         copyRockKitSample ("Kick-Hard.wav", kit.getChildFile ("k/samples/Kick.wav"));
         writeKit (kit.getChildFile ("drumkit.xml"), { simpleInstrument ("Kick", "k"), c.snare (kit) });
 
-        const auto zones = parseDrumGizmoKit (kit.getChildFile ("drumkit.xml"), mapped, skipped);
+        const auto zones = parseDrumGizmoKit (kit.getChildFile ("drumkit.xml"), formats, mapped, skipped);
         EXPECT_EQ (notesOf (zones), std::vector<int> { 36 }) << c.what;
         EXPECT_EQ (mapped, 1) << c.what;
         EXPECT_EQ (skipped, 1) << c.what;

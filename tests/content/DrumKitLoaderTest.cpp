@@ -5,6 +5,7 @@
 #include "platform/ChildProcessRunner.h"
 #include "presets/PresetFolder.h"
 #include "support/LocalHttpServer.h"
+#include "support/Mp3Fixtures.h"
 #include "support/OfflineRender.h"
 #include "support/Parameters.h"
 #include "support/SampleFixtures.h"
@@ -154,7 +155,7 @@ TEST_F (DrumKitLoaderTest, AKitFileMayReachAnywhereInsideTheChosenFolder)
     writeKit (folder.getChildFile ("kits/drumkit.xml"), { kick });
 
     int kitMapped = 0, kitSkipped = 0;
-    EXPECT_TRUE (parseDrumGizmoKit (folder.getChildFile ("kits/drumkit.xml"), kitMapped, kitSkipped).empty());
+    EXPECT_TRUE (parseDrumGizmoKit (folder.getChildFile ("kits/drumkit.xml"), processor.formatManager, kitMapped, kitSkipped).empty());
     const auto zones = load (folder);
     ASSERT_EQ (zones.size(), 1u);
     EXPECT_EQ (zones[0].name, "Kick"); // the kit's instrument, not the loose file "Thing"
@@ -178,17 +179,76 @@ TEST_F (DrumKitLoaderTest, FoldersThatGiveNoKitLeaveTheUsersKit)
     EXPECT_EQ (skipped, 0);
 }
 
-TEST_F (DrumKitLoaderTest, ABrokenSampleIsReportedByTheLoaderAndTheRestPlays)
+// A file the sample reader cannot open takes no pad: it is skipped and counted as not audio, and the
+// note it would have taken stays free for a later file.
+TEST_F (DrumKitLoaderTest, FilesThatAreNotAudioTakeNoPad)
 {
-    const auto folder = temp.child ("folders/broken");
-    copyRockKitSample ("Kick-Hard.wav", folder.getChildFile ("Kick.wav"));
-    folder.getChildFile ("Snare.wav").replaceWithText ("RIFF, but no wave follows");
-    const auto zones = load (folder);
-    ASSERT_EQ (zones.size(), 2u);
-    ASSERT_TRUE (waitUntil ([this] { return loadFinished (processor, 2); }));
-    const auto outcomes = processor.getSampleLoader().getOutcomes();
-    EXPECT_EQ (outcomes[0], SampleLoader::Outcome::loaded);
-    EXPECT_EQ (outcomes[1], SampleLoader::Outcome::unreadable);
+    struct File
+    {
+        const char* path;
+        const char* text; // written as the file's content; nullptr: a sample in the format its extension names
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<File> files;
+        std::map<int, juce::String> kit;
+        int skipped, notAudio;
+    };
+    const Case cases[] = {
+        { "a text kick beside a real snare", { { "kick.wav", "kick" }, { "snare.wav", nullptr } }, { { 38, "snare.wav" } }, 1, 1 },
+        { "a RIFF that holds no wave", { { "Kick.wav", nullptr }, { "Snare.wav", "RIFF, but no wave follows" } },
+          { { 36, "Kick.wav" } }, 1, 1 },
+        { "text named Ogg and MP3", { { "Hat.ogg", "OggS" }, { "Crash.mp3", "ID3" }, { "Kick.wav", nullptr } },
+          { { 36, "Kick.wav" } }, 2, 2 },
+        { "a later kick takes the pad", { { "a/Kick.wav", "kick" }, { "b/Kick.wav", nullptr } }, { { 36, "Kick.wav" } }, 1, 1 },
+        { "compressed samples open", { { "Kick.ogg", nullptr }, { "Snare.mp3", nullptr }, { "HatClosed.flac", nullptr } },
+          { { 36, "Kick.ogg" }, { 38, "Snare.mp3" }, { 42, "HatClosed.flac" } }, 0, 0 },
+        { "a duplicate is skipped, not counted as not audio", { { "Kick.wav", nullptr }, { "Kick_2.wav", nullptr } },
+          { { 36, "Kick.wav" } }, 1, 0 },
+    };
+
+    int number = 0;
+    for (const auto& c : cases)
+    {
+        const auto folder = temp.child ("folders/case" + juce::String (++number));
+        for (const auto& file : c.files)
+        {
+            const auto target = folder.getChildFile (file.path);
+            target.getParentDirectory().createDirectory();
+            const auto hit = testing_support::makeSine (200.0, 44100.0, 4410);
+            if (file.text != nullptr)
+                target.replaceWithText (file.text);
+            else if (target.hasFileExtension ("ogg"))
+                testing_support::writeOgg (target, hit, 44100.0);
+            else if (target.hasFileExtension ("mp3"))
+                testing_support::writeMp3 (target, hit, 44100);
+            else if (target.hasFileExtension ("flac"))
+                testing_support::writeFlac (target, hit, 44100.0);
+            else
+                testing_support::writeWav (target, hit, 44100.0);
+        }
+        int notAudio = -1;
+        processor.loadDrumKit (folder.getFullPathName(), mapped, skipped, &notAudio);
+        EXPECT_EQ (fileNamesByNote (processor.zones), c.kit) << c.what;
+        EXPECT_EQ (mapped, (int) c.kit.size()) << c.what;
+        EXPECT_EQ (skipped, c.skipped) << c.what;
+        EXPECT_EQ (notAudio, c.notAudio) << c.what;
+    }
+    ASSERT_TRUE (waitUntil ([this] { return loadFinished (processor, 1); }));
+    EXPECT_EQ (processor.getSampleLoader().getOutcomes(), std::vector<SampleLoader::Outcome> { SampleLoader::Outcome::loaded });
+
+    // Nothing but text: no kit, and the user's kit stays.
+    const auto junk = temp.child ("folders/junk");
+    junk.createDirectory();
+    for (const auto* name : { "kick.wav", "snare.wav" })
+        junk.getChildFile (name).replaceWithText ("junk");
+    int notAudio = -1;
+    processor.loadDrumKit (junk.getFullPathName(), mapped, skipped, &notAudio);
+    EXPECT_EQ (fileNamesByNote (processor.zones), (std::map<int, juce::String> { { 36, "Kick.wav" } }));
+    EXPECT_EQ (mapped, 0);
+    EXPECT_EQ (skipped, 2);
+    EXPECT_EQ (notAudio, 2);
 }
 
 TEST_F (DrumKitLoaderTest, ALoadedKitPlaysKickSnareAndHatAtTheirNotes)

@@ -16,7 +16,7 @@ namespace
 
     struct ImportRun
     {
-        int presets = -1, zones = -1;
+        int presets = -1, zones = -1, notAudio = -1;
         Kits kits;
     };
 
@@ -55,7 +55,7 @@ namespace
         {
             const auto before = PresetFolder (PresetManager::getPresetsFolder()).names();
             ImportRun run;
-            processor.importDrumLibrary (folder.getFullPathName(), run.presets, run.zones);
+            processor.importDrumLibrary (folder.getFullPathName(), run.presets, run.zones, &run.notAudio);
             for (const auto& name : PresetFolder (PresetManager::getPresetsFolder()).names())
                 if (! before.contains (name))
                     run.kits[name] = kitOfPreset (name);
@@ -105,6 +105,7 @@ TEST_F (DrumLibraryImportTest, KitNumbersHaveTwoDigits)
     const auto run = import ({ "Ten/Kick_01.wav", "Ten/Kick_02.wav", "Ten/Kick_03.wav", "Ten/Kick_04.wav", "Ten/Kick_05.wav",
                                "Ten/Kick_06.wav", "Ten/Kick_07.wav", "Ten/Kick_08.wav", "Ten/Kick_09.wav", "Ten/Kick_10.wav" });
     EXPECT_EQ (run.presets, 10);
+    EXPECT_EQ (run.notAudio, 0);
     ASSERT_EQ (run.kits.size(), 10u);
     EXPECT_EQ (run.kits.begin()->first, "Ten - Kit 01");
     EXPECT_EQ (run.kits.rbegin()->first, "Ten - Kit 10");
@@ -141,12 +142,33 @@ TEST_F (DrumLibraryImportTest, LibrariesWithoutKicksSaveNothing)
     EXPECT_EQ (missing.presets, 0);
 }
 
+// A file the sample reader cannot open takes no part: a kick of text makes no kit, a snare of text
+// leaves its pad to a real one.
+TEST_F (DrumLibraryImportTest, FilesThatAreNotAudioMakeNoKit)
+{
+    for (const auto* text : { "Junk/kick.wav", "Junk/snare.wav", "Rock/Snare.wav" })
+    {
+        library().getChildFile (text).create();
+        library().getChildFile (text).replaceWithText ("not a sound");
+    }
+    auto junkOnly = importFolder (library().getChildFile ("Junk"));
+    EXPECT_EQ (junkOnly.presets, 0);
+    EXPECT_EQ (junkOnly.notAudio, 2);
+    EXPECT_TRUE (junkOnly.kits.empty());
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("MODE")->load(), 0.0f); // the user's sound stays
+
+    const auto run = import ({ "Rock/Kick.wav", "Rock/Snare_2.wav" });
+    EXPECT_EQ (run.notAudio, 3);
+    EXPECT_EQ (run.kits, (Kits { { "Rock - Kit 01", { { 36, "Kick" }, { 38, "Snare_2" } } } }));
+}
+
 TEST_F (DrumLibraryImportTest, HydrogenKitsImportAsALibrary)
 {
     const auto run = importFolder (juce::File ("/usr/share/hydrogen/data/drumkits"));
     // Five kicks in GMRockKit; in TR808EmulationKit the "808" in every name makes clave, conga and
     // shaker sub kicks besides the two kicks, so it gives five kits too.
     EXPECT_EQ (run.presets, 10);
+    EXPECT_EQ (run.notAudio, 0);
     ASSERT_EQ (run.kits.size(), 10u);
     const auto& rock = run.kits.at ("GMRockKit - Kit 01");
     // The layer named like the kick wins each pad: "hard" is the word they share.

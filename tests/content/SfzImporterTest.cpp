@@ -1,4 +1,5 @@
 #include "engine/processor/AmbrelProcessor.h"
+#include "engine/processor/ZoneXml.h"
 #include "support/OfflineRender.h"
 #include "support/Parameters.h"
 #include "support/SampleFixtures.h"
@@ -193,6 +194,38 @@ TEST_F (SfzImporterTest, RegionOpcodesSetTheZoneFields)
     EXPECT_EQ (zones[3].loopStart, 10);
     EXPECT_EQ (zones[4].loopMode, 0);
     EXPECT_EQ (zones[5].loopMode, 0);
+}
+
+// What the README names as ignored leaves the zone as the region without it makes; only a root note
+// written as "sample" reads (as note 0), and a one-shot loop mode reads as no loop.
+TEST_F (SfzImporterTest, OpcodesOutsideTheSubsetChangeNothing)
+{
+    const auto asXml = [] (const std::vector<SampleZone>& zones)
+    {
+        juce::XmlElement parent ("P");
+        ZoneXml::writeZones (parent, zones);
+        return parent.toString();
+    };
+    const auto plain = parsed ("<region> sample=a.wav key=60 loop_start=10 loop_end=4000\n");
+    ASSERT_EQ (plain.size(), 1u);
+    ASSERT_EQ (plain[0].loopMode, 1);
+
+    const char* ignored[] = {
+        "ampeg_attack=0.5 ampeg_decay=1 ampeg_sustain=20 ampeg_release=4 ampeg_hold=1 ampeg_delay=1",
+        "amp_veltrack=0 amp_velcurve_127=1", "end=100", "pitch_keytrack=0", "group=1 off_by=1",
+        "cutoff=300 resonance=6 fil_type=hpf_2p fil_veltrack=1200 fileg_depth=1200", "octave_offset=1 note_offset=12",
+        "lorand=0.5 hirand=1",
+    };
+    for (const auto* opcodes : ignored)
+        EXPECT_EQ (asXml (parsed ("<region> sample=a.wav key=60 loop_start=10 loop_end=4000 " + juce::String (opcodes) + "\n")),
+                   asXml (plain)) << opcodes;
+
+    const auto sampleKey = parsed ("<region> sample=a.wav lokey=50 hikey=70 pitch_keycenter=sample\n");
+    ASSERT_EQ (sampleKey.size(), 1u);
+    EXPECT_EQ (sampleKey[0].rootNote, 0);
+    const auto oneShot = parsed ("<region> sample=a.wav key=60 loop_start=10 loop_end=4000 loop_mode=one_shot\n");
+    ASSERT_EQ (oneShot.size(), 1u);
+    EXPECT_EQ (oneShot[0].loopMode, 0);
 }
 
 TEST_F (SfzImporterTest, SamplePathsWrittenOnWindowsAreFound)

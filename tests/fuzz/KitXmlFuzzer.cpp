@@ -63,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     int mapped = 0, skipped = 0;
     const auto found = DrumGizmoKit::find (kitFolder);
-    const auto zones = parseDrumGizmoKit (found.value_or (kitFile), mapped, skipped, kitFolder);
+    static juce::AudioFormatManager formats;
+    if (formats.getNumKnownFormats() == 0)
+        formats.registerBasicFormats();
+    const auto zones = parseDrumGizmoKit (found.value_or (kitFile), formats, mapped, skipped, kitFolder);
 
     static const auto realFolder = fuzzing::realPathOf (kitFolder) + "/";
     for (const auto& zone : zones)

@@ -2,7 +2,9 @@
 #include "editor/FileChooserLauncher.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "panels/PanelTestSupport.h"
+#include "presets/PresetFolder.h"
 #include "support/Parameters.h"
+#include "support/Snapshot.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +250,41 @@ TEST_F (DrumPanelTest, ImportingAHydrogenKitFillsThePads)
         << panel.getStatus();
     EXPECT_FALSE (processor.getZonesForNote (36).empty());
     EXPECT_FALSE (processor.getZonesForNote (38).empty());
+}
+
+// The user hears from both imports how many files were no audio: none of them takes a pad or a kit.
+TEST_F (DrumPanelTest, ImportsSayHowManyFilesWereNotAudio)
+{
+    const auto kit = temp.child ("Kit"), junk = temp.child ("Library/Junk");
+    kit.createDirectory();
+    junk.createDirectory();
+    kit.getChildFile ("kick.wav").replaceWithText ("not a sound");
+    panel_testing::writeSine (kit.getChildFile ("snare.wav"), 200.0);
+    for (const auto* name : { "kick.wav", "snare.wav" })
+        junk.getChildFile (name).replaceWithText ("not a sound");
+
+    struct Case
+    {
+        const char* button;
+        juce::File folder;
+        const char* status;
+    };
+    const Case cases[] = {
+        { "Import Kit", kit, "Assigned 1 pads, skipped 1 (1 file could not be read as audio)" },
+        { "Import Library", junk.getParentDirectory(), "Saved 0 kits as presets (2 files could not be read as audio)" },
+    };
+    for (const auto& c : cases)
+    {
+        FileChooserLauncher::ScopedAnswer answer ([&c] (const juce::String&, int) { return c.folder; });
+        findButton (c.button).onClick();
+        EXPECT_EQ (panel.getStatus(), c.status) << c.button;
+    }
+    EXPECT_TRUE (processor.getZonesForNote (36).empty());
+    EXPECT_EQ (processor.getZonesForNote (38).size(), 1u);
+    EXPECT_FALSE (PresetFolder (PresetManager::getPresetsFolder()).names().joinIntoString ("|").contains ("Junk"));
+
+    EXPECT_TRUE (testing_support::saveSnapshot (panel.createComponentSnapshot (panel.getLocalBounds()),
+                                                "drum-panel-not-audio.png").existsAsFile());
 }
 
 TEST_F (DrumPanelTest, LevelBarAndWheelSetThePadLevelWithinZeroToTwo)

@@ -293,11 +293,13 @@ namespace
             drumgizmo_fixture::copyRockKitSample (juce::String (name) + ".wav",
                                                   kit.getChildFile ("pieces/samples/" + juce::String (name) + ".wav"));
         drumgizmo_fixture::writeKit (kit.getChildFile ("Rock.xml"), { drumgizmo_fixture::simpleInstrument ("Kick-Hard", "pieces"),
-                                                                      drumgizmo_fixture::simpleInstrument ("Snare-Hard", "pieces") });
+                                                                      drumgizmo_fixture::simpleInstrument ("Snare-Hard", "pieces"),
+                                                                      { "Gong", "pieces/gong.xml", {}, {} } });
         LocalHttpServer server;
         server.setReply ({ 200, archiveOf (staging.child ("kit"), staging.child ("RockKit.tar.gz")) });
         const std::vector<CatalogItem> catalog {
-            { "Drums", "Rock Kit", server.baseUrl() + "/RockKit.tar.gz", "RockKit", "CC0", true, 1, true, true }
+            { "Drums", "Rock Kit", server.baseUrl() + "/RockKit.tar.gz", "RockKit", "CC0", true, 1, true, true },
+            { "Drums", "Rock Kit", server.baseUrl() + "/RockKit.tar.gz", "RockKitAgain", "CC0", true, 1, true, true },
         };
 
         {
@@ -307,6 +309,7 @@ namespace
             ASSERT_TRUE (waitForEnd (panel.getRowButton (0)));
             EXPECT_EQ (panel.getRowState (0).getText(), "installed");
             EXPECT_EQ (panel.getRowButton (0).getButtonText(), "Installed");
+            EXPECT_EQ (panel.getStatusLabel().getText(), "Rock Kit: 2 of 3 instruments became pads");
         }
         EXPECT_TRUE (PresetManager::getPresetsFolder().getChildFile ("Drums - Rock Kit.xml").existsAsFile());
 
@@ -314,6 +317,74 @@ namespace
         EXPECT_EQ (reopened.getRowButton (0).getButtonText(), "Installed");
         EXPECT_FALSE (reopened.getRowButton (0).isEnabled());
         EXPECT_EQ (server.requests().size(), 1u);
+
+        // The same kit from another pack: its preset is there already, and the row says so.
+        reopened.getRowButton (1).triggerClick();
+        ASSERT_TRUE (waitForEnd (reopened.getRowButton (1)));
+        EXPECT_EQ (reopened.getRowButton (1).getButtonText(), "Installed");
+        EXPECT_EQ (reopened.getRowState (1).getText(), "no new preset");
+        EXPECT_EQ (reopened.getStatusLabel().getText(), "Rock Kit: no new preset, its kit already has the preset Drums - Rock Kit");
+    }
+
+    // Packs whose download went well but gave no new preset say why: here the two electric-bass packs
+    // of the catalogue, whose instruments share one preset name, then pasted archives whose instrument
+    // has a preset already or cannot be read.
+    TEST_F (SoundsPanelTest, APackThatMadeNoNewPresetSaysWhy)
+    {
+        LocalHttpServer server;
+        std::vector<CatalogItem> basses;
+        for (const auto* name : { "Finger Bass (FreePats)", "Picked Bass (FreePats)" })
+        {
+            const auto entry = std::find_if (getCatalog().begin(), getCatalog().end(),
+                                             [name] (const CatalogItem& item) { return item.name == name; });
+            ASSERT_NE (entry, getCatalog().end());
+            basses.push_back (*entry);
+            basses.back().url = server.baseUrl() + "/" + entry->folder + ".7z";
+        }
+        SoundsPanel panel (processor, basses);
+        panel.setBounds (0, 0, 1280, 900);
+        for (int row = 0; row < 2; ++row)
+        {
+            server.setReply ({ 200, sfzArchive (basses[(size_t) row].folder + ".7z", basses[(size_t) row].folder + ".sfz") });
+            panel.getRowButton (row).triggerClick();
+            ASSERT_TRUE (waitForEnd (panel.getRowButton (row)));
+        }
+        EXPECT_EQ (panel.getRowState (0).getText(), "installed");
+        EXPECT_EQ (panel.getRowState (1).getText(), "no new preset");
+        EXPECT_EQ (panel.getRowButton (1).getButtonText(), "Installed");
+        EXPECT_EQ (panel.getStatusLabel().getText(),
+                   "Picked Bass (FreePats): no new preset, its instrument already has the preset Basses - Electric Bass");
+        EXPECT_TRUE (testing_support::saveSnapshot (panel.createComponentSnapshot (panel.getLocalBounds()),
+                                                    "sounds-panel-no-new-preset.png").existsAsFile());
+
+        TempFolder staging ("ambrel-pack");
+        const auto missingSample = staging.child ("missing");
+        missingSample.createDirectory();
+        testing_support::writeWav (missingSample.getChildFile ("c4.wav"), testing_support::makeSine (261.63, 44100.0, 4410), 44100.0);
+        missingSample.getChildFile ("Oboe.sfz").replaceWithText ("<region> sample=gone.wav key=60\n");
+
+        struct Case
+        {
+            std::string archive;
+            juce::String address, shown;
+        };
+        const Case cases[] = {
+            { sfzArchive ("Bass.zip", "FingerBass.sfz"), server.baseUrl() + "/Bass.zip",
+              "installed: no new preset, its instrument already has the preset Basses - Electric Bass" },
+            { sfzArchive ("Grand.zip", "salamander.sfz"), server.baseUrl() + "/Grand.zip", "installed" },
+            { sfzArchive ("Grand.zip", "salamander.sfz"), server.baseUrl() + "/Grand.zip?again",
+              "installed: no new preset, its instruments already have the presets Pianos - Grand Concert, "
+              "Pianos - Grand Intimate and Pianos - Grand Pop" },
+            { archiveOf (missingSample, staging.child ("Oboe.zip")), server.baseUrl() + "/Oboe.zip",
+              "installed: no new preset, its SFZ instrument gave no sound (Sample files not found next to the .sfz)" },
+        };
+        for (const auto& c : cases)
+        {
+            server.setReply ({ 200, c.archive });
+            ASSERT_TRUE (pasteAndAdd (panel, c.address)) << c.address;
+            EXPECT_EQ (panel.getAddUrlButton().getButtonText(), "Installed") << c.address;
+            EXPECT_EQ (panel.getStatusLabel().getText(), c.shown) << c.address;
+        }
     }
 
     // A FreePats pack laid out as its publisher packs it (a folder named after the archive, the
