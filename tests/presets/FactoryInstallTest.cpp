@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace
 {
     using testing_support::FreshDataHome;
@@ -311,5 +315,33 @@ TEST (FactoryInstallTest, TwoProcessesStartingTogetherOnAFreshFolderInstallOneSe
     for (const auto& name : names)
         EXPECT_FALSE (name.endsWith (")")) << name;
     EXPECT_EQ (read (folder, PresetMigrations::factoryMarker), "v11");
+    EXPECT_FALSE (folder.getChildFile ("Replaced").exists());
+}
+
+TEST (FactoryInstallTest, EightInstancesBuiltOnEightThreadsAtOnceInstallOneSet)
+{
+    // A host that builds instances in parallel: the record lock is the whole process's, so the threads
+    // must keep out of each other's way by other means.
+    FreshDataHome home (FreshDataHome::FactorySet::missing);
+    constexpr int instances = 8;
+    std::atomic<int> started { 0 };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < instances; ++i)
+        threads.emplace_back ([&started]
+        {
+            for (++started; started.load() < instances;)
+                std::this_thread::yield();
+            const AmbrelProcessor processor;
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    const auto folder = home.presetsFolder();
+    InstrumentTree tree;
+    PresetManager presets (tree.parameters);
+    const auto names = presets.getPresetNames();
+    EXPECT_EQ (names.size(), 201);
+    for (const auto& name : names)
+        EXPECT_FALSE (name.endsWith (")")) << name;
     EXPECT_FALSE (folder.getChildFile ("Replaced").exists());
 }

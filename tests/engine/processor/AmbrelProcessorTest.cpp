@@ -118,7 +118,7 @@ TEST (AmbrelProcessorTest, SurvivesOddHostCalls)
     const Case cases[] {
         { 44100.0, 512, 1, 2, true },   { 44100.0, 512, 7, 2, true },   { 44100.0, 512, 4096, 2, true },
         { 192000.0, 512, 512, 2, true }, { 48000.0, 64, 512, 0, true }, { 44100.0, 512, 333, 2, false },
-        { 44100.0, 512, 512, 1, true },
+        { 44100.0, 512, 512, 1, true }, { 44100.0, 0, 512, 2, true },     { 44100.0, -5, 300, 2, true },
     };
     for (const auto& c : cases)
     {
