@@ -273,7 +273,12 @@ void AmbrelProcessor::honourResetRequest (const juce::MidiBuffer& midi)
     releaseOnScreenKeys();
     midiPerformance.reset();
     if (isPrepared)
+    {
+        // The synth's down-sampler still holds the last samples it was given; let through, they would
+        // start the effects' tails again.
+        synthOversampler->reset();
         masterEffects.reset();
+    }
 }
 
 void AmbrelProcessor::releaseOnScreenKeys()

@@ -86,7 +86,9 @@ TEST_P (HostPanicTest, LeavesSilenceWithinTwoSeconds)
     EXPECT_LT (peakOf (audio, sentAt + 2 * second), silence);
     // All Sound Off cuts the release and the effects' tails at once.
     if (c.controller == 120)
+    {
         EXPECT_LT (peakOf (audio, sentAt + second / 20), silence);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, HostPanicTest, testing::Values (
@@ -123,8 +125,11 @@ TEST (AmbrelProcessorNotesEndTest, AOneShotPickedInTremoloEndsWithItsSample)
     }).audio;
 
     EXPECT_GT (peakOf (audio, 0, second / 20), 0.05f);
-    // The lowest note plays the sample at its own pitch, for 0.1 s.
-    EXPECT_LT (lastAudibleSample (audio, silence), second / 5);
+    // The lowest note plays the sample at its own pitch, for 0.1 s; the effects' tails follow.
+    EXPECT_LT (lastAudibleSample (audio, silence), second / 2);
+    const auto& sampler = processor.getSampler();
+    for (int i = 0; i < sampler.getNumVoices(); ++i)
+        EXPECT_FALSE (sampler.getVoice (i)->isVoiceActive()) << "voice " << i;
 }
 
 TEST (AmbrelProcessorNotesEndTest, TemposNoMusicHasRenderFinite)
