@@ -107,6 +107,7 @@ TEST (AmbrelProcessorNotesEndTest, AOneShotPickedInTremoloEndsWithItsSample)
     AmbrelProcessor processor;
     const TempFolder folder;
     processor.applySampleModeDefaults();
+    set (processor, "MODE", (float) EngineMode::Sampler);
     loadSineZone (processor, folder, 0.1);
     set (processor, "SAMPLE_ONESHOT", 1.0f);
     set (processor, "TREMOLO_ON", 1.0f);
