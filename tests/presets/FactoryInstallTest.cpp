@@ -49,6 +49,19 @@ namespace
                 count += root->getIntAttribute (PresetMetadata::generated) == 1 ? 1 : 0;
         return count;
     }
+
+    // One factory set and nothing else: no second copy under counted names, nothing moved aside.
+    void expectOneFactorySet (const juce::File& folder)
+    {
+        InstrumentTree tree;
+        PresetManager presets (tree.parameters);
+        const auto names = presets.getPresetNames();
+        EXPECT_EQ (names.size(), 201);
+        for (const auto& name : names)
+            EXPECT_FALSE (name.endsWith (")")) << name;
+        EXPECT_EQ (read (folder, PresetMigrations::factoryMarker), "v11");
+        EXPECT_FALSE (folder.getChildFile ("Replaced").exists());
+    }
 }
 
 namespace
@@ -307,15 +320,7 @@ TEST (FactoryInstallTest, TwoProcessesStartingTogetherOnAFreshFolderInstallOneSe
     EXPECT_EQ (first.getExitCode(), 0u);
     EXPECT_EQ (second.getExitCode(), 0u);
 
-    const auto folder = home.presetsFolder();
-    InstrumentTree tree;
-    PresetManager presets (tree.parameters);
-    const auto names = presets.getPresetNames();
-    EXPECT_EQ (names.size(), 201);
-    for (const auto& name : names)
-        EXPECT_FALSE (name.endsWith (")")) << name;
-    EXPECT_EQ (read (folder, PresetMigrations::factoryMarker), "v11");
-    EXPECT_FALSE (folder.getChildFile ("Replaced").exists());
+    expectOneFactorySet (home.presetsFolder());
 }
 
 TEST (FactoryInstallTest, EightInstancesBuiltOnEightThreadsAtOnceInstallOneSet)
@@ -336,12 +341,5 @@ TEST (FactoryInstallTest, EightInstancesBuiltOnEightThreadsAtOnceInstallOneSet)
     for (auto& thread : threads)
         thread.join();
 
-    const auto folder = home.presetsFolder();
-    InstrumentTree tree;
-    PresetManager presets (tree.parameters);
-    const auto names = presets.getPresetNames();
-    EXPECT_EQ (names.size(), 201);
-    for (const auto& name : names)
-        EXPECT_FALSE (name.endsWith (")")) << name;
-    EXPECT_FALSE (folder.getChildFile ("Replaced").exists());
+    expectOneFactorySet (home.presetsFolder());
 }

@@ -260,6 +260,9 @@ TEST (AmbrelProcessorTest, RendersWithoutAllocatingOncePrepared)
                     midi.addEvent (juce::MidiMessage::noteOff (1, note + block / 8), 3);
             if (block == 20)
                 processor.getKeyboardState().noteOn (1, 72, 0.8f);
+            if (block == 40) // a host's panic: Reset All Controllers, All Notes Off, All Sound Off
+                for (const auto controller : { 121, 123, 120 })
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, 0), 2);
             processor.processBlock (buffer, midi);
         }
         EXPECT_EQ (allocations.count(), 0u);
