@@ -5,6 +5,7 @@
 #include "platform/FileKind.h"
 #include "presets/ControlCharacters.h"
 #include "presets/PresetFolder.h"
+#include "presets/PresetFolderLock.h"
 #include "presets/ReplacedPresets.h"
 
 #include <limits>
@@ -369,5 +370,8 @@ bool InstrumentLibrary::writeInstrumentPreset (const Candidate& candidate, const
 
 void AmbrelProcessor::buildInstrumentLibrary()
 {
-    InstrumentLibrary (*this, InstrumentLibrary::defaultRoots()).build();
+    // Another instance, in this process or another, may be writing the same presets at this moment.
+    const PresetFolderLock lock (PresetManager::getPresetsFolder(), presetManager.getStartupLockDeadline());
+    if (lock.allowsJob())
+        InstrumentLibrary (*this, InstrumentLibrary::defaultRoots()).build();
 }

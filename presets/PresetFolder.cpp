@@ -19,7 +19,7 @@ PresetFolder::PresetFolder (juce::File folderToUse) : folder (std::move (folderT
 
 std::optional<juce::File> PresetFolder::fileFor (const juce::String& name) const
 {
-    if (name.isEmpty())
+    if (name.isEmpty() || name.startsWithChar ('.'))
         return {};
 
     // The path resolves "..", "/" and "//"; whatever it made of the name must still be exactly the
@@ -59,7 +59,7 @@ juce::Array<juce::File> PresetFolder::files() const
         // Looked at without opening it: a FIFO under a preset's name would hold the open for ever.
         if (Platform::isRegularFileOrLinkToOne (file))
             found.add (file);
-        else
+        else if (file.exists() || Platform::isSymbolicLink (file)) // not one that went since the listing
             juce::Logger::writeToLog ("Passed over " + file.getFullPathName() + ": not a regular file");
     }
     return found;
@@ -78,8 +78,9 @@ juce::StringArray PresetFolder::names() const
 
 bool PresetFolder::isPresetFile (const juce::File& file)
 {
+    // Hidden files are other programs' and our own writes in progress, never presets.
     const auto fileName = file.getFileName();
-    return fileName.length() > extensionLength && fileName.endsWithIgnoreCase (extension);
+    return fileName.length() > extensionLength && fileName.endsWithIgnoreCase (extension) && ! fileName.startsWithChar ('.');
 }
 
 juce::String PresetFolder::nameOf (const juce::File& file)

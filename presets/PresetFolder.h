@@ -14,15 +14,16 @@ public:
 
     const juce::File& getFolder() const noexcept { return folder; }
 
-    // The preset file of a name: the name unchanged plus ".xml". Nothing for an empty name and
-    // for one that would climb out of the folder, reach into a sub-folder or name an absolute path.
+    // The preset file of a name: the name unchanged plus ".xml". Nothing for an empty name, for one
+    // that would climb out of the folder, reach into a sub-folder or name an absolute path, and for one
+    // that starts with a dot: its file would be hidden, and hidden files are never listed.
     // When only a file whose extension differs in letter case exists (copied from a system that
     // ignores case), that file is the preset's file.
     std::optional<juce::File> fileFor (const juce::String& name) const;
 
     // Every preset file directly in the folder, in the order the file system gives: regular files and
-    // links to one. Anything else named like a preset (a FIFO, a device, a folder) is passed over with a
-    // log line.
+    // links to one, not hidden. Anything else named like a preset (a FIFO, a device, a folder) is passed
+    // over with a log line; a file gone since the listing, without one.
     juce::Array<juce::File> files() const;
 
     // Names of the preset files, ordered by file name (extension included) without regard to letter case.

@@ -1,4 +1,5 @@
 #include "presets/PresetFolderLock.h"
+#include "platform/InProcessClaims.h"
 
 namespace
 {
@@ -12,15 +13,27 @@ namespace
 }
 
 PresetFolderLock::PresetFolderLock (const juce::File& presetsFolder, juce::uint32 deadline)
-    : lock (presetsFolder.getChildFile (lockFileName))
+    : lockFile (presetsFolder.getChildFile (lockFileName))
 {
+    claimedInProcess = Platform::InProcessClaims::claim (lockFile, deadline);
+    if (! claimedInProcess)
+        return;
+
     using Attempt = Platform::FileRecordLock::Attempt;
-    lastAttempt = lock.tryLock();
+    lastAttempt = lock.emplace (lockFile).tryLock();
     while (lastAttempt == Attempt::heldElsewhere && before (deadline))
     {
         juce::Thread::sleep (retryMilliseconds);
-        lastAttempt = lock.tryLock();
+        lastAttempt = lock->tryLock();
     }
     if (lastAttempt == Attempt::failed)
-        juce::Logger::writeToLog ("Presets folder lock unavailable, working without it: " + lock.getError());
+        juce::Logger::writeToLog ("Presets folder lock unavailable, working without it: " + lock->getError());
+}
+
+PresetFolderLock::~PresetFolderLock()
+{
+    // The record lock goes before the next thread may open the file, or its close would drop that thread's lock.
+    lock.reset();
+    if (claimedInProcess)
+        Platform::InProcessClaims::release (lockFile);
 }

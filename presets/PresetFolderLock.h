@@ -4,20 +4,25 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 // Holds a lock across processes on a lock file in the presets folder for as long as it lives. The
 // standalone program and a host (or a host's scanning and playing instances) share the folder and may
 // start at the same moment; the jobs that rewrite the folder at start-up run under this lock.
-// Waiting makes sense only while another process really holds the lock: a file system that cannot
-// lock at all ends the wait at once, and the job runs without the lock rather than never.
+// Threads of one process (a host building several instances at once) wait for each other first, as
+// they do for another process. Waiting makes sense only while another process or thread really holds
+// the lock: a file system that cannot lock at all ends the wait at once, and the job runs without the
+// lock rather than never.
 class PresetFolderLock
 {
 public:
     // Tries for the lock until the deadline (a juce::Time::getMillisecondCounter value) while another
     // process holds it.
     PresetFolderLock (const juce::File& presetsFolder, juce::uint32 deadline);
+    ~PresetFolderLock();
 
     // True when the lock is held, or when locking is impossible here (logged); false when another
-    // process kept it past the deadline, which leaves the job to that process.
+    // process or thread kept it past the deadline, which leaves the job to that one.
     bool allowsJob() const noexcept { return lastAttempt != Platform::FileRecordLock::Attempt::heldElsewhere; }
 
     // The longest that the start-up jobs of one construction wait for the lock, together.
@@ -27,8 +32,10 @@ public:
     static juce::uint32 startupDeadline() { return juce::Time::getMillisecondCounter() + startupWaitMilliseconds; }
 
 private:
-    Platform::FileRecordLock lock;
-    Platform::FileRecordLock::Attempt lastAttempt;
+    juce::File lockFile;
+    bool claimedInProcess = false;
+    std::optional<Platform::FileRecordLock> lock;
+    Platform::FileRecordLock::Attempt lastAttempt = Platform::FileRecordLock::Attempt::heldElsewhere;
 
     JUCE_DECLARE_NON_COPYABLE (PresetFolderLock)
 };

@@ -94,6 +94,8 @@ public:
 
     // Switches the step gate off in every Sampler and Drum preset, once per presets folder.
     void runGateFixMigration();
+    // The moment the start-up jobs of this construction stop waiting for the folder lock.
+    juce::uint32 getStartupLockDeadline() const noexcept { return folderLockDeadline; }
     // Replaces the synth presets that are not favourites by the factory set, whenever the folder lacks
     // the current factory set's marker, and leaves the sound and the current preset's name as they were.
     // Runs after the hooks are set: it measures and saves through them.

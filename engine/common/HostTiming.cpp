@@ -1,5 +1,12 @@
 #include "engine/common/HostTiming.h"
 
+double HostTiming::saneBpm (double bpm) noexcept
+{
+    if (! std::isfinite (bpm) || bpm <= 0.0)
+        return fallbackBpm;
+    return juce::jlimit (minimumBpm, maximumBpm, bpm);
+}
+
 HostTiming HostTiming::read (juce::AudioPlayHead* playHead)
 {
     HostTiming timing;
@@ -10,8 +17,8 @@ HostTiming HostTiming::read (juce::AudioPlayHead* playHead)
     if (! position.hasValue())
         return timing;
 
-    if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
-        timing.bpm = *bpm;
+    if (const auto bpm = position->getBpm(); bpm.hasValue())
+        timing.bpm = saneBpm (*bpm);
     if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
         timing.ppqPosition = *ppq;
     timing.hasPosition = true;

@@ -7,6 +7,12 @@
 struct HostTiming
 {
     static constexpr double fallbackBpm = 120.0;
+    // Hosts have sent tempos no music has; rates derived from them overflow (an LFO rate becomes an
+    // infinite float, a pitch NaN), so every tempo is held to this range first.
+    static constexpr double minimumBpm = 1.0, maximumBpm = 999.0;
+
+    // The fallback for a missing, zero, negative or non-finite tempo, else the tempo held to the range.
+    static double saneBpm (double bpm) noexcept;
 
     double bpm = fallbackBpm;
     double ppqPosition = 0.0;

@@ -35,9 +35,7 @@ void Arpeggiator::prepare (double newSampleRate)
 double Arpeggiator::stepSamples (const Settings& settings, double bpm) const
 {
     // Without a usable tempo the step would be infinite and the arpeggio would stop for good.
-    if (! std::isfinite (bpm) || bpm <= 0.0)
-        bpm = HostTiming::fallbackBpm;
-
+    bpm = HostTiming::saneBpm (bpm);
     const auto rate = (size_t) juce::jlimit (0, (int) beatsPerStep.size() - 1, (int) settings.rate);
     return juce::jmax (60.0 / bpm * beatsPerStep[rate] * sampleRate, minimumStepSamples);
 }
@@ -95,6 +93,7 @@ void Arpeggiator::takeHeldNotes (juce::MidiBuffer& midi, int numSamples)
         {
             forgetHeldNote (event.note);
             arpHeldNotes.push_back (event.note);
+            heldChannel[(size_t) event.note] = event.channel;
             lastVelocity = (float) event.velocity / 127.0f;
         }
         else if (event.kind == NoteEvent::Kind::Off)
@@ -103,6 +102,9 @@ void Arpeggiator::takeHeldNotes (juce::MidiBuffer& midi, int numSamples)
         }
         else
         {
+            // A host's panic lets go of the keys it never sent note-offs for, so the arpeggio ends.
+            if (const auto channel = NoteEvent::panicChannel (metadata))
+                forgetHeldNotesOf (channel);
             rebuilt.addEvent (metadata.data, metadata.numBytes, clampToBlock (metadata.samplePosition, numSamples));
         }
     }
@@ -111,6 +113,13 @@ void Arpeggiator::takeHeldNotes (juce::MidiBuffer& midi, int numSamples)
 void Arpeggiator::forgetHeldNote (int note)
 {
     arpHeldNotes.erase (std::remove (arpHeldNotes.begin(), arpHeldNotes.end(), note), arpHeldNotes.end());
+}
+
+void Arpeggiator::forgetHeldNotesOf (int channel)
+{
+    arpHeldNotes.erase (std::remove_if (arpHeldNotes.begin(), arpHeldNotes.end(),
+                                        [&] (int note) { return heldChannel[(size_t) note] == channel; }),
+                        arpHeldNotes.end());
 }
 
 void Arpeggiator::buildArpPattern (ArpMode mode, int octaves)

@@ -4,6 +4,7 @@
 
 #include "engine/common/EngineTypes.h"
 
+#include <array>
 #include <vector>
 
 // Replaces the played notes by a timed arpeggio of the held notes. The step grid runs freely from the
@@ -41,6 +42,7 @@ private:
 
     void takeHeldNotes (juce::MidiBuffer& midi, int numSamples);
     void forgetHeldNote (int note);
+    void forgetHeldNotesOf (int channel);
     void buildArpPattern (ArpMode mode, int octaves);
     int nextPatternIndex (ArpMode mode);
     void releaseSoundingNote (int position);
@@ -51,6 +53,8 @@ private:
     // are vectors because a juce::Array gives memory back (reallocating) when elements are removed.
     std::vector<int> arpHeldNotes;
     std::vector<int> arpPattern;
+    // The channel of each held note's latest note-on, for an All Notes Off that ends that channel's keys.
+    std::array<int, maxHeldNotes> heldChannel {};
     juce::MidiBuffer rebuilt;
 
     double stepCountdown = 0.0;

@@ -25,4 +25,21 @@ struct NoteEvent
                         : Kind::Other;
         return { kind, (metadata.data[0] & 0x0f) + 1, metadata.data[1] & 0x7f, velocity };
     }
+
+    static constexpr int allSoundOffController = 120, allNotesOffController = 123;
+
+    // The channel (1..16) of an All Notes Off or an All Sound Off, which end every note of their
+    // channel, the held ones included; 0 for any other event.
+    static int panicChannel (const juce::MidiMessageMetadata& metadata) noexcept
+    {
+        if (metadata.numBytes < 3 || (metadata.data[0] & 0xf0) != 0xb0)
+            return 0;
+        const auto controller = metadata.data[1];
+        return controller == allSoundOffController || controller == allNotesOffController ? (metadata.data[0] & 0x0f) + 1 : 0;
+    }
+
+    static bool isAllSoundOff (const juce::MidiMessageMetadata& metadata) noexcept
+    {
+        return panicChannel (metadata) != 0 && metadata.data[1] == allSoundOffController;
+    }
 };

@@ -64,6 +64,11 @@ void Strum::applyStrum (juce::MidiBuffer& midi, int numSamples, const Settings& 
         }
         else if (event.kind == NoteEvent::Kind::Other)
         {
+            if (const auto channel = NoteEvent::panicChannel (metadata))
+            {
+                cancelWaitingNotesOf (channel, order);
+                releaseNotesStrummedFrom (channel, position);
+            }
             rebuilt.addEvent (metadata.data, metadata.numBytes, position);
         }
         ++order;
@@ -133,6 +138,26 @@ void Strum::cancelWaitingNotes (int note, int beforeOrder)
                  queue.end());
 }
 
+void Strum::cancelWaitingNotesOf (int channel, int beforeOrder)
+{
+    const auto waiting = queue.begin() + (std::ptrdiff_t) nextToEmit;
+    queue.erase (std::remove_if (waiting, queue.end(),
+                                 [=] (const QueuedNote& entry) { return entry.channel == channel && entry.order < beforeOrder; }),
+                 queue.end());
+}
+
+void Strum::releaseNotesStrummedFrom (int channel, int position)
+{
+    const auto bit = (juce::uint16) (1 << (channel - 1));
+    for (size_t note = 0; note < strummedFrom.size(); ++note)
+    {
+        if ((strummedFrom[note] & bit) == 0)
+            continue;
+        strummedFrom[note] = (juce::uint16) (strummedFrom[note] & ~bit);
+        rebuilt.addEvent (juce::MidiMessage::noteOff (outputChannel, (int) note, (juce::uint8) 0), position);
+    }
+}
+
 void Strum::passNoteOff (const juce::MidiMessageMetadata& metadata, const NoteEvent& event, int position)
 {
     // The note-off stays on its own channel as well, for a note of the same key played there unstrummed.
@@ -172,7 +197,11 @@ void Strum::followNoteOffs (juce::MidiBuffer& midi, int numSamples)
         if (event.kind == NoteEvent::Kind::Off)
             passNoteOff (metadata, event, position);
         else
+        {
+            if (const auto channel = NoteEvent::panicChannel (metadata))
+                releaseNotesStrummedFrom (channel, position);
             rebuilt.addEvent (metadata.data, metadata.numBytes, position);
+        }
     }
     copyBack (midi);
 }

@@ -10,7 +10,8 @@
 
 // Spreads the note-ons of each block in time like a strummed chord and sends them on channel 1.
 // A note-off cancels its note while the note still waits for its turn; once the note has sounded,
-// the note-off is also sent on channel 1, so notes played on other channels are released too.
+// the note-off is also sent on channel 1, so notes played on other channels are released too. An All
+// Notes Off or All Sound Off does the same for every note of its channel.
 class Strum
 {
 public:
@@ -53,6 +54,8 @@ private:
     void queueChord (const juce::MidiBuffer& midi, int numSamples, const Settings& settings);
     void emitDueNotesBefore (int position, int order, int numSamples);
     void cancelWaitingNotes (int note, int beforeOrder);
+    void cancelWaitingNotesOf (int channel, int beforeOrder);
+    void releaseNotesStrummedFrom (int channel, int position);
     void passNoteOff (const juce::MidiMessageMetadata& metadata, const NoteEvent& event, int position);
     void carryOverWaitingNotes (int numSamples);
     void copyBack (juce::MidiBuffer& midi) const;

@@ -1,6 +1,7 @@
 #include "engine/processor/AmbrelProcessor.h"
 #include "editor/AmbrelEditor.h"
 #include "engine/effects/HalfBandOversampler.h"
+#include "engine/midi/NoteEvent.h"
 #include "engine/processor/HarmonicsXml.h"
 #include "engine/sampler/SampleFileReader.h"
 #include "engine/sampler/SampleZoneLimits.h"
@@ -138,8 +139,10 @@ bool AmbrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void AmbrelProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     const auto numChannels = getTotalNumOutputChannels();
-    if (! (sampleRate > 0.0) || maximumBlockSize <= 0)
+    if (! (sampleRate > 0.0))
         return;
+    if (maximumBlockSize <= 0)
+        maximumBlockSize = defaultBlockSize;
 
     if (isPrepared && sampleRate == preparedSampleRate && maximumBlockSize == preparedBlockSize
         && numChannels == preparedNumChannels)
@@ -168,7 +171,9 @@ void AmbrelProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 void AmbrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
+    juce::AudioBuffer<float> ours (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                                   writableFrames (buffer.getNumSamples()));
+    ours.clear();
 
     const auto timing = HostTiming::read (getPlayHead());
     hostBpm.store (timing.bpm, std::memory_order_relaxed);
@@ -176,17 +181,28 @@ void AmbrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     // Hosts may pass more than they announced; the oversamplers and scratch buffers only hold the
     // prepared size, so the block is rendered in pieces of at most that size. Each piece's MIDI is
     // rewritten in a buffer of our own, so the performance stage never grows the host's buffer.
-    const auto numSamples = buffer.getNumSamples();
+    const auto numSamples = ours.getNumSamples();
     const auto pieceSize = isPrepared ? preparedBlockSize : juce::jmax (numSamples, 1);
     int start = 0;
     do
     {
         const auto length = juce::jmin (pieceSize, numSamples - start);
-        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        juce::AudioBuffer<float> piece (ours.getArrayOfWritePointers(), ours.getNumChannels(), start, length);
         copyEventsOfPiece (midi, numSamples, start, length);
         processPiece (piece, pieceMidi, timing.advancedBy (start, preparedSampleRate));
         start += length;
     } while (start < numSamples);
+}
+
+int AmbrelProcessor::writableFrames (int numSamples) const
+{
+    // The framework's VST3 wrapper hands us a buffer of its own, sized for the maximum the host
+    // announced (its block size). Frames a host passes beyond that lie past the wrapper's memory:
+    // they are left alone, and the MIDI meant for them plays at the last frame that is ours. Every
+    // other caller's buffer is as long as it says.
+    if (wrapperType != wrapperType_VST3)
+        return numSamples;
+    return juce::jlimit (0, numSamples, getBlockSize());
 }
 
 void AmbrelProcessor::copyEventsOfPiece (const juce::MidiBuffer& midi, int numSamples, int start, int length)
@@ -207,7 +223,7 @@ void AmbrelProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::Midi
 {
     const auto numSamples = buffer.getNumSamples();
     selectEngine (engineModeFromRaw (rawValue ("MODE")));
-    honourResetRequest();
+    honourResetRequest (midi);
     updateFlagsAndMacros();
 
     hostHeldKeys.track (midi);
@@ -243,9 +259,13 @@ void AmbrelProcessor::selectEngine (EngineMode engine)
     lastRenderedEngine = engine;
 }
 
-void AmbrelProcessor::honourResetRequest()
+void AmbrelProcessor::honourResetRequest (const juce::MidiBuffer& midi)
 {
-    if (! resetRequested.exchange (false))
+    // A host's All Sound Off ends the sound as the editor's reset does: no release, no effect tails.
+    // The effects are shared by every channel, and the performance stage plays every channel's notes
+    // on channel 1, so the whole instrument falls silent.
+    const auto requested = resetRequested.exchange (false);
+    if (! requested && std::none_of (midi.begin(), midi.end(), NoteEvent::isAllSoundOff))
         return;
 
     synth.allNotesOff (0, false);
@@ -253,7 +273,12 @@ void AmbrelProcessor::honourResetRequest()
     releaseOnScreenKeys();
     midiPerformance.reset();
     if (isPrepared)
+    {
+        // The synth's down-sampler still holds the last samples it was given; let through, they would
+        // start the effects' tails again.
+        synthOversampler->reset();
         masterEffects.reset();
+    }
 }
 
 void AmbrelProcessor::releaseOnScreenKeys()

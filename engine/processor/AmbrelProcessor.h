@@ -33,6 +33,8 @@ public:
     static constexpr int numSynthVoices = 8;
     static constexpr int numSamplerVoices = 48;
     static constexpr int maxOversampledChannels = 8;
+    // Prepared for when a host announces no maximum block size (0 or below): the standalone wrapper's first size.
+    static constexpr int defaultBlockSize = 512;
 
     AmbrelProcessor();
     ~AmbrelProcessor() override;
@@ -205,7 +207,8 @@ private:
     void copyEventsOfPiece (const juce::MidiBuffer& midi, int numSamples, int start, int length);
     void processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const HostTiming& timing);
     void selectEngine (EngineMode engine);
-    void honourResetRequest();
+    void honourResetRequest (const juce::MidiBuffer& midi);
+    int writableFrames (int numSamples) const;
     void releaseOnScreenKeys();
     void updateFlagsAndMacros();
     void pushSamplerParameters();

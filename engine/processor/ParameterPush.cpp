@@ -158,10 +158,7 @@ bool ParameterPush::isOn (const std::atomic<float>* parameter)
 
 double ParameterPush::beatsPerSecond() const
 {
-    auto bpm = sources.hostBpm.load (std::memory_order_relaxed);
-    if (! std::isfinite (bpm) || bpm <= 0.0)
-        bpm = HostTiming::fallbackBpm;
-    return bpm / 60.0;
+    return HostTiming::saneBpm (sources.hostBpm.load (std::memory_order_relaxed)) / 60.0;
 }
 
 float ParameterPush::lfoRate (const std::atomic<float>* sync, const std::atomic<float>* division,

@@ -1,4 +1,5 @@
 #include "engine/sampler/VeskSampler.h"
+#include "engine/common/PedalReset.h"
 
 #include <cmath>
 #include <optional>
@@ -202,4 +203,10 @@ void VeskSampler::setGainForNote (int midiNoteNumber, float gain)
         if (auto* sampleSound = dynamic_cast<VeskSamplerSound*> (sound); sampleSound != nullptr
                                                                           && sampleSound->appliesToNote (midiNoteNumber))
             sampleSound->gain = limited;
+}
+
+void VeskSampler::handleController (int midiChannel, int controllerNumber, int controllerValue)
+{
+    releasePedalsOnReset (*this, midiChannel, controllerNumber);
+    juce::Synthesiser::handleController (midiChannel, controllerNumber, controllerValue);
 }

@@ -20,6 +20,7 @@ public:
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
     void allNotesOff (int midiChannel, bool allowTailOff) override;
+    void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
 
     // The sounds held now, taken under the lock the loader adds them with (other threads may read
     // them while a load runs).

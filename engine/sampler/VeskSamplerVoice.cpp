@@ -51,6 +51,7 @@ void VeskSamplerVoice::startNote (int midiNoteNumber, float noteVelocity, juce::
 
     velocity = noteVelocity;
     released = false;
+    oneShotFramesPlayed = 0.0;
     if (settings.tremoloOn)
         tremolo.start (rate, settings, random);
 
@@ -119,6 +120,11 @@ bool VeskSamplerVoice::reachedEnd (const PlayRange& range) const
     return reverse ? index <= range.start : index + 1 >= range.end;
 }
 
+bool VeskSamplerVoice::oneShotPlayedThrough (const PlayRange& range) const
+{
+    return settings.oneShot && oneShotFramesPlayed + 1.0 >= (double) (range.end - range.start);
+}
+
 void VeskSamplerVoice::addFrame (const OutputFrame& frame, int sampleIndex, const VeskSamplerSound& sound, float gain) const
 {
     const auto index = frameIndex (position, sound.length);
@@ -176,6 +182,12 @@ void VeskSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int st
         SamplerTremolo::Step stroke;
         if (settings.tremoloOn)
         {
+            // One-shot notes ignore note-offs, and the strokes restart the sample for ever.
+            if (oneShotPlayedThrough (range))
+            {
+                endNote();
+                return;
+            }
             stroke = tremolo.next (settings, random);
             if (stroke.restart)
                 position = 0.0;
@@ -193,6 +205,7 @@ void VeskSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int st
         const auto env = envelope.getNextSample();
         addFrame (frame, startSample + n, *sound, noteGain * env * stroke.gain);
         position += step * stroke.blipFactor * direction;
+        oneShotFramesPlayed += step * stroke.blipFactor;
 
         if (! envelope.isActive())
         {

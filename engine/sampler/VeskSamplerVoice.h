@@ -47,6 +47,7 @@ private:
     PlayRange playRangeFor (const VeskSamplerSound& sound) const;
     void wrapLoops (const PlayRange& range);
     bool reachedEnd (const PlayRange& range) const;
+    bool oneShotPlayedThrough (const PlayRange& range) const;
     // Where one output frame goes: per output channel its destination, source channel and pan gain.
     static constexpr int maxOutputChannels = 8;
     struct OutputFrame
@@ -62,6 +63,9 @@ private:
     void endNote();
 
     double step = 1.0, position = 0.0;
+    // Frames a one-shot note has played, counted on through the tremolo's restarts: the note lasts
+    // as long as its sample played once, as a one-shot note without tremolo does.
+    double oneShotFramesPlayed = 0.0;
     bool reverse = false, released = false;
     float velocity = 0.0f;
     juce::ADSR envelope;

@@ -1,4 +1,5 @@
 #include "engine/synth/VeskSynthesiser.h"
+#include "engine/common/PedalReset.h"
 #include "engine/synth/SynthVoice.h"
 
 #include <array>
@@ -145,4 +146,10 @@ void VeskSynthesiser::renderVoices (juce::AudioBuffer<float>& output, int startS
         else
             voice->renderNextBlock (output, startSample, numSamples);
     }
+}
+
+void VeskSynthesiser::handleController (int midiChannel, int controllerNumber, int controllerValue)
+{
+    releasePedalsOnReset (*this, midiChannel, controllerNumber);
+    juce::Synthesiser::handleController (midiChannel, controllerNumber, controllerValue);
 }

@@ -15,6 +15,7 @@ public:
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
     void allNotesOff (int midiChannel, bool allowTailOff) override;
+    void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
 
     // Retunes every sounding voice to the note without restarting its envelopes.
     void glideToNote (int midiNoteNumber);

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace
 {
     using testing_support::FreshDataHome;
@@ -44,6 +48,19 @@ namespace
             if (const auto root = juce::parseXML (file))
                 count += root->getIntAttribute (PresetMetadata::generated) == 1 ? 1 : 0;
         return count;
+    }
+
+    // One factory set and nothing else: no second copy under counted names, nothing moved aside.
+    void expectOneFactorySet (const juce::File& folder)
+    {
+        InstrumentTree tree;
+        PresetManager presets (tree.parameters);
+        const auto names = presets.getPresetNames();
+        EXPECT_EQ (names.size(), 201);
+        for (const auto& name : names)
+            EXPECT_FALSE (name.endsWith (")")) << name;
+        EXPECT_EQ (read (folder, PresetMigrations::factoryMarker), "v11");
+        EXPECT_FALSE (folder.getChildFile ("Replaced").exists());
     }
 }
 
@@ -303,13 +320,26 @@ TEST (FactoryInstallTest, TwoProcessesStartingTogetherOnAFreshFolderInstallOneSe
     EXPECT_EQ (first.getExitCode(), 0u);
     EXPECT_EQ (second.getExitCode(), 0u);
 
-    const auto folder = home.presetsFolder();
-    InstrumentTree tree;
-    PresetManager presets (tree.parameters);
-    const auto names = presets.getPresetNames();
-    EXPECT_EQ (names.size(), 201);
-    for (const auto& name : names)
-        EXPECT_FALSE (name.endsWith (")")) << name;
-    EXPECT_EQ (read (folder, PresetMigrations::factoryMarker), "v11");
-    EXPECT_FALSE (folder.getChildFile ("Replaced").exists());
+    expectOneFactorySet (home.presetsFolder());
+}
+
+TEST (FactoryInstallTest, EightInstancesBuiltOnEightThreadsAtOnceInstallOneSet)
+{
+    // A host that builds instances in parallel: the record lock is the whole process's, so the threads
+    // must keep out of each other's way by other means.
+    FreshDataHome home (FreshDataHome::FactorySet::missing);
+    constexpr int instances = 8;
+    std::atomic<int> started { 0 };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < instances; ++i)
+        threads.emplace_back ([&started]
+        {
+            for (++started; started.load() < instances;)
+                std::this_thread::yield();
+            const AmbrelProcessor processor;
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    expectOneFactorySet (home.presetsFolder());
 }

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -508,8 +510,8 @@ TEST_F (PresetManagerTest, FavouriteMarksAndUnmarksTheFile)
 
 TEST_F (PresetManagerTest, LegalNamesStayByteForByte)
 {
-    for (const auto* utf8 : { "Lead - Aurora 01", "  spaced  ", "Pad: Warm?*", "a\\b", "W\xc3\xa4rme \xe2\x9c\xa8", ".", "..",
-                              "...", "~", "-x", "x.xml" })
+    for (const auto* utf8 : { "Lead - Aurora 01", "  spaced  ", "Pad: Warm?*", "a\\b", "W\xc3\xa4rme \xe2\x9c\xa8", "~", "-x", "x.xml",
+                              "x." })
     {
         const auto name = juce::String (juce::CharPointer_UTF8 (utf8));
         ASSERT_TRUE (manager->savePreset (name)) << utf8;
@@ -519,6 +521,49 @@ TEST_F (PresetManagerTest, LegalNamesStayByteForByte)
         manager->deletePreset (name);
         EXPECT_TRUE (fileNames().isEmpty()) << utf8;
     }
+}
+
+TEST_F (PresetManagerTest, HiddenFilesAreNeverPresetsAndNoNameMakesOne)
+{
+    // Writes in progress (ours or another program's) are hidden files; a name that would give a hidden
+    // file is refused, so nothing saved goes unlisted.
+    writePreset ("Pad", presetText ("", "0"));
+    for (const auto* hidden : { ".Pad.xml", ".a1b2c3.xml", "..xml" })
+        ASSERT_TRUE (folder.getChildFile (hidden).replaceWithText (presetText ("", "0"))) << hidden;
+    EXPECT_EQ (manager->getPresetNames(), juce::StringArray ("Pad"));
+    for (const auto* name : { ".", "..", "...", ".Pad" })
+    {
+        EXPECT_FALSE (manager->savePreset (name)) << name;
+        EXPECT_FALSE (manager->acceptsName (name)) << name;
+    }
+}
+
+TEST_F (PresetManagerTest, FilesThatGoWhileTheFolderIsListedPassWithoutALogLine)
+{
+    struct CountedLog : juce::Logger
+    {
+        CountedLog() { juce::Logger::setCurrentLogger (this); }
+        ~CountedLog() override { juce::Logger::setCurrentLogger (nullptr); }
+        void logMessage (const juce::String&) override { ++lines; }
+        std::atomic<int> lines { 0 };
+    } log;
+
+    // Another instance saving and replacing presets meanwhile: files come and go between listing and look.
+    std::atomic<bool> running { true };
+    std::thread churn ([&]
+    {
+        for (int i = 0; running; ++i)
+        {
+            const auto file = fileOf ("Churn " + juce::String (i % 50));
+            file.replaceWithText ("x");
+            file.deleteFile();
+        }
+    });
+    for (int listing = 0; listing < 300; ++listing)
+        manager->getPresetNames();
+    running = false;
+    churn.join();
+    EXPECT_EQ (log.lines.load(), 0);
 }
 
 TEST_F (PresetManagerTest, HostileNamesReachNothingOutsideTheFolder)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -140,7 +141,7 @@ TEST (ArpeggiatorTest, SteppingAndGateHoldTheirTimingAcrossBlockBoundaries)
 
 TEST (ArpeggiatorTest, StepLengthFollowsTempoAndRateWithFallbacksAndAFloor)
 {
-    struct Case { const char* name; double bpm; ArpRate rate; double expected; };
+    struct Case { const char* name; double bpm; ArpRate rate; double expected; double hostRate = sampleRate; };
     const Case cases[] {
         { "quarter notes at 120", 120.0, ArpRate::Quarter, 22050.0 },
         { "eighth triplets at 90", 90.0, ArpRate::EighthTriplet, 60.0 / 90.0 / 3.0 * sampleRate },
@@ -150,12 +151,16 @@ TEST (ArpeggiatorTest, StepLengthFollowsTempoAndRateWithFallbacksAndAFloor)
         { "a negative tempo plays at 120", -60.0, ArpRate::Sixteenth, sixteenthAt120 },
         { "a tempo that is not a number plays at 120", std::nan (""), ArpRate::Sixteenth, sixteenthAt120 },
         { "a rate beyond the list is the fastest", 120.0, static_cast<ArpRate> (12), 2756.25 },
-        { "very fast steps are held at 8 samples", 100000.0, ArpRate::ThirtySecond, 8.0 },
+        { "tempos beyond 999 play at 999", 100000.0, ArpRate::ThirtySecond, 60.0 / 999.0 / 8.0 * sampleRate },
+        { "a tempo of 1e40 plays at 999", 1.0e40, ArpRate::Quarter, 60.0 / 999.0 * sampleRate },
+        { "tempos below 1 play at 1", 1.0e-40, ArpRate::ThirtySecond, 60.0 / 8.0 * sampleRate },
+        { "very fast steps are held at 8 samples", 999.0, ArpRate::ThirtySecond, 8.0, 100.0 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         ArpeggiatorRun run;
+        run.arpeggiator.prepare (c.hostRate);
         run.bpm = c.bpm;
         run.settings.rate = c.rate;
         EXPECT_DOUBLE_EQ (run.arpeggiator.stepSamples (run.settings, run.bpm), c.expected);
@@ -239,4 +244,32 @@ TEST (ArpeggiatorTest, ResetReleasesTheSoundingNoteAtTheBlockStartAndStartsOver)
     const auto again = run.run ({ { 0, on (67) } }, 10);
     ASSERT_FALSE (again.empty());
     EXPECT_EQ (again.front().position, 0);
+}
+
+TEST (ArpeggiatorTest, APanicLetsGoOfTheKeysOfItsChannelOnly)
+{
+    // Keys on channels 1 and 3, never released; a panic on channel 3 one step in. What is left steps on.
+    struct Case { const char* name; int controller; int channel; std::vector<int> afterwards; };
+    const Case cases[] {
+        { "All Notes Off", 123, 3, { 60 } },
+        { "All Sound Off", 120, 3, { 60 } },
+        { "on another channel", 123, 2, { 60, 64, 67 } },
+        { "another controller", 121, 3, { 60, 64, 67 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ArpeggiatorRun run;
+        const auto step = (juce::int64) std::ceil (sixteenthAt120);
+        const auto events = run.run ({ { 0, on (60, 1) }, { 0, on (64, 3) }, { 0, on (67, 3) },
+                                       { step + 10, juce::MidiMessage::controllerEvent (c.channel, c.controller, 0) } },
+                                     7 * step);
+        std::set<int> played;
+        for (const auto& event : events)
+            if (event.message.isNoteOn() && event.position > 2 * step)
+                played.insert (event.message.getNoteNumber());
+        EXPECT_EQ (played, std::set<int> (c.afterwards.begin(), c.afterwards.end()));
+        // The message itself passes on to the engine.
+        EXPECT_TRUE (std::any_of (events.begin(), events.end(), [&] (const TimedEvent& e) { return e.message.isController(); }));
+    }
 }

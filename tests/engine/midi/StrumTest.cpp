@@ -167,3 +167,25 @@ TEST (StrumTest, WhileOffStrummedNotesStillGetTheirNoteOffsOnChannelOne)
     EXPECT_EQ (notesOf (events), (std::vector<Note> { { 20, false, 5, 62 }, { 30, false, 5, 60 }, { 30, false, 1, 60 } }));
     EXPECT_FALSE (run.strum.hasStrummedNotes());
 }
+
+TEST (StrumTest, APanicCancelsItsChannelsWaitingNotesAndReleasesItsSoundedOnesOnChannelOne)
+{
+    // One chord of a note on channel 2 and three on channel 3; at 2000 the two lowest have sounded.
+    const std::vector<Note> panicked { { 0, true, 1, 55 }, { gap30ms, true, 1, 60 }, { 2000, false, 1, 60 } };
+    struct Case { const char* name; int controller; int channel; std::vector<Note> expected; };
+    const Case cases[] {
+        { "All Notes Off", 123, 3, panicked },
+        { "All Sound Off", 120, 3, panicked },
+        { "another channel", 123, 4, { { 0, true, 1, 55 }, { gap30ms, true, 1, 60 }, { 2 * gap30ms, true, 1, 64 },
+                                       { 3 * gap30ms, true, 1, 67 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StrumRun run;
+        const auto events = run.run ({ { 0, on (55, 2) }, { 0, on (60, 3) }, { 0, on (64, 3) }, { 0, on (67, 3) },
+                                       { 2000, juce::MidiMessage::controllerEvent (c.channel, c.controller, 0) } },
+                                     6000);
+        EXPECT_EQ (notesOf (events), c.expected);
+    }
+}

@@ -118,7 +118,7 @@ TEST (AmbrelProcessorTest, SurvivesOddHostCalls)
     const Case cases[] {
         { 44100.0, 512, 1, 2, true },   { 44100.0, 512, 7, 2, true },   { 44100.0, 512, 4096, 2, true },
         { 192000.0, 512, 512, 2, true }, { 48000.0, 64, 512, 0, true }, { 44100.0, 512, 333, 2, false },
-        { 44100.0, 512, 512, 1, true },
+        { 44100.0, 512, 512, 1, true }, { 44100.0, 0, 512, 2, true },     { 44100.0, -5, 300, 2, true },
     };
     for (const auto& c : cases)
     {
@@ -260,6 +260,9 @@ TEST (AmbrelProcessorTest, RendersWithoutAllocatingOncePrepared)
                     midi.addEvent (juce::MidiMessage::noteOff (1, note + block / 8), 3);
             if (block == 20)
                 processor.getKeyboardState().noteOn (1, 72, 0.8f);
+            if (block == 40) // a host's panic: Reset All Controllers, All Notes Off, All Sound Off
+                for (const auto controller : { 121, 123, 120 })
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, 0), 2);
             processor.processBlock (buffer, midi);
         }
         EXPECT_EQ (allocations.count(), 0u);
