@@ -3,6 +3,7 @@
 #include "editor/EmbeddedResources.h"
 #include "editor/FileChooserLauncher.h"
 #include "editor/UnreadableAudioMessage.h"
+#include "engine/sampler/SampleFileExtensions.h"
 #include "presets/PresetNames.h"
 #include "editor/SamplerStatusLine.h"
 #include "editor/SectionPainter.h"
@@ -70,7 +71,6 @@ namespace
     constexpr juce::uint32 sampleSliderTrackColour = 0xff8a6a30;
     constexpr juce::uint32 sampleSliderThumbColour = 0xffd4a555;
     constexpr juce::uint32 sampleSliderBackground = 0xff1a1410;
-    const juce::String matchPatterns ("*.wav;*.mp3;*.aif;*.aiff;*.flac;*.ogg");
 
     bool isSliderStyle (ControlStyle style)
     {
@@ -570,7 +570,7 @@ void AmbrelEditor::buildPerformanceExtras()
 
 void AmbrelEditor::matchSample()
 {
-    FileChooserLauncher::launch (fileChooser, "Select an audio file to match...", matchPatterns,
+    FileChooserLauncher::launch (fileChooser, "Select an audio file to match...", SampleFileExtensions::chooserPatterns(),
                                  FileChooserLauncher::openFile, [this] (const juce::File& file) {
                                      if (! file.existsAsFile())
                                          return;
