@@ -196,7 +196,17 @@ juce::String AmbrelEditor::selectedPresetName() const
     const int id = presetCombo.getSelectedId();
     if (id >= 1 && id <= presetNames.size())
         return presetNames[id - 1];
-    return ambrelProcessor.presetManager.currentPresetName.get();
+    // The current name stays after its file is deleted: no preset is selected then.
+    auto& presets = ambrelProcessor.presetManager;
+    const auto current = presets.currentPresetName.get();
+    return presets.presetFileExists (current) ? current : juce::String();
+}
+
+void AmbrelEditor::updatePresetButtons()
+{
+    const auto selected = selectedPresetName().isNotEmpty();
+    for (auto* button : { &editPresetButton, &deletePresetButton, &favouriteButton })
+        button->setEnabled (selected);
 }
 
 void AmbrelEditor::buildPresetDialogs()
@@ -250,6 +260,7 @@ void AmbrelEditor::refreshPresetList()
         presetCombo.setSelectedId (menu.selectedId, juce::dontSendNotification);
 
     updatePresetInfoLabel();
+    updatePresetButtons();
     showMappedNotes();
 }
 
@@ -292,6 +303,7 @@ void AmbrelEditor::loadSelectedPreset()
     if (samplerPanel != nullptr)
         samplerPanel->refreshZoneList();
     updatePresetInfoLabel();
+    updatePresetButtons();
     showMappedNotes();
 }
 
@@ -579,6 +591,7 @@ void AmbrelEditor::matchSample()
                                          aiStrip.showFailure (unreadableAudioMessage (file));
                                          return;
                                      }
+                                     aiStrip.clearOutcome();
                                      // The matched patch is now the current preset, in Synth mode.
                                      refreshPresetList();
                                      modeChanged();
