@@ -79,6 +79,7 @@ int VorbisDecoder::decode (float* const* destination, int maxFrames)
         if (got <= 0)
             break;
         // A link of other channels or another rate is another sound spliced on: the sample is the first.
+        // The library has unpacked that link's headers by now, which is why the header check reads them all.
         const auto* info = ov_info (&file, -1);
         ended = info == nullptr || info->channels != numChannels || info->rate != rate;
         if (ended)
