@@ -1,6 +1,7 @@
 #include "content/ContentFiles.h"
 
 #include "engine/common/PlainParameters.h"
+#include "engine/sampler/SampleFileExtensions.h"
 #include "platform/FileKind.h"
 #include "platform/FolderWalk.h"
 
@@ -8,8 +9,6 @@ namespace ContentFiles
 {
     namespace
     {
-        constexpr const char* audioExtensions[] = { ".wav", ".aif", ".aiff", ".flac", ".ogg", ".mp3" };
-
         // Deeper and larger than any real pack, library or kit; an archive of nested folders or of
         // countless files is read only this far, at every construction.
         constexpr int maxWalkDepth = 16;
@@ -40,11 +39,7 @@ namespace ContentFiles
 
     bool hasAudioExtension (const juce::File& file)
     {
-        const auto extension = file.getFileExtension();
-        for (const auto* candidate : audioExtensions)
-            if (extension.equalsIgnoreCase (candidate))
-                return true;
-        return false;
+        return SampleFileExtensions::isSampleFile (file);
     }
 
     juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String& wildcard, bool recursive)

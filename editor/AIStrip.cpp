@@ -125,6 +125,14 @@ void AIStrip::showFailure (const juce::String& text)
     showOutcome (text);
 }
 
+void AIStrip::clearOutcome()
+{
+    if (! outcomeShown)
+        return;
+    outcomeShown = false;
+    statusLabel.setText ({}, juce::dontSendNotification);
+}
+
 void AIStrip::showOutcome (const juce::String& text)
 {
     statusLabel.setText (text, juce::dontSendNotification);

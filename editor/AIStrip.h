@@ -40,6 +40,8 @@ public:
     void showSummary (const juce::String& summary, juce::uint32 nowMs);
     // A failure of an action beside the strip, shown as an outcome.
     void showFailure (const juce::String& text);
+    // An action beside the strip succeeded: the outcome shown before no longer stands.
+    void clearOutcome();
     // Leaving the Sampler page takes its summary away; an outcome stays.
     void clearSummary();
     static constexpr juce::uint32 outcomeHoldMs = 5000;

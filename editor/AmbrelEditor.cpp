@@ -3,6 +3,7 @@
 #include "editor/EmbeddedResources.h"
 #include "editor/FileChooserLauncher.h"
 #include "editor/UnreadableAudioMessage.h"
+#include "engine/sampler/SampleFileExtensions.h"
 #include "presets/PresetNames.h"
 #include "editor/SamplerStatusLine.h"
 #include "editor/SectionPainter.h"
@@ -70,7 +71,6 @@ namespace
     constexpr juce::uint32 sampleSliderTrackColour = 0xff8a6a30;
     constexpr juce::uint32 sampleSliderThumbColour = 0xffd4a555;
     constexpr juce::uint32 sampleSliderBackground = 0xff1a1410;
-    const juce::String matchPatterns ("*.wav;*.mp3;*.aif;*.aiff;*.flac;*.ogg");
 
     bool isSliderStyle (ControlStyle style)
     {
@@ -196,7 +196,17 @@ juce::String AmbrelEditor::selectedPresetName() const
     const int id = presetCombo.getSelectedId();
     if (id >= 1 && id <= presetNames.size())
         return presetNames[id - 1];
-    return ambrelProcessor.presetManager.currentPresetName.get();
+    // The current name stays after its file is deleted: no preset is selected then.
+    auto& presets = ambrelProcessor.presetManager;
+    const auto current = presets.currentPresetName.get();
+    return presets.presetFileExists (current) ? current : juce::String();
+}
+
+void AmbrelEditor::updatePresetButtons()
+{
+    const auto selected = selectedPresetName().isNotEmpty();
+    for (auto* button : { &editPresetButton, &deletePresetButton, &favouriteButton })
+        button->setEnabled (selected);
 }
 
 void AmbrelEditor::buildPresetDialogs()
@@ -250,6 +260,7 @@ void AmbrelEditor::refreshPresetList()
         presetCombo.setSelectedId (menu.selectedId, juce::dontSendNotification);
 
     updatePresetInfoLabel();
+    updatePresetButtons();
     showMappedNotes();
 }
 
@@ -292,6 +303,7 @@ void AmbrelEditor::loadSelectedPreset()
     if (samplerPanel != nullptr)
         samplerPanel->refreshZoneList();
     updatePresetInfoLabel();
+    updatePresetButtons();
     showMappedNotes();
 }
 
@@ -570,7 +582,7 @@ void AmbrelEditor::buildPerformanceExtras()
 
 void AmbrelEditor::matchSample()
 {
-    FileChooserLauncher::launch (fileChooser, "Select an audio file to match...", matchPatterns,
+    FileChooserLauncher::launch (fileChooser, "Select an audio file to match...", SampleFileExtensions::chooserPatterns(),
                                  FileChooserLauncher::openFile, [this] (const juce::File& file) {
                                      if (! file.existsAsFile())
                                          return;
@@ -579,6 +591,7 @@ void AmbrelEditor::matchSample()
                                          aiStrip.showFailure (unreadableAudioMessage (file));
                                          return;
                                      }
+                                     aiStrip.clearOutcome();
                                      // The matched patch is now the current preset, in Synth mode.
                                      refreshPresetList();
                                      modeChanged();

@@ -132,6 +132,8 @@ private:
     PresetMenu::Category presetCategory() const;
     PresetMenu::InfoLookup presetInfoLookup();
     juce::String selectedPresetName() const;
+    // The buttons that act on the selected preset work only while one is.
+    void updatePresetButtons();
     void buildPresetDialogs();
     void runGenerator (const GeneratorOptions& options);
     void showMappedNotes();

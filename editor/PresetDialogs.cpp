@@ -269,11 +269,13 @@ juce::PopupMenu PresetDialogs::buildManageMenu() const
     const auto samplePresets = unprotectedPresetsOfMode (EngineMode::Sampler).size();
     const auto drumKits = unprotectedPresetsOfMode (EngineMode::Drum).size();
 
+    const auto selected = hooks.selectedName().isNotEmpty();
+
     juce::PopupMenu menu;
-    menu.addSectionHeader ("This preset");
-    menu.addItem (1, "Rename / move to group...");
-    menu.addItem (2, "Delete this preset");
-    menu.addItem (3, "Delete this whole group...");
+    menu.addSectionHeader (selected ? "This preset" : "No preset selected");
+    menu.addItem (1, "Rename / move to group...", selected);
+    menu.addItem (2, "Delete this preset", selected);
+    menu.addItem (3, "Delete this whole group...", selected);
     menu.addSeparator();
     menu.addSectionHeader ("Bulk");
     menu.addItem (4, "Clear all sample presets (" + juce::String (samplePresets) + ")", samplePresets > 0);

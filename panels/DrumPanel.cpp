@@ -3,6 +3,7 @@
 #include "editor/FileChooserLauncher.h"
 #include "editor/UnreadableAudioMessage.h"
 #include "engine/processor/AmbrelProcessor.h"
+#include "engine/sampler/SampleFileExtensions.h"
 #include "panels/ConfirmationBox.h"
 
 namespace
@@ -43,7 +44,6 @@ namespace
     constexpr float maxPadLevel = 2.0f;
     constexpr float iconShare = 0.46f;
 
-    const juce::String samplePatterns ("*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3");
 
     juce::Colour withAlpha (juce::uint32 colour, int alpha)
     {
@@ -335,7 +335,7 @@ void DrumPanel::loadSample()
         return;
 
     const auto& info = pads[(size_t) selectedPad];
-    FileChooserLauncher::launch (chooser, "Load a sample onto " + juce::String (info.name), samplePatterns,
+    FileChooserLauncher::launch (chooser, "Load a sample onto " + juce::String (info.name), SampleFileExtensions::chooserPatterns(),
                                  FileChooserLauncher::openFile, [this, &info] (const juce::File& file) {
                                      if (file == juce::File() || file.isDirectory())
                                          return;

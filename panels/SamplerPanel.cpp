@@ -3,6 +3,7 @@
 #include "editor/MidiNoteName.h"
 #include "editor/UnreadableAudioMessage.h"
 #include "engine/processor/AmbrelProcessor.h"
+#include "engine/sampler/SampleFileExtensions.h"
 #include "panels/ConfirmationBox.h"
 
 namespace
@@ -17,7 +18,6 @@ namespace
     constexpr int velocityViewWidth = 84;
     constexpr int editRowsRightMargin = 92;
 
-    const juce::String samplePatterns ("*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3");
     const juce::String noSampleText ("(no sample selected)");
 
     juce::String keyRangeText (const SampleZone& zone)
@@ -422,7 +422,7 @@ void SamplerPanel::importLibrary()
 void SamplerPanel::loadSample()
 {
     const int note = currentNote;
-    FileChooserLauncher::launch (chooser, "Load a sample onto " + midiNoteName (note), samplePatterns,
+    FileChooserLauncher::launch (chooser, "Load a sample onto " + midiNoteName (note), SampleFileExtensions::chooserPatterns(),
                                  FileChooserLauncher::openFile, [this, note] (const juce::File& file) {
                                      if (! file.existsAsFile())
                                          return;

@@ -15,7 +15,7 @@ public:
     virtual double getSampleRate() const noexcept = 0;
 
     // Decodes up to maxFrames further frames, channel c's into destination[c][0..]. Returns the frames
-    // written: 0 at the stream's real end, -1 when the stream turns out broken (a change of channels or
-    // rate in the middle counts as broken).
+    // written: 0 at the stream's real end, -1 when the stream turns out broken. A change of channels or
+    // rate in the middle is another sound spliced on: the stream ends where it starts.
     virtual int decode (float* const* destination, int maxFrames) = 0;
 };

@@ -118,8 +118,8 @@ int Mpg123Decoder::decode (float* const* destination, int maxFrames)
         const auto got = deinterleave (destination, written, bytes);
         written += got;
         framesDecoded += got;
-        // A new format in the middle (another stream spliced on) breaks the stream as an error does.
-        if (result == MPG123_DONE)
+        // A new format in the middle is another sound spliced on: the sample is the first, as with Ogg.
+        if (result == MPG123_DONE || result == MPG123_NEW_FORMAT)
             stage = Stage::ended;
         else if (result != MPG123_OK)
             stage = Stage::broken;

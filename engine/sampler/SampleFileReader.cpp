@@ -3,6 +3,7 @@
 #include "engine/sampler/DecodedSampleReader.h"
 #include "engine/sampler/FlacHeaderCheck.h"
 #include "engine/sampler/Mpg123Decoder.h"
+#include "engine/sampler/SampleFileExtensions.h"
 #include "engine/sampler/SampleLoader.h"
 #include "engine/sampler/VorbisDecoder.h"
 #include "engine/sampler/VorbisHeaderCheck.h"
@@ -41,10 +42,10 @@ namespace
 
     DecoderOpener compressedOpenerFor (const juce::File& file)
     {
-        static const std::pair<const char*, DecoderOpener> openers[] { { ".ogg", openVorbis }, { ".mp3", Mpg123Decoder::open } };
-        for (const auto& [extension, opener] : openers)
-            if (file.hasFileExtension (extension))
-                return opener;
+        if (SampleFileExtensions::isOggVorbis (file))
+            return openVorbis;
+        if (file.getFileExtension().equalsIgnoreCase (".mp3"))
+            return Mpg123Decoder::open;
         return nullptr;
     }
 

@@ -9,6 +9,8 @@
 // An Ogg Vorbis stream decoded by libvorbisfile, read front to back as a stream that cannot seek: the
 // library neither looks at the last page for a length nor jumps about the file for the links of a chain,
 // so it reads the pages in the order the header check walked them. Open only what passed that check.
+// Channels come out in the WAV order, so that channels 0 and 1 are the front left and right of any file;
+// a chain ends at its first link of other channels or another rate, as the sample is its first sound.
 class VorbisDecoder final : public CompressedSampleDecoder
 {
 public:
@@ -34,4 +36,5 @@ private:
     long rate = 0;
     double sampleRate = 0.0;
     bool broken = false;
+    bool ended = false;
 };

@@ -82,6 +82,7 @@ TEST_F (SampleFolderImportTest, AFolderImportAppendsOneKeyZones)
     writeTone (samples.getChildFile ("piano_C4.wav"));
     writeTone (samples.getChildFile ("tone.wav"));           // from its pitch: 69
     writeTone (samples.getChildFile ("BB3.WAV"));            // extensions in any case
+    writeOgg (samples.getChildFile ("E4.oga"), makeSine (440.0, rate, 8820, 0.5f), rate); // Ogg audio's own extension
     writeTone (samples.getChildFile ("hit_036.wav"));
     writeTone (samples.getChildFile ("quiet.wav"), 0.0);     // no note: skipped
     samples.getChildFile ("junk_C5.wav").replaceWithText ("junk"); // not audio, whatever its name says: skipped
@@ -90,10 +91,11 @@ TEST_F (SampleFolderImportTest, AFolderImportAppendsOneKeyZones)
 
     int added = -1, skipped = -1;
     processor.importSampleFolder (samples, added, skipped);
-    EXPECT_EQ (added, 4);
+    EXPECT_EQ (added, 5);
     EXPECT_EQ (skipped, 2);
     EXPECT_EQ (mappingsOf (processor.zones), (std::vector<Mapping> { { "Kick-Hard", 36, 1, 127 },
                                                                      { "BB3", 58, 1, 127 },
+                                                                     { "E4", 64, 1, 127 },
                                                                      { "hit_036", 36, 1, 127 },
                                                                      { "piano_C4", 60, 1, 127 },
                                                                      { "tone", 69, 1, 127 } }));
@@ -105,7 +107,7 @@ TEST_F (SampleFolderImportTest, AFolderImportAppendsOneKeyZones)
         processor.importSampleFolder (notAFolder, added, skipped);
         EXPECT_EQ (added, 0);
         EXPECT_EQ (skipped, 0);
-        EXPECT_EQ (processor.zones.size(), 5u);
+        EXPECT_EQ (processor.zones.size(), 6u);
     }
 }
 

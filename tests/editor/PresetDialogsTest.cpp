@@ -756,3 +756,52 @@ TEST_F (PresetDialogsTest, TheCategoryNarrowsTheMenuAndTheArrowsStepWithinIt)
         EXPECT_EQ (processor.presetManager.currentPresetName.get(), c.steps[c.steps.size() - 2]) << c.category;
     }
 }
+
+// Once the current preset is deleted no preset is selected: what acts on "the preset" is off, and the
+// Manage menu says so, instead of asking about a preset that does not exist and then doing nothing.
+TEST_F (PresetDialogsTest, WithNoPresetSelectedTheActionsOnThePresetAreOff)
+{
+    saveAs ("Pad - Soft");
+    saveAs ("Pad - Warm");
+    editor = std::make_unique<AmbrelEditor> (processor);
+    const juce::StringArray presetButtons { "Del", "Edit", juce::String::fromUTF8 ("\xe2\x98\x85") };
+    const auto buttonsEnabled = [&] {
+        juce::StringArray enabled;
+        for (const auto& text : presetButtons)
+            if (findButton (*editor, text)->isEnabled())
+                enabled.add (text);
+        return enabled;
+    };
+    EXPECT_EQ (buttonsEnabled(), presetButtons);
+
+    findButton (*editor, "Del")->triggerClick();
+    accept ("Delete Preset");
+    EXPECT_FALSE (names().contains ("Pad - Warm"));
+    EXPECT_FALSE (processor.presetManager.presetFileExists (processor.presetManager.currentPresetName.get()));
+    EXPECT_EQ (buttonsEnabled(), juce::StringArray());
+    findButton (*editor, "Del")->triggerClick();
+    settle();
+    EXPECT_EQ (modalAlert(), nullptr);
+    EXPECT_TRUE (writeSnapshot (snapshot (*editor), "preset-bar-with-nothing-selected.png"));
+
+    std::atomic<bool> reset { false };
+    PresetDialogs dialogs (*editor, processor.presetManager, reset,
+                           { [] { return juce::String(); }, [] {}, [] {}, [] {}, [] (const GeneratorOptions&) {} });
+    juce::StringArray headings, enabledItems;
+    const auto menu = dialogs.buildManageMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        if (it.getItem().isSectionHeader)
+            headings.add (it.getItem().text);
+        else if (it.getItem().isEnabled && it.getItem().itemID != 0)
+            enabledItems.add (it.getItem().text);
+    }
+    EXPECT_EQ (headings, juce::StringArray ("No preset selected", "Bulk"));
+    EXPECT_EQ (enabledItems, juce::StringArray());
+
+    // Choosing a preset again brings them back.
+    findButton (*editor, ">")->triggerClick();
+    settle();
+    EXPECT_TRUE (processor.presetManager.presetFileExists (processor.presetManager.currentPresetName.get()));
+    EXPECT_EQ (buttonsEnabled(), presetButtons);
+}

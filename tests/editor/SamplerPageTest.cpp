@@ -254,6 +254,9 @@ TEST_F (SamplerPageTest, MatchSampleBuildsAPresetOnlyFromAReadableFile)
     EXPECT_EQ (processor.presetManager.currentPresetName.get(), "Match - Flute");
     EXPECT_TRUE (processor.presetManager.getPresetNames().contains ("Match - Flute"));
     EXPECT_TRUE (matchButton->isVisible()) << "the matched patch is a Synth patch and the page follows";
+    // The match that worked is the last word: the earlier failure is gone from under the new sound.
+    EXPECT_FALSE (showsText (editor, "Could not read garbage as audio"));
+    EXPECT_TRUE (writeSnapshot (snapshot (editor), "match-sample-after-a-failure.png"));
 }
 
 // The Sampler page with an instrument and the Drum page with a kit, written for people to look at.

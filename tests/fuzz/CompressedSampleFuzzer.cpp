@@ -22,6 +22,14 @@ namespace
                 writeOgg (corpus.getChildFile ("tone" + juce::String (channels) + "q" + juce::String (quality) + ".ogg"),
                           makeSine (441.0, 22050.0, 2000, 0.5f, channels), 22050.0, quality);
         writeOgg (corpus.getChildFile ("six.ogg"), makeSine (220.0, 8000.0, 1000, 0.5f, 6), 8000.0);
+        writeOgg (corpus.getChildFile ("eight.ogg"), makeSine (220.0, 8000.0, 1000, 0.5f, 8), 8000.0);
+        // A chain whose second link changes channels and rate.
+        const auto chain = corpus.getChildFile ("chain.ogg"), link = corpus.getChildFile ("link.ogg");
+        writeOgg (chain, makeSine (441.0, 22050.0, 1500, 0.5f), 22050.0);
+        writeOgg (link, makeSine (441.0, 8000.0, 1000, 0.5f, 2), 8000.0);
+        juce::MemoryBlock linkBytes;
+        link.loadFileAsData (linkBytes);
+        chain.appendData (linkBytes.getData(), linkBytes.getSize());
         const auto bomb = corpus.getChildFile ("bomb.ogg");
         writeOgg (bomb, makeSine (441.0, 8000.0, 1500, 0.5f), 8000.0);
         rewriteOggClaims (bomb, 64, 768000, 0x7fffffff);

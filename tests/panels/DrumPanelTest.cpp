@@ -209,6 +209,10 @@ TEST_F (DrumPanelTest, AnUnreadableFileKeepsThePadsSample)
     ASSERT_EQ (zones.size(), 1u);
     EXPECT_EQ (processor.zones[(size_t) zones[0]].filePath, tone.getFullPathName());
     EXPECT_EQ (processor.zones.size(), 1u);
+
+    // A load that works next says so in place of the failure.
+    loadSampleOnto (snare, tone);
+    EXPECT_TRUE (panel.getStatus().startsWith ("Loaded tone on ")) << panel.getStatus();
 }
 
 TEST_F (DrumPanelTest, ChoosersOfTheWrongKindOrCancelledChangeNothing)

@@ -214,6 +214,11 @@ TEST_F (SamplerPanelTest, LoadSampleMapsTheFileOntoTheCurrentNote)
     button ("Load Sample").onClick();
     EXPECT_EQ (processor.zones.size(), 1u);
     EXPECT_EQ (panel.getMessage(), "Could not read notes as audio");
+
+    // A load that works next says so in place of the failure.
+    FileChooserLauncher::ScopedAnswer readable ([this] (const juce::String&, int) { return sample; });
+    button ("Load Sample").onClick();
+    EXPECT_EQ (panel.getMessage(), "Added Piano on C4");
 }
 
 TEST_F (SamplerPanelTest, TheListShowsWhatAnSfzLoadLeftInTheProcessor)

@@ -329,6 +329,44 @@ TEST_F (AmbrelProcessorZonesTest, AWavWhoseDataEndsEarlyPlaysTheFramesItHolds)
     }
 }
 
+// A 5.1 sample whose only sound is on the front right: Vorbis keeps that speaker third, WAV second, and the
+// note plays it as loud from either file.
+TEST_F (AmbrelProcessorZonesTest, AFrontRightOnlySurroundSamplePlaysAsLoudFromOggAsFromWav)
+{
+    TempFolder folder;
+    constexpr int frames = 48000, wavFrontRight = 1, vorbisFrontRight = 2;
+    using Writer = void (*) (const juce::File&, const juce::AudioBuffer<float>&, double);
+    const struct
+    {
+        const char* name;
+        int frontRight;
+        Writer write;
+    } files[] { { "right.wav", wavFrontRight, [] (const juce::File& f, const juce::AudioBuffer<float>& a, double r) { writeWav (f, a, r); } },
+                { "right.ogg", vorbisFrontRight, [] (const juce::File& f, const juce::AudioBuffer<float>& a, double r) { writeOgg (f, a, r); } } };
+
+    std::vector<float> rightPeaks;
+    for (const auto& f : files)
+    {
+        juce::AudioBuffer<float> audio (6, frames);
+        audio.clear();
+        audio.copyFrom (f.frontRight, 0, makeSine (441.0, 48000.0, frames, 0.5f), 0, 0, frames);
+        const auto file = folder.child (f.name);
+        f.write (file, audio, 48000.0);
+
+        // A processor of its own for each file: the other's note would still be sounding.
+        AmbrelProcessor player;
+        setMode (player, EngineMode::Sampler);
+        player.prepareToPlay (48000.0, 480);
+        player.applySampleModeDefaults();
+        ASSERT_EQ (player.addZoneFromFile (file.getFullPathName(), 60, 60, 60), 0);
+        ASSERT_NE (waitForTheOneSound (player), nullptr) << f.name;
+        const auto played = renderOffline (player, 2, 24000, 480, noteAtStart (juce::MidiMessage::noteOn (1, 60, 1.0f))).audio;
+        rightPeaks.push_back (played.getMagnitude (1, 0, played.getNumSamples()));
+    }
+    EXPECT_GT (rightPeaks[0], 0.05f);
+    EXPECT_NEAR (toDecibels (rightPeaks[1]), toDecibels (rightPeaks[0]), 1.0);
+}
+
 TEST_F (AmbrelProcessorZonesTest, ACompressedZonePlaysAtPitchForTheFramesItHolds)
 {
     processor.applySampleModeDefaults();

@@ -233,7 +233,7 @@ TEST (Mpg123DecoderTest, BrokenStreamsAreRefusedOrEndWithoutScanningOnThroughJun
     }
 }
 
-TEST (Mpg123DecoderTest, ARateOrChannelChangeInTheMiddleBreaksTheStream)
+TEST (Mpg123DecoderTest, ARateOrChannelChangeInTheMiddleEndsTheStreamThere)
 {
     TempFolder folder;
     auto bytes = encode (folder, twoTones (2, 44100, 44100), 44100);
@@ -242,7 +242,7 @@ TEST (Mpg123DecoderTest, ARateOrChannelChangeInTheMiddleBreaksTheStream)
 
     const auto decoded = decodeAll (bytes);
     ASSERT_TRUE (decoded.opened);
-    EXPECT_EQ (decoded.lastResult, -1);
+    EXPECT_EQ (decoded.lastResult, 0);
     EXPECT_NEAR (decoded.audio.getNumSamples(), 44100, 2 * mp3FrameLength);
 }
 

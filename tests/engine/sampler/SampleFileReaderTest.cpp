@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/stat.h>
@@ -16,6 +17,52 @@ namespace
     juce::AudioBuffer<float> readUngated (juce::AudioFormatManager& formats, const juce::File& file)
     {
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        if (reader == nullptr)
+            return {};
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    }
+
+    // Each channel count's speakers as Vorbis orders them and as WAV does: Vorbis puts the centre between
+    // the fronts and the LFE last, WAV puts the centre and the LFE after the fronts.
+    struct SpeakerOrder
+    {
+        int channels;
+        const char* vorbis;
+        const char* wav;
+    };
+    const SpeakerOrder speakerOrders[] {
+        { 3, "L C R", "L R C" },
+        { 4, "FL FR RL RR", "FL FR RL RR" },
+        { 5, "FL C FR RL RR", "FL FR C RL RR" },
+        { 6, "FL C FR RL RR LFE", "FL FR C LFE RL RR" },
+        { 7, "FL C FR SL SR RC LFE", "FL FR C LFE RC SL SR" },
+        { 8, "FL C FR SL SR RL RR LFE", "FL FR C LFE RL RR SL SR" },
+    };
+
+    // The Vorbis channel that holds the speaker of a WAV channel; counts the table leaves out keep their order.
+    int vorbisChannelOf (int channels, int wavChannel)
+    {
+        for (const auto& order : speakerOrders)
+            if (order.channels == channels)
+                return juce::StringArray::fromTokens (order.vorbis, false)
+                    .indexOf (juce::StringArray::fromTokens (order.wav, false)[wavChannel]);
+        return wavChannel;
+    }
+
+    // Which of the tones is loudest in the channel.
+    int loudestTone (const juce::AudioBuffer<float>& audio, int channel, const std::vector<double>& tones, double rate)
+    {
+        std::vector<double> amplitudes;
+        for (const auto hz : tones)
+            amplitudes.push_back (amplitudeAt (audio.getReadPointer (channel, 1000), audio.getNumSamples() - 2000, hz, rate));
+        return (int) (std::max_element (amplitudes.begin(), amplitudes.end()) - amplitudes.begin());
+    }
+
+    juce::AudioBuffer<float> readAll (SampleFileReader& gated)
+    {
+        auto* reader = gated.get();
         if (reader == nullptr)
             return {};
         juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
@@ -119,7 +166,96 @@ TEST_F (SampleFileReaderTest, OggVorbisDecodesToTheFramesItHoldsAsTheFrameworkDe
         ASSERT_TRUE (reader->read (&audio, 0, c.frames, 0, true, true));
         for (int channel = 0; channel < c.channels; ++channel)
             for (int frame = 0; frame < juce::jmin (c.frames, expected.getNumSamples()); frame += 7)
-                ASSERT_EQ (audio.getSample (channel, frame), expected.getSample (channel, frame)) << channel << " " << frame;
+                ASSERT_EQ (audio.getSample (channel, frame), expected.getSample (vorbisChannelOf (c.channels, channel), frame))
+                    << channel << " " << frame;
+    }
+}
+
+// The voice plays channels 0 and 1 as left and right: a surround Ogg's speakers come on the channels a
+// WAV of the same sound has them on, front right on channel 1 from either.
+TEST_F (SampleFileReaderTest, EachSpeakerOfASurroundOggComesOnItsChannelInAWav)
+{
+    constexpr double rate = 48000.0;
+    constexpr int frames = 9600;
+    for (const auto& order : speakerOrders)
+    {
+        SCOPED_TRACE (order.wav);
+        // A tone of its own on each speaker, a low one on the LFE, which the encoder keeps to the bass.
+        const auto speakers = juce::StringArray::fromTokens (order.wav, false);
+        std::vector<double> tones;
+        juce::AudioBuffer<float> wavOrder (order.channels, frames), vorbisOrder (order.channels, frames);
+        for (int channel = 0; channel < order.channels; ++channel)
+        {
+            tones.push_back (speakers[channel] == "LFE" ? 80.0 : 250.0 + 125.0 * channel);
+            wavOrder.copyFrom (channel, 0, makeSine (tones.back(), rate, frames, 0.4f), 0, 0, frames);
+            vorbisOrder.copyFrom (vorbisChannelOf (order.channels, channel), 0, wavOrder, channel, 0, frames);
+        }
+        const auto wav = folder.child ("speakers" + juce::String (order.channels) + ".wav");
+        const auto ogg = folder.child ("speakers" + juce::String (order.channels) + ".ogg");
+        writeWav (wav, wavOrder, rate);
+        writeOgg (ogg, vorbisOrder, rate);
+
+        SampleFileReader fromWav (formats, wav), fromOgg (formats, ogg);
+        const auto wavAudio = readAll (fromWav), oggAudio = readAll (fromOgg);
+        ASSERT_EQ (oggAudio.getNumChannels(), order.channels);
+        ASSERT_EQ (wavAudio.getNumChannels(), order.channels);
+        for (int channel = 0; channel < order.channels; ++channel)
+        {
+            EXPECT_EQ (loudestTone (wavAudio, channel, tones, rate), channel);
+            EXPECT_EQ (loudestTone (oggAudio, channel, tones, rate), channel) << "channel " << channel;
+        }
+    }
+}
+
+// A chain of links of one format is one sound; a link of other channels or another rate is another sound
+// spliced on, and the sample is the first. ".oga" is Ogg audio's own extension.
+TEST_F (SampleFileReaderTest, OggChainsAndTheOgaExtension)
+{
+    struct Link { int channels; double rate; int frames; double hz; };
+    struct Case
+    {
+        const char* what;
+        const char* extension;
+        std::vector<Link> links;
+        int channels;
+        double rate;
+        int frames;
+    };
+    const Case cases[] {
+        { "one format throughout", ".ogg", { { 1, 44100.0, 22050, 441.0 }, { 1, 44100.0, 11025, 662.0 } }, 1, 44100.0, 33075 },
+        { "44.1 kHz mono, then 22.05 kHz stereo", ".ogg", { { 1, 44100.0, 22050, 441.0 }, { 2, 22050.0, 11025, 662.0 } }, 1, 44100.0, 22050 },
+        { "stereo, then mono at one rate", ".ogg", { { 2, 48000.0, 24000, 441.0 }, { 1, 48000.0, 24000, 662.0 } }, 2, 48000.0, 24000 },
+        { "a plain file named .oga", ".oga", { { 2, 48000.0, 24000, 441.0 } }, 2, 48000.0, 24000 },
+        { "a plain file named .OGA", ".OGA", { { 1, 22050.0, 11025, 441.0 } }, 1, 22050.0, 11025 },
+    };
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.what);
+        juce::MemoryBlock chain;
+        for (size_t l = 0; l < c.links.size(); ++l)
+        {
+            const auto& link = c.links[l];
+            const auto part = folder.child ("link" + juce::String (i) + "-" + juce::String (l) + ".ogg");
+            writeOgg (part, makeSine (link.hz, link.rate, link.frames, 0.5f, link.channels), link.rate);
+            juce::MemoryBlock bytes;
+            part.loadFileAsData (bytes);
+            chain.append (bytes.getData(), bytes.getSize());
+        }
+        const auto file = folder.child ("chain" + juce::String (i) + c.extension);
+        file.replaceWithData (chain.getData(), chain.getSize());
+
+        SampleFileReader gated (formats, file);
+        const auto audio = readAll (gated);
+        ASSERT_NE (gated.get(), nullptr);
+        EXPECT_EQ (audio.getNumChannels(), c.channels);
+        EXPECT_EQ (gated.get()->sampleRate, c.rate);
+        EXPECT_EQ (audio.getNumSamples(), c.frames);
+        // The first link's tone leads, and the last link kept is what ends the sound.
+        const auto& first = c.links.front();
+        EXPECT_NEAR (measureFrequency (audio, 0, 1000, first.frames - 2000, c.rate), first.hz, 1.0);
+        const auto& last = c.frames > first.frames ? c.links.back() : first;
+        EXPECT_NEAR (measureFrequency (audio, 0, c.frames - last.frames + 1000, last.frames - 2000, c.rate), last.hz, 1.0);
     }
 }
 
