@@ -220,6 +220,8 @@ TEST_F (AIStripTest, ShowsEveryOutcome)
         EXPECT_EQ (statusColour(), juce::Colour (c.colourAfter));
         EXPECT_EQ (openDialog() != nullptr, c.opensDialog);
         EXPECT_EQ (pageSwitches, c.switchesPage ? 1 : 0);
+        if (juce::String (c.message).startsWith ("No answer"))
+            writeSnapshot (*owner, { 940, 790, 340, 110 }, "ai-strip-longest-outcome.png");
         closeEveryDialog();
     }
 }
