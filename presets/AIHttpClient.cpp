@@ -133,6 +133,11 @@ AIHttpClient::Reply AIHttpClient::post (const AIEndpoint& endpoint, const juce::
     const bool completeOrCapped = result == CURLE_OK || (result == CURLE_WRITE_ERROR && reply.truncated);
     reply.connected = finished && status > 0 && completeOrCapped;
     reply.status = (int) status;
+    // Only a request that was sent timed out waiting for its answer: before that, the time-out was
+    // the connection's (or the secure handshake's) own.
+    long requestBytes = 0;
+    curl_easy_getinfo (easy.get(), CURLINFO_REQUEST_SIZE, &requestBytes);
+    reply.timedOut = result == CURLE_OPERATION_TIMEDOUT && requestBytes > 0;
     if (! reply.connected)
         reply.body.clear();
     return reply;

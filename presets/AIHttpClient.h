@@ -28,6 +28,7 @@ public:
         int status = 0;
         std::string body;        // at most maximumReplyBytes
         bool truncated = false;  // the reply was longer than the cap and was cut off there
+        bool timedOut = false;   // the request went out, and no whole reply came within wholeRequestMs
     };
 
     static constexpr size_t maximumReplyBytes = 1 << 20;

@@ -1,14 +1,67 @@
 #include "presets/AIPresetGenerator.h"
 
 #include "content/ContentFiles.h"
+#include "engine/common/EngineTypes.h"
 #include "engine/common/NumberText.h"
 #include "presets/AIEndpoint.h"
 #include "presets/AIMessagesRequest.h"
 #include "presets/AIReplyParser.h"
 #include "presets/ApiKeyFile.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
+
+namespace
+{
+    // The framework reads a text by its leading number and anything else that is no number as 0, so
+    // "Saw", [1, 2] or {"x": 1} would set a parameter to its lowest value: only numbers, booleans and
+    // texts that start with a number are values.
+    bool startsWithNumber (const juce::String& text)
+    {
+        auto p = text.trimStart().getCharPointer();
+        if (*p == '-' || *p == '+')
+            ++p;
+        if (*p == '.')
+            ++p;
+        return juce::CharacterFunctions::isDigit (*p);
+    }
+
+    // The property's value as a plain number, or nothing when it is no usable value.
+    std::optional<double> usableValue (const juce::var& reply, const juce::String& parameterId)
+    {
+        const auto* properties = reply.getDynamicObject();
+        if (properties == nullptr || ! properties->hasProperty (parameterId))
+            return {};
+
+        const auto& value = properties->getProperty (parameterId);
+        if (value.isString())
+        {
+            // A text is read by the framework's number reader, which overflows on overlong exponents.
+            const auto text = value.toString();
+            if (! startsWithNumber (text) || NumberText::hasOverlongExponent (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+                return {};
+        }
+        else if (! (value.isInt() || value.isInt64() || value.isDouble() || value.isBool()))
+        {
+            return {};
+        }
+        const double number = value;
+        if (! std::isfinite (number))
+            return {};
+        return number;
+    }
+
+    constexpr const char* modeId = "MODE";
+
+    bool holdsPresetParameters (const juce::var& reply)
+    {
+        const auto& ids = AIPresetGenerator::replyParameterIds();
+        return std::any_of (ids.begin(), ids.end(),
+                            [&reply] (const juce::String& id) { return id != modeId && usableValue (reply, id).has_value(); });
+    }
+}
 
 const juce::StringArray& AIPresetGenerator::replyParameterIds()
 {
@@ -102,6 +155,9 @@ void AIPresetGenerator::run()
 void AIPresetGenerator::applyAIPreset (juce::AudioProcessorValueTreeState& tree, const juce::var& reply,
                                        const AIResultCallback& callback)
 {
+    if (! holdsPresetParameters (reply))
+        return callback (false, noPresetParameters);
+
     for (auto* parameter : tree.processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             ranged->setValueNotifyingHost (ranged->getDefaultValue());
@@ -115,19 +171,13 @@ void AIPresetGenerator::applyAIPreset (juce::AudioProcessorValueTreeState& tree,
 void AIPresetGenerator::setParameterFromJson (juce::AudioProcessorValueTreeState& tree, const juce::var& reply,
                                               const juce::String& parameterId)
 {
-    const auto* properties = reply.getDynamicObject();
-    if (properties == nullptr || ! properties->hasProperty (parameterId))
+    auto number = usableValue (reply, parameterId);
+    if (! number.has_value())
         return;
-
-    const auto& value = properties->getProperty (parameterId);
-    // A text is read by the framework's number reader, which overflows on overlong exponents.
-    const auto text = value.toString();
-    if (value.isString() && NumberText::hasOverlongExponent (text.toRawUTF8(), text.getNumBytesAsUTF8()))
-        return;
-    const double number = value;
-    if (value.isVoid() || ! std::isfinite (number))
-        return;
+    // The service makes synth patches: a reply's other modes would play an empty sampler.
+    if (parameterId == modeId)
+        number = (double) EngineMode::Synth;
 
     // Finite doubles beyond float's range would turn infinite on the way into the parameter.
-    ContentFiles::setPlainParameter (tree, parameterId, (float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, number));
+    ContentFiles::setPlainParameter (tree, parameterId, (float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, *number));
 }

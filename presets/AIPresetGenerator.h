@@ -19,6 +19,7 @@ class AIPresetGenerator : public juce::Thread
 public:
     static constexpr const char* noKey = "NO_KEY";
     static constexpr const char* presetGenerated = "Preset generated!";
+    static constexpr const char* noPresetParameters = "The reply held no preset parameters";
     static constexpr const char* invalidEndpoint = "AI endpoint refused: use https, or http on a loopback address";
     static constexpr int stopTimeoutMs = 35000;
 
@@ -31,12 +32,15 @@ public:
     void run() override;
 
     // Every parameter back to its default, then the reply's values for the parameters a reply may
-    // set; then the callback hears of the success.
+    // set; then the callback hears of the success. A reply without one usable value of a sound
+    // parameter (MODE is none: a reply always makes a synth patch) changes nothing and fails.
     static void applyAIPreset (juce::AudioProcessorValueTreeState& tree, const juce::var& reply,
                                const AIResultCallback& callback);
 
     // One parameter from the property of the same name: a plain value in the parameter's units,
-    // through its range. Missing, null and non-finite values and unknown IDs change nothing.
+    // through its range. A value that is missing, null, not finite, or neither a number, a boolean
+    // nor a text that starts with a number changes nothing, nor does an unknown ID; MODE is only
+    // ever set to Synth.
     static void setParameterFromJson (juce::AudioProcessorValueTreeState& tree, const juce::var& reply,
                                       const juce::String& parameterId);
 

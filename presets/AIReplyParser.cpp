@@ -2,6 +2,8 @@
 
 #include <limits>
 
+static_assert (AIHttpTimeouts {}.wholeRequestMs == 5 * 60 * 1000, "the time-out's message names five minutes");
+
 namespace
 {
     // The framework's parser reads the whole part of a number into a 64-bit integer and an exponent
@@ -118,7 +120,7 @@ juce::var AIReplyParser::findParameterObject (const juce::String& answer)
 AIReplyParser::Outcome AIReplyParser::parse (const AIHttpClient::Reply& reply)
 {
     if (! reply.connected)
-        return failure (connectionFailed);
+        return failure (reply.timedOut ? noAnswer : connectionFailed);
     if (reply.status == 401)
         return failure (invalidApiKey);
     if (reply.status != 200)

@@ -11,6 +11,7 @@ class AIReplyParser
 {
 public:
     static constexpr const char* connectionFailed = "Connection failed - check your internet";
+    static constexpr const char* noAnswer = "No answer from the AI service within 5 minutes";
     static constexpr const char* invalidApiKey = "Invalid API key";
     static constexpr const char* unexpectedFormat = "Unexpected API response format";
     static constexpr const char* couldNotParse = "Could not parse AI response";

@@ -7,7 +7,7 @@
 #include "engine/sampler/SampleZoneLimits.h"
 #include "engine/synth/SynthSound.h"
 #include "engine/synth/SynthVoice.h"
-#include "engine/processor/UntrustedXml.h"
+#include "engine/processor/StateBlob.h"
 #include "engine/processor/ZoneXml.h"
 #include "presets/ParameterStateSanitiser.h"
 
@@ -536,8 +536,8 @@ void AmbrelProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void AmbrelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = UntrustedXml::fromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    const auto xml = StateBlob::read (data, sizeInBytes, parameters);
+    if (xml == nullptr)
         return;
 
     {

@@ -128,7 +128,7 @@ std::unique_ptr<juce::XmlElement> UntrustedXml::parse (const juce::String& text)
     return juce::parseXML (text);
 }
 
-std::unique_ptr<juce::XmlElement> UntrustedXml::fromBinary (const void* data, int sizeInBytes)
+std::optional<juce::String> UntrustedXml::textFromBinary (const void* data, int sizeInBytes, int maxTextBytes)
 {
     if (data == nullptr || sizeInBytes <= binaryHeaderBytes || juce::ByteOrder::littleEndianInt (data) != binaryMagic)
         return {};
@@ -140,7 +140,7 @@ std::unique_ptr<juce::XmlElement> UntrustedXml::fromBinary (const void* data, in
     const auto* text = static_cast<const char*> (data) + binaryHeaderBytes;
     const auto textBytes = juce::jmin (sizeInBytes - binaryHeaderBytes, length);
     // A string of broken UTF-8 lets the framework's character walks run past its end.
-    if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
+    if (textBytes > maxTextBytes || ! juce::CharPointer_UTF8::isValidString (text, textBytes))
         return {};
-    return parse (juce::String::fromUTF8 (text, textBytes));
+    return juce::String::fromUTF8 (text, textBytes);
 }

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 
 // Parses XML that comes from outside (host state, preset files, kit files). The framework's parser
 // recurses once per nesting level, expands entities declared in a document type and loops for ever on a
@@ -21,9 +22,10 @@ public:
     // Null when the text is refused (see above) or does not parse.
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
-    // The framework's binary wrapper of XML (magic "VC2!", 32-bit little-endian text length, UTF-8 text,
-    // zero byte), unwrapped as juce::AudioProcessor::getXmlFromBinary does: null unless the data is longer
-    // than 8 bytes, starts with the magic and announces a length above 0; a length beyond the data is cut
-    // to the bytes that are there. Null as well when the text is not valid UTF-8.
-    static std::unique_ptr<juce::XmlElement> fromBinary (const void* data, int sizeInBytes);
+    // The text of the framework's binary wrapper of XML (magic "VC2!", 32-bit little-endian text length,
+    // UTF-8 text, zero byte), unwrapped as juce::AudioProcessor::getXmlFromBinary does: nothing unless the
+    // data is longer than 8 bytes, starts with the magic and announces a length above 0; a length beyond
+    // the data is cut to the bytes that are there. Nothing as well when the text is longer than
+    // maxTextBytes (told before it is read) or is not valid UTF-8.
+    static std::optional<juce::String> textFromBinary (const void* data, int sizeInBytes, int maxTextBytes);
 };

@@ -1,5 +1,6 @@
 #include "editor/AIStrip.h"
 #include "editor/AmbrelEditor.h"
+#include "editor/ControlLayout.h"
 #include "editor/EditorProbe.h"
 #include "editor/SamplerPageLayout.h"
 #include "engine/processor/AmbrelProcessor.h"
@@ -196,6 +197,10 @@ TEST_F (AIStripTest, ShowsEveryOutcome)
         { false, "API error (HTTP 500)", "API error (HTTP 500)", AIStrip::failureColour, false, false },
         { false, "Connection failed - check your internet", "Connection failed - check your internet",
           AIStrip::failureColour, false, false },
+        { false, "No answer from the AI service within 5 minutes", "No answer from the AI service within 5 minutes",
+          AIStrip::failureColour, false, false },
+        { false, "The reply held no preset parameters", "The reply held no preset parameters", AIStrip::failureColour,
+          false, false },
     };
     for (const auto& c : cases)
     {
@@ -215,6 +220,8 @@ TEST_F (AIStripTest, ShowsEveryOutcome)
         EXPECT_EQ (statusColour(), juce::Colour (c.colourAfter));
         EXPECT_EQ (openDialog() != nullptr, c.opensDialog);
         EXPECT_EQ (pageSwitches, c.switchesPage ? 1 : 0);
+        if (juce::String (c.message).startsWith ("No answer"))
+            writeSnapshot (*owner, { 940, 790, 340, 110 }, "ai-strip-longest-outcome.png");
         closeEveryDialog();
     }
 }
@@ -257,8 +264,13 @@ TEST_F (AIStripTest, TheKeyDialogStoresATrimmedKeyAndNothingElse)
 TEST_F (AIStripTest, ASuccessAppliesThePresetBeforeThePageSwitches)
 {
     server.setReply ({ 200, messagesServiceReply ("{\"MODE\": 2, \"FILTER_CUTOFF\": 500}") });
-    float modeAtSwitch = -1.0f;
-    strip.onPresetGenerated = [&] { modeAtSwitch = processor.parameters.getRawParameterValue ("MODE")->load(); };
+    processor.parameters.getParameter ("MODE")->setValueNotifyingHost (1.0f);
+    float modeAtSwitch = -1.0f, cutoffAtSwitch = -1.0f;
+    strip.onPresetGenerated = [&]
+    {
+        modeAtSwitch = processor.parameters.getRawParameterValue ("MODE")->load();
+        cutoffAtSwitch = processor.parameters.getRawParameterValue ("FILTER_CUTOFF")->load();
+    };
 
     strip.promptEditor.setText ("a drum kit");
     pressReturn (strip.promptEditor);
@@ -266,8 +278,8 @@ TEST_F (AIStripTest, ASuccessAppliesThePresetBeforeThePageSwitches)
 
     EXPECT_EQ (strip.statusLabel.getText(), "Preset generated!");
     EXPECT_EQ (statusColour(), juce::Colour (AIStrip::successColour));
-    EXPECT_EQ (modeAtSwitch, 2.0f);
-    EXPECT_NEAR (processor.parameters.getRawParameterValue ("FILTER_CUTOFF")->load(), 500.0f, 0.5f);
+    EXPECT_EQ (modeAtSwitch, (float) EngineMode::Synth);
+    EXPECT_NEAR (cutoffAtSwitch, 500.0f, 0.5f);
 }
 
 // An AI outcome in Sampler mode stays in its colour long enough to be read, then the summary returns.
@@ -328,11 +340,12 @@ namespace
     };
 }
 
-// The prompt's Return key reaches the service, and a reply that sets MODE to Drum leaves the editor
-// on the Drum mode.
-TEST_F (AIStripInTheEditorTest, AGeneratedDrumPresetSwitchesTheEditorsMode)
+// The prompt's Return key reaches the service, and a generated preset, a synth patch whatever MODE
+// the reply names, takes the editor from the Drum page to the Synth page.
+TEST_F (AIStripInTheEditorTest, AGeneratedPresetTakesTheEditorFromTheDrumPageToTheSynthPage)
 {
-    server.setReply ({ 200, messagesServiceReply ("Here: {\"MODE\": 2}") });
+    server.setReply ({ 200, messagesServiceReply ("Here: {\"MODE\": 2, \"REVERB_MIX\": 0.3}") });
+    processor.parameters.getParameter ("MODE")->setValueNotifyingHost (1.0f);
     AmbrelEditor editor (processor);
     juce::TextEditor* prompt = nullptr;
     juce::Label* status = nullptr;
@@ -349,20 +362,21 @@ TEST_F (AIStripInTheEditorTest, AGeneratedDrumPresetSwitchesTheEditorsMode)
     ASSERT_NE (prompt, nullptr);
     ASSERT_NE (status, nullptr);
     ASSERT_NE (modeCombo, nullptr);
-    EXPECT_EQ (modeCombo->getSelectedId(), 1);
+    EXPECT_EQ (modeCombo->getSelectedId(), 3);
 
     prompt->setText ("an 808 kit");
     pressReturn (*prompt);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return status->getText().isNotEmpty(); }));
     EXPECT_EQ (status->getText(), "Preset generated!");
-    EXPECT_EQ (modeCombo->getSelectedId(), 3);
+    EXPECT_EQ (modeCombo->getSelectedId(), 1);
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("MODE")->load(), (float) EngineMode::Synth);
     writeSnapshot (editor, { 940, 790, 340, 110 }, "ai-strip.png");
     EXPECT_TRUE (processor.aiGenerator.waitForThreadToExit (60000));
 }
 
-// A reply that sets MODE to Sampler shows the whole Sampler page: every control the page moves
-// into its own sections is there, where the page puts it, as after a click on the Sampler tab.
-TEST_F (AIStripInTheEditorTest, AGeneratedSamplerPresetShowsTheWholeSamplerPage)
+// A preset generated on the Sampler page shows the whole Synth page: every control the Sampler page
+// moved is back in its Synth place, as after a click on the Synth tab, and the sample controls are gone.
+TEST_F (AIStripInTheEditorTest, APresetGeneratedOnTheSamplerPageShowsTheWholeSynthPage)
 {
     server.setReply ({ 200, messagesServiceReply ("{\"MODE\": 1, \"REVERB_MIX\": 0.3}") });
     const auto low = dataHome.child ("Cello C2.wav"), high = dataHome.child ("Cello C4.wav");
@@ -370,6 +384,7 @@ TEST_F (AIStripInTheEditorTest, AGeneratedSamplerPresetShowsTheWholeSamplerPage)
     testing_support::writeWav (high, testing_support::makeSine (261.6, 44100.0, 44100, 0.6f), 44100.0);
     processor.addZoneFromFile (low.getFullPathName(), 24, 47, 36);
     processor.addZoneFromFile (high.getFullPathName(), 48, 84, 60);
+    processor.parameters.getParameter ("MODE")->setValueNotifyingHost (0.5f);
     AmbrelEditor editor (processor);
 
     auto* prompt = editor_probe::findAt<juce::TextEditor> (editor, { 972, 832, 180, 28 });
@@ -379,7 +394,7 @@ TEST_F (AIStripInTheEditorTest, AGeneratedSamplerPresetShowsTheWholeSamplerPage)
     ASSERT_NE (button, nullptr);
     pressReturn (*prompt);
     ASSERT_TRUE (pumpMessagesUntil ([button] { return button->getButtonText() == "AI Generate" && button->isEnabled(); }));
-    ASSERT_EQ (processor.parameters.getRawParameterValue ("MODE")->load(), 1.0f);
+    ASSERT_EQ (processor.parameters.getRawParameterValue ("MODE")->load(), (float) EngineMode::Synth);
 
     auto showsAt = [&editor] (juce::Rectangle<int> bounds) {
         for (auto* child : editor.getChildren())
@@ -389,13 +404,18 @@ TEST_F (AIStripInTheEditorTest, AGeneratedSamplerPresetShowsTheWholeSamplerPage)
     };
     for (const auto& placement : SamplerPageLayout::movedControls())
     {
-        EXPECT_TRUE (showsAt (placement.bounds)) << placement.parameterId;
-        if (! placement.captionBounds.isEmpty())
+        const auto* synthPlace = ControlLayout::find (placement.parameterId);
+        ASSERT_NE (synthPlace, nullptr) << placement.parameterId;
+        // The delay's division stands in the time's place only while the delay is synced.
+        if (synthPlace->group != ControlGroup::advanced && juce::String (placement.parameterId) != "DELAY_DIVISION")
         {
-            EXPECT_TRUE (showsAt (placement.captionBounds)) << placement.parameterId << " caption";
+            EXPECT_TRUE (showsAt (synthPlace->bounds)) << placement.parameterId;
         }
     }
-    EXPECT_TRUE (showsAt (SamplerPageLayout::vuMeter));
-    editor_probe::writeSnapshot (editor_probe::snapshot (editor), "sampler-page-after-ai.png");
+    for (const auto& sampleSlider : SamplerPageLayout::sampleSliders())
+    {
+        EXPECT_FALSE (showsAt (sampleSlider.bounds)) << sampleSlider.parameterId;
+    }
+    editor_probe::writeSnapshot (editor_probe::snapshot (editor), "synth-page-after-ai.png");
     EXPECT_TRUE (processor.aiGenerator.waitForThreadToExit (60000));
 }

@@ -2,10 +2,13 @@
 #include "presets/AIMessagesRequest.h"
 #include "presets/AIPresetGenerator.h"
 #include "presets/ApiKeyFile.h"
+#include "support/FactoryMarker.h"
 #include "support/LocalHttpServer.h"
 #include "support/MessagesServiceReply.h"
 #include "support/MessagePump.h"
+#include "support/OfflineRender.h"
 #include "support/ParameterHost.h"
+#include "support/SampleFixtures.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -207,7 +210,7 @@ TEST_F (AIPresetGeneratorTest, EveryOutcome)
         { "slow reply", { 200, messagesServiceReply ("{\"DETUNE\": 0.5}"), {}, 1500 }, true, "Preset generated!",
           { { "DETUNE", 0.5f } }, true, {}, { 300, 30000 } },
         { "stall beyond the whole-request limit", { 200, messagesServiceReply ("{\"DETUNE\": 0.5}"), {}, 3000 }, false,
-          "Connection failed - check your internet", {}, true, {}, { 300, 1000 } },
+          "No answer from the AI service within 5 minutes", {}, true, {}, { 300, 1000 } },
         { "redirect", { 301, "", { "Location: /v1/elsewhere" } }, false, "API error (HTTP 301)" },
         { "reply over 1 MB", { 200, cappedButOtherwiseValid }, false, "Unexpected API response format" },
         { "deeply nested reply", { 200, "{\"content\":[{\"text\":\"{}\"}],\"x\":" + nested (100000, "") + "}" },
@@ -217,10 +220,21 @@ TEST_F (AIPresetGeneratorTest, EveryOutcome)
         { "non-finite values", { 200, messagesServiceReply ("{\"FILTER_CUTOFF\": 1e999, \"GAIN\": -1e999, "
                                                     "\"FILTER_RESONANCE\": \"nan\", \"DRIVE\": \"inf\", \"DETUNE\": 0.25}") },
           true, "Preset generated!", { { "DETUNE", 0.25f } } },
-        { "a choice by name", { 200, messagesServiceReply ("{\"LFO2_DEST\": \"Pitch\", \"FILTER_TYPE\": \"3\"}") }, true,
-          "Preset generated!", { { "LFO2_DEST", 0.0f }, { "FILTER_TYPE", 3.0f } } },
+        { "a choice by name, passed over", { 200, messagesServiceReply ("{\"LFO2_DEST\": \"Pitch\", \"FILTER_TYPE\": \"3\"}") }, true,
+          "Preset generated!", { { "FILTER_TYPE", 3.0f } } },
         { "null values", { 200, messagesServiceReply ("{\"FILTER_CUTOFF\": null, \"DETUNE\": 0.25}") }, true,
           "Preset generated!", { { "DETUNE", 0.25f } } },
+        // A reply without one usable value changes nothing; MODE alone is none, as a reply is a synth patch.
+        { "an empty object", { 200, messagesServiceReply ("{}") }, false, "The reply held no preset parameters" },
+        { "keys that are no parameters", { 200, messagesServiceReply ("Sure! {\"cutoff\": 500, \"wave\": \"saw\"}") }, false,
+          "The reply held no preset parameters" },
+        { "values of the wrong type",
+          { 200, messagesServiceReply ("{\"FILTER_CUTOFF\": [1, 2], \"GAIN\": {\"x\": 1}, \"DRIVE\": \"loud\", \"DETUNE\": null}") },
+          false, "The reply held no preset parameters" },
+        { "a mode alone", { 200, messagesServiceReply ("{\"MODE\": \"2\"}") }, false, "The reply held no preset parameters" },
+        { "a mode and wrong types beside one usable value",
+          { 200, messagesServiceReply ("{\"MODE\": \"2\", \"FILTER_CUTOFF\": [1, 2], \"GAIN\": {\"x\": 1}, \"DETUNE\": 0.25}") },
+          true, "Preset generated!", { { "DETUNE", 0.25f } } },
     };
 
     const juce::StringArray watched { "FILTER_CUTOFF", "GAIN", "FILTER_RESONANCE", "DRIVE", "DETUNE", "LFO2_DEST",
@@ -303,11 +317,19 @@ TEST_F (AIPresetGeneratorTest, OneValueGoesThroughTheParametersRange)
         { "FILTER_CUTOFF", 500.0f, "\"nan\"", 500.0f },
         { "FILTER_CUTOFF", 500.0f, "\"8e1234567890\"", 500.0f }, // beyond what the number reader holds
         { "FILTER_CUTOFF", 500.0f, "null", 500.0f },
-        { "OSC_WAVEFORM", 2.0f, "\"Saw\"", 0.0f },
+        { "FILTER_CUTOFF", 1000.0f, "\" .5e3\"", 500.0f },
+        { "FILTER_CUTOFF", 500.0f, "\"-\"", 500.0f },
+        { "OSC_WAVEFORM", 2.0f, "\"Saw\"", 2.0f },
         { "OSC_WAVEFORM", 2.0f, "4.4", 4.0f },
-        { "OSC_WAVEFORM", 2.0f, "[1]", 0.0f },
+        { "OSC_WAVEFORM", 2.0f, "[1]", 2.0f },
+        { "GAIN", 0.4f, "{\"x\": 1}", 0.4f },
+        { "GAIN", 0.4f, "\"\"", 0.4f },
         { "TREMOLO_ON", 0.0f, "true", 1.0f },
         { "UNISON_VOICES", 0.0f, "99", 6.0f },
+        { "UNISON_VOICES", 0.0f, "\"+3 voices\"", 3.0f },
+        { "MODE", 1.0f, "\"2\"", 0.0f },
+        { "MODE", 1.0f, "0", 0.0f },
+        { "MODE", 1.0f, "\"Drum\"", 1.0f },
     };
     for (const auto& c : cases)
     {
@@ -371,4 +393,63 @@ TEST_F (AIPresetGeneratorTest, AReplyThatArrivesAfterTheGeneratorWentDoesNothing
     pumpPendingMessages();
     EXPECT_FALSE (result->called);
     EXPECT_FLOAT_EQ (rawValue (processor.parameters, "DETUNE"), 0.0f);
+}
+
+// The instrument with a drum kit loaded asks the service for a patch: a reply with nothing usable
+// leaves the kit, its name and every parameter as they were; a reply with something usable among
+// the unusable gives a synth patch that sounds.
+TEST_F (AIPresetGeneratorTest, RepliesWithoutUsableValuesLeaveTheLoadedKitAndTheOthersGiveASoundingSynthPatch)
+{
+    testing_support::markFactorySetInstalled (dataHome.get());
+    AmbrelProcessor instrument;
+    int mapped = 0, skipped = 0;
+    instrument.loadDrumKit ("/usr/share/hydrogen/data/drumkits/GMRockKit", mapped, skipped);
+    ASSERT_GT (mapped, 0);
+    instrument.presetManager.currentPresetName = "Kit - Rock";
+    instrument.prepareToPlay (44100.0, 512);
+    juce::MemoryBlock kit;
+    instrument.getStateInformation (kit);
+    const auto stateNow = [&instrument]
+    {
+        juce::MemoryBlock state;
+        instrument.getStateInformation (state);
+        return state;
+    };
+
+    const struct
+    {
+        const char* reply;
+        bool applies;
+    } cases[] {
+        { "{}", false },
+        { "{\"cutoff\": 500, \"wave\": \"saw\"}", false },
+        { "{\"FILTER_CUTOFF\": [1, 2], \"GAIN\": {\"x\": 1}, \"OSC_WAVEFORM\": \"Saw\"}", false },
+        { "{\"MODE\": \"2\"}", false },
+        { "{\"MODE\": \"2\", \"FILTER_CUTOFF\": [1, 2], \"GAIN\": {\"x\": 1}, \"REVERB_MIX\": 0.2}", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reply);
+        server.setReply ({ 200, messagesServiceReply (c.reply) });
+        const auto result = generateAndWait (instrument.aiGenerator, "a bright lead");
+        EXPECT_EQ (result.success, c.applies);
+        EXPECT_EQ (result.message, c.applies ? "Preset generated!" : "The reply held no preset parameters");
+        if (! c.applies)
+        {
+            EXPECT_EQ (stateNow(), kit);
+            continue;
+        }
+
+        EXPECT_EQ (rawValue (instrument.parameters, "MODE"), (float) EngineMode::Synth);
+        EXPECT_EQ (instrument.presetManager.currentPresetName, "Kit - Rock");
+        const auto chord = testing_support::renderOffline (instrument, 2, 8192, 512, [] (juce::MidiBuffer& midi, int start, int)
+        {
+            if (start == 0)
+                for (const auto note : { 60, 64, 67 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
+        });
+        EXPECT_TRUE (chord.allFinite);
+        EXPECT_GT (testing_support::peakOf (chord.audio), 0.05f);
+        instrument.setStateInformation (kit.getData(), (int) kit.getSize());
+    }
 }

@@ -1,4 +1,5 @@
 #include "engine/processor/AmbrelProcessor.h"
+#include "engine/processor/StateBlob.h"
 #include "engine/processor/ZoneXml.h"
 #include "support/OfflineRender.h"
 #include "support/SampleFixtures.h"
@@ -104,6 +105,19 @@ namespace
         return outcomes.size() == zoneCount
                && std::none_of (outcomes.begin(), outcomes.end(),
                                 [] (SampleLoader::Outcome o) { return o == SampleLoader::Outcome::pending; });
+    }
+
+    // The kick of a loaded kit, once its samples are read; 0 when they are not.
+    float peakOfKick (AmbrelProcessor& processor)
+    {
+        if (! waitUntil ([&processor] { return loadFinished (processor, processor.zones.size()); }))
+            return 0.0f;
+        const auto kick = renderOffline (processor, 2, 8192, 512, [] (juce::MidiBuffer& midi, int start, int)
+        {
+            if (start == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36, 1.0f), 0);
+        });
+        return kick.allFinite ? peakOf (kick.audio) : -1.0f;
     }
 
     // A processor with something in every part of its state: parameters away from their defaults,
@@ -395,6 +409,95 @@ TEST_F (AmbrelProcessorStateTest, HostileStatesAreRefusedOrClampedAndTheInstrume
         EXPECT_LE (peak, 4.0f) << c.what;
         restoreState (processor, good);
     }
+}
+
+// A state that is cut short, or whole but holding no parameter of ours, says nothing: the kit the
+// user loaded, its name and every parameter stay, and it still plays.
+TEST_F (AmbrelProcessorStateTest, ALoadedDrumKitSurvivesStatesThatSayNothing)
+{
+    AmbrelProcessor processor;
+    int mapped = 0, skipped = 0;
+    processor.loadDrumKit (rockKit.getFullPathName(), mapped, skipped);
+    ASSERT_GT (mapped, 0);
+    ASSERT_EQ (processor.parameters.getRawParameterValue ("MODE")->load(), (float) EngineMode::Drum);
+    processor.presetManager.currentPresetName = "Kit - Rock";
+    processor.prepareToPlay (44100.0, 512);
+    ASSERT_GT (peakOfKick (processor), 0.05f);
+    const auto kit = saveState (processor);
+    const Snapshot before (processor);
+
+    AmbrelProcessor fresh;
+    const auto plain = saveState (fresh);
+    const auto plainText = juce::String::fromUTF8 (static_cast<const char*> (plain.getData()) + 8, (int) plain.getSize() - 9);
+    const auto blobOf = [] (const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) 0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out << text;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+    const auto cut = [&plain] (size_t bytes) { return juce::MemoryBlock (plain.getData(), bytes); };
+    const auto header = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
+    const auto rootEnd = plainText.indexOf ("<PARAM");
+    // Whole, well-formed and otherwise valid, with a child the restore drops that takes the text to the cap.
+    const auto padded = [&] (int textBytes)
+    {
+        const auto padding = juce::String::repeatedString ("x", textBytes - (int) plainText.getNumBytesAsUTF8() - 11);
+        return blobOf (plainText.substring (0, rootEnd) + "<PAD x=\"" + padding + "\"/>" + plainText.substring (rootEnd));
+    };
+    juce::MemoryOutputStream unknown;
+    unknown << header << "<Parameters veskCurrentPreset=\"Unknown\">";
+    for (int i = 0; unknown.getDataSize() < (size_t) StateBlob::maximumTextBytes - 64; ++i)
+        unknown << "<PARAM id=\"OTHER_" << i << "\" value=\"1\"/>";
+    unknown << "</Parameters>";
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock state;
+    } cases[] {
+        { "cut just after its root tag", cut (58) },
+        { "cut inside the root's preset name", cut (8 + (size_t) plainText.indexOf ("Init") + 2) },
+        { "cut before its root's end tag", cut (plain.getSize() - 1 - std::strlen ("</Parameters>")) },
+        { "cut inside its root's end tag", cut (plain.getSize() - 2) },
+        { "zones and a name but no parameter",
+          blobOf (header + "<Parameters veskCurrentPreset=\"Other\"><SAMPLER_ZONES><ZONE filePath=\"/a.wav\"/></SAMPLER_ZONES></Parameters>") },
+        { "a parameter without its value", blobOf (header + "<Parameters><PARAM id=\"GAIN\"/></Parameters>") },
+        { "closed by another end tag",
+          blobOf (plainText.substring (0, plainText.lastIndexOf ("</Parameters>")) + "</Other>") },
+        { "8 MB of unknown parameters", blobOf (unknown.toString()) },
+        { "whole and valid, one byte past the cap", padded (StateBlob::maximumTextBytes + 1) },
+    };
+    for (const auto& c : cases)
+    {
+        restoreState (processor, c.state);
+        expectSame (Snapshot (processor), before, c.what);
+        EXPECT_EQ (saveState (processor), kit) << c.what;
+    }
+
+    // Every cut of a saved state, wherever it falls, is refused; the whole text, without its
+    // terminating zero, is not.
+    std::vector<size_t> acceptedCuts;
+    for (size_t bytes = 0; bytes + 1 < plain.getSize(); ++bytes)
+    {
+        restoreState (processor, cut (bytes));
+        if (processor.presetManager.currentPresetName != before.presetName)
+        {
+            acceptedCuts.push_back (bytes);
+            restoreState (processor, kit);
+        }
+    }
+    EXPECT_EQ (acceptedCuts, std::vector<size_t> {});
+    restoreState (processor, cut (plain.getSize() - 1));
+    EXPECT_EQ (processor.presetManager.currentPresetName, "Init");
+    restoreState (processor, kit);
+    restoreState (processor, padded (StateBlob::maximumTextBytes));
+    EXPECT_EQ (processor.presetManager.currentPresetName, "Init");
+
+    restoreState (processor, kit);
+    EXPECT_GT (peakOfKick (processor), 0.05f);
 }
 
 TEST_F (AmbrelProcessorStateTest, ZoneEditsRacingStateSavesAndRestoresStayConsistent)

@@ -92,6 +92,18 @@ TEST_F (UntrustedInputTest, EveryHostileInputEndsPromptlyAndChangesNothing)
         definitions << "<region> sample=a.wav key=$D" << i % 400 << "\n";
     for (int i = 0; i < 20000; ++i)
         missing << "<region> sample=Samples\\MISSING_" << i << ".WAV\n";
+    // A state of a real parameter over and over, eight times larger than any state may be.
+    juce::MemoryOutputStream hugeState;
+    hugeState.writeInt ((int) 0x21324356);
+    hugeState.writeInt (0);
+    hugeState << "<?xml version=\"1.0\"?><Parameters veskCurrentPreset=\"Huge\">";
+    while (hugeState.getDataSize() < (64u << 20))
+        hugeState << "<PARAM id=\"GAIN\" value=\"0.2\"/>";
+    hugeState << "</Parameters>";
+    const auto hugeStateText = juce::ByteOrder::swapIfBigEndian ((juce::uint32) hugeState.getDataSize() - 8);
+    hugeState.writeByte (0);
+    auto hugeStateBytes = hugeState.getMemoryBlock();
+    hugeStateBytes.copyFrom (&hugeStateText, 4, 4);
 
     struct Case
     {
@@ -130,6 +142,7 @@ TEST_F (UntrustedInputTest, EveryHostileInputEndsPromptlyAndChangesNothing)
         { "state holding a processing instruction", "state",
           [&] { return writeBytes (hangingState.getData(), hangingState.getSize()); }, "unchanged" },
         { "state of broken UTF-8", "state", [&] { return writeBytes (brokenState, sizeof (brokenState)); }, "unchanged" },
+        { "state of 64 MB", "state", [&] { return writeBytes (hugeStateBytes.getData(), hugeStateBytes.getSize()); }, "unchanged" },
         { "preset holding a processing instruction", "preset",
           [&] { presets().getChildFile ("Shared.xml").replaceWithText ("<Parameters><??>f"); return juce::String ("Shared"); },
           "unchanged" },

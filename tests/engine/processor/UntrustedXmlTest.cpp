@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <limits>
+
 namespace
 {
     juce::String nested (int depth, const juce::String& openTag = "<a>", const juce::String& closeTag = "</a>")
@@ -45,25 +47,37 @@ TEST (UntrustedXmlTest, RefusesDeepNestingAndDocumentTypesBeforeParsing)
 
 TEST (UntrustedXmlTest, UnwrapsTheBinaryFormLikeTheFramework)
 {
+    const auto fromBinary = [] (const void* data, int size, int maxTextBytes = std::numeric_limits<int>::max())
+    {
+        const auto text = UntrustedXml::textFromBinary (data, size, maxTextBytes);
+        return text.has_value() ? UntrustedXml::parse (*text) : nullptr;
+    };
+
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("Parameters"), blob);
-    ASSERT_NE (UntrustedXml::fromBinary (blob.getData(), (int) blob.getSize()), nullptr);
-    EXPECT_EQ (UntrustedXml::fromBinary (blob.getData(), 8), nullptr);
-    EXPECT_EQ (UntrustedXml::fromBinary (nullptr, 100), nullptr);
+    ASSERT_NE (fromBinary (blob.getData(), (int) blob.getSize()), nullptr);
+    EXPECT_EQ (fromBinary (blob.getData(), 8), nullptr);
+    EXPECT_EQ (fromBinary (nullptr, 100), nullptr);
 
     // A length beyond the data is cut to the bytes that are there.
     auto lying = blob;
     const auto huge = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x7fffffff);
     lying.copyFrom (&huge, 4, 4);
-    EXPECT_NE (UntrustedXml::fromBinary (lying.getData(), (int) lying.getSize()), nullptr);
+    EXPECT_NE (fromBinary (lying.getData(), (int) lying.getSize()), nullptr);
+
+    // The cap counts the text that would be read: the bytes there, or fewer when the length says so.
+    const auto textBytes = (int) blob.getSize() - 9;
+    EXPECT_NE (fromBinary (blob.getData(), (int) blob.getSize(), textBytes), nullptr);
+    EXPECT_EQ (fromBinary (blob.getData(), (int) blob.getSize(), textBytes - 1), nullptr);
+    EXPECT_EQ (fromBinary (lying.getData(), (int) lying.getSize(), textBytes), nullptr);
 
     // Broken UTF-8 would let the framework's character walks run past the end of the text.
     const char brokenUtf8[] = { 'V', 'C', '2', '!', 1, 0, 0, 0, (char) 0xe3 };
-    EXPECT_EQ (UntrustedXml::fromBinary (brokenUtf8, (int) sizeof (brokenUtf8)), nullptr);
+    EXPECT_EQ (fromBinary (brokenUtf8, (int) sizeof (brokenUtf8)), nullptr);
 
     juce::MemoryBlock deep;
     juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (nested (UntrustedXml::maxDepth + 1)), deep);
-    EXPECT_EQ (UntrustedXml::fromBinary (deep.getData(), (int) deep.getSize()), nullptr);
+    EXPECT_EQ (fromBinary (deep.getData(), (int) deep.getSize()), nullptr);
 }
 
 TEST (UntrustedXmlTest, PresetFilesAreReadThroughIt)
