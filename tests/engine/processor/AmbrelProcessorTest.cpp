@@ -235,13 +235,17 @@ TEST (AmbrelProcessorTest, RendersWithoutAllocatingOncePrepared)
         ASSERT_EQ (counterWorks.count(), 1u);
     }
 
-    struct Case { EngineMode mode; int blockSize; };
-    for (const auto c : { Case { EngineMode::Synth, 512 }, Case { EngineMode::Synth, 2048 }, Case { EngineMode::Sampler, 512 },
-                          Case { EngineMode::Drum, 64 } })
+    // The performance stage (arpeggiator or strum, or none) also sees the panic below with notes held.
+    struct Case { EngineMode mode; int blockSize; const char* performance; };
+    for (const auto c : { Case { EngineMode::Synth, 512, nullptr }, Case { EngineMode::Synth, 2048, nullptr },
+                          Case { EngineMode::Sampler, 512, nullptr }, Case { EngineMode::Drum, 64, nullptr },
+                          Case { EngineMode::Synth, 512, "ARP_ON" }, Case { EngineMode::Synth, 333, "STRUM_ON" } })
     {
-        SCOPED_TRACE ((int) c.mode);
+        SCOPED_TRACE (juce::String ((int) c.mode) + " " + (c.performance != nullptr ? c.performance : ""));
         AmbrelProcessor processor;
         testing_support::setRawParameter (processor.parameters, "MODE", (float) c.mode);
+        if (c.performance != nullptr)
+            testing_support::setRawParameter (processor.parameters, c.performance, 1.0f);
         processor.prepareToPlay (44100.0, 512);
         juce::AudioBuffer<float> buffer (2, c.blockSize);
         juce::MidiBuffer midi;
