@@ -5,6 +5,7 @@
 #include "content/DrumZone.h"
 #include "content/PackDownload.h"
 #include "presets/PresetFolder.h"
+#include "presets/PresetNames.h"
 
 #include <bitset>
 
@@ -24,8 +25,8 @@ namespace
 
     // Writes the kit as a protected Drum preset from the live tree and zone list; the user's sound
     // goes back afterwards.
-    void saveKitPreset (AmbrelProcessor& processor, std::vector<SampleZone> kit, const juce::String& presetName,
-                        bool distributable, const juce::String& source)
+    juce::Result saveKitPreset (AmbrelProcessor& processor, std::vector<SampleZone> kit, const juce::String& presetName,
+                                bool distributable, const juce::String& source)
     {
         const auto savedState = processor.parameters.copyState();
         const auto savedPresetName = processor.presetManager.currentPresetName.get();
@@ -36,7 +37,7 @@ namespace
         }
         processor.applySampleModeDefaults();
         ContentFiles::setPlainParameter (processor.parameters, "MODE", drumMode);
-        processor.presetManager.saveProtectedPreset (presetName, distributable, source);
+        const auto saved = processor.presetManager.saveProtectedPreset (presetName, distributable, source);
 
         {
             const juce::ScopedLock lock (processor.zoneListLock);
@@ -45,6 +46,7 @@ namespace
         processor.parameters.replaceState (savedState);
         processor.presetManager.currentPresetName = savedPresetName;
         processor.rebuildSampler();
+        return saved;
     }
 }
 
@@ -115,12 +117,14 @@ juce::String AmbrelProcessor::importDrumGizmoKit (const juce::String& packFolder
     if (kit.empty())
         return "no GM-mappable instruments";
 
-    const auto presetName = drumPresetGroup + name;
+    const auto presetName = drumPresetGroup + PresetNames::fromFile (name, PresetNames::bytesForSuffix);
     const auto presetFile = PresetFolder (PresetManager::getPresetsFolder()).fileFor (presetName);
     if (! presetFile)
         return "kit name cannot be a preset name";
+    // A kit whose preset could not be written is not recorded as imported.
     if (! presetFile->existsAsFile())
-        saveKitPreset (*this, std::move (kit), presetName, distributable, source);
+        if (const auto saved = saveKitPreset (*this, std::move (kit), presetName, distributable, source); saved.failed())
+            return "could not save the kit preset: " + saved.getErrorMessage();
 
     PackDownload::markKitImported (getInstrumentsFolder(), packFolder);
     return {};

@@ -1,6 +1,6 @@
 #include "presets/AIPresetGenerator.h"
 
-#include "content/ContentFiles.h"
+#include "engine/common/PlainParameters.h"
 #include "engine/common/NumberText.h"
 #include "presets/AIEndpoint.h"
 #include "presets/AIMessagesRequest.h"
@@ -129,5 +129,5 @@ void AIPresetGenerator::setParameterFromJson (juce::AudioProcessorValueTreeState
         return;
 
     // Finite doubles beyond float's range would turn infinite on the way into the parameter.
-    ContentFiles::setPlainParameter (tree, parameterId, (float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, number));
+    PlainParameters::set (tree, parameterId, (float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, number));
 }

@@ -172,20 +172,22 @@ TEST (FactoryInstallTest, MarkersAreWrittenOnlyAfterTheirJob)
 {
     FreshDataHome home;
     const auto folder = home.presetsFolder();
+    // A job that could not write all it meant to (a full disk) leaves no marker and runs again.
     auto ran = 0;
-    for (int i = 0; i < 2; ++i)
+    for (const auto finished : { false, true, true })
         PresetMigrations::runOnce (folder, ".job_v1", "ok", PresetFolderLock::startupDeadline(), [&]
         {
             ++ran;
             EXPECT_FALSE (folder.getChildFile (".job_v1").exists());
+            return finished;
         });
-    EXPECT_EQ (ran, 1);
+    EXPECT_EQ (ran, 2);
     EXPECT_EQ (read (folder, ".job_v1"), "ok");
 
     // A folder of that name is no marker.
     ASSERT_TRUE (folder.getChildFile (".other_v1").createDirectory());
-    PresetMigrations::runOnce (folder, ".other_v1", "ok", PresetFolderLock::startupDeadline(), [&] { ++ran; });
-    EXPECT_EQ (ran, 2);
+    PresetMigrations::runOnce (folder, ".other_v1", "ok", PresetFolderLock::startupDeadline(), [&] { ++ran; return true; });
+    EXPECT_EQ (ran, 3);
 }
 
 TEST (FactoryInstallTest, RemovingGeneratedPresetsTakesOnlyTheGeneratedNonFavouriteSynthPresetsOfOneKind)
@@ -285,7 +287,7 @@ TEST (FactoryInstallTest, AHeldLockMakesStartUpWaitAtMostFiveSecondsAndAnUnlocka
     ASSERT_TRUE (folder.getChildFile (PresetFolderLock::lockFileName).createDirectory());
     auto ran = 0;
     const auto unlockedStart = juce::Time::getMillisecondCounterHiRes();
-    PresetMigrations::runOnce (folder, ".job_v1", "ok", PresetFolderLock::startupDeadline(), [&] { ++ran; });
+    PresetMigrations::runOnce (folder, ".job_v1", "ok", PresetFolderLock::startupDeadline(), [&] { ++ran; return true; });
     EXPECT_EQ (ran, 1);
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - unlockedStart, 1000.0);
     EXPECT_EQ (read (folder, ".job_v1"), "ok");
