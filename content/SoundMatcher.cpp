@@ -76,7 +76,7 @@ namespace
     }
 }
 
-juce::String AmbrelProcessor::matchSoundToFile (const juce::String& path)
+juce::String AmbrelProcessor::matchSoundToFile (const juce::String& path, juce::Result* saved)
 {
     juce::AudioBuffer<float> audio;
     double sampleRate = 0.0;
@@ -103,7 +103,9 @@ juce::String AmbrelProcessor::matchSoundToFile (const juce::String& path)
     for (int counter = 2; presets.fileFor (name).value_or (juce::File()).exists(); ++counter)
         name = base + " (" + juce::String (counter) + ")";
 
-    presetManager.saveMadePreset (name);
+    const auto written = presetManager.saveMadePreset (name);
+    if (saved != nullptr)
+        *saved = written;
     presetManager.currentPresetName = name;
     return name;
 }
