@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +71,13 @@ namespace Platform
                     if (error != EEXIST)
                         break;
                 }
+                // Locked until renamed or removed, through a descriptor of its own that outlives the
+                // checked close: an unlocked temporary file is one whose writer died.
+                if (descriptor >= 0)
+                {
+                    lockDescriptor = ::dup (descriptor);
+                    ::flock (descriptor, LOCK_EX);
+                }
             }
 
             ~TemporaryFile()
@@ -76,6 +85,8 @@ namespace Platform
                 closeFile();
                 if (! renamed)
                     ::unlink (path.toRawUTF8());
+                if (lockDescriptor >= 0)
+                    ::close (lockDescriptor);
             }
 
             TemporaryFile (const TemporaryFile&) = delete;
@@ -115,9 +126,21 @@ namespace Platform
 
             juce::String path;
             int descriptor = -1;
+            int lockDescriptor = -1;
             int error = 0;
             bool renamed = false;
         };
+
+        bool isTemporaryName (const char* name)
+        {
+            const auto length = std::strlen (name);
+            if (length < 6 || length > 13 || name[0] != '.' || std::strcmp (name + length - 4, ".tmp") != 0)
+                return false;
+            for (auto* c = name + 1; c < name + length - 4; ++c)
+                if (std::strchr ("0123456789abcdef", *c) == nullptr)
+                    return false;
+            return true;
+        }
 
         // The rename is on disk only once the folder's entry is: flushed as far as the folder allows.
         void syncFolder (const juce::File& folder)
@@ -150,6 +173,27 @@ namespace Platform
     juce::Result writeWholeFile (const juce::File& target, const juce::String& text, mode_t permissions)
     {
         return writeWholeFile (target, text.toRawUTF8(), text.getNumBytesAsUTF8(), permissions);
+    }
+
+    void removeAbandonedTemporaryFiles (const juce::File& folder)
+    {
+        auto* entries = ::opendir (folder.getFullPathName().toRawUTF8());
+        if (entries == nullptr)
+            return;
+        const auto folderDescriptor = ::dirfd (entries);
+        while (const auto* entry = ::readdir (entries))
+        {
+            if (! isTemporaryName (entry->d_name))
+                continue;
+            const auto descriptor = ::openat (folderDescriptor, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+            if (descriptor < 0)
+                continue;
+            struct stat info {};
+            if (::fstat (descriptor, &info) == 0 && S_ISREG (info.st_mode) && ::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
+                ::unlinkat (folderDescriptor, entry->d_name, 0);
+            ::close (descriptor);
+        }
+        ::closedir (entries);
     }
 
     bool isWriteProtected (const juce::File& file)

@@ -17,6 +17,10 @@ namespace Platform
     juce::Result writeWholeFile (const juce::File& target, const void* data, size_t size, mode_t permissions = 0644);
     juce::Result writeWholeFile (const juce::File& target, const juce::String& text, mode_t permissions = 0644);
 
+    // Removes the temporary files that writers killed mid-way left in the folder; those of writes
+    // still running, in this process or another, stay.
+    void removeAbandonedTemporaryFiles (const juce::File& folder);
+
     // Whether the file exists without a write bit: the user made it read-only.
     bool isWriteProtected (const juce::File& file);
 

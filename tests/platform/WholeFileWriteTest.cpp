@@ -50,3 +50,32 @@ TEST (WholeFileWrite, TheTemporaryFileIsHiddenShortNoPresetAndGoneAfterwards)
         EXPECT_EQ (target.loadFileAsString(), c.fails ? before : juce::String (c.name));
     }
 }
+
+TEST (WholeFileWrite, AStartRemovesTheTemporaryFilesOfKilledWritersOnly)
+{
+    TempFolder folder ("ambrel-abandoned-writes");
+    // What a writer killed mid-way leaves, beside files of the folder's own that look alike.
+    const juce::StringArray abandoned { ".0.tmp", ".d938874a.tmp" };
+    const juce::StringArray kept { ".factory_v50", ".folder.lock", ".D938874A.tmp", ".d938874a.tmp.xml", "Mine.xml" };
+    for (const auto& name : abandoned)
+        ASSERT_TRUE (folder.child (name).replaceWithText ("cut sh"));
+    for (const auto& name : kept)
+        ASSERT_TRUE (folder.child (name).replaceWithText ("kept"));
+
+    // A sweep while a write runs leaves that write's temporary file alone.
+    const auto target = folder.child ("Written.xml");
+    Platform::setWriteCallForTests ([&] (int descriptor, const void* data, size_t size)
+    {
+        Platform::removeAbandonedTemporaryFiles (folder.get());
+        return ::write (descriptor, data, size);
+    });
+    const auto written = Platform::writeWholeFile (target, juce::String ("whole"));
+    Platform::setWriteCallForTests ({});
+
+    EXPECT_TRUE (written) << written.getErrorMessage();
+    EXPECT_EQ (target.loadFileAsString(), "whole");
+    auto expected = kept;
+    expected.add (target.getFileName());
+    expected.sort (false);
+    EXPECT_EQ (entriesOf (folder.get()), expected);
+}
