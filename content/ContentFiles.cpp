@@ -63,39 +63,6 @@ namespace ContentFiles
         return found;
     }
 
-    namespace
-    {
-        // Nothing for a missing file: most callers look for files that may well not be there.
-        juce::String reasonPassedOver (Platform::FileReadOutcome outcome, juce::int64 maxBytes)
-        {
-            switch (outcome)
-            {
-                case Platform::FileReadOutcome::notRegularFile: return "not a regular file";
-                case Platform::FileReadOutcome::tooLarge: return "larger than " + juce::String (maxBytes) + " bytes";
-                case Platform::FileReadOutcome::unreadable: return "cannot be read";
-                case Platform::FileReadOutcome::read:
-                case Platform::FileReadOutcome::missing: break;
-            }
-            return {};
-        }
-    }
-
-    bool readTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text, Platform::LinkRule links)
-    {
-        text.clear();
-        juce::MemoryBlock bytes;
-        const auto outcome = Platform::readRegularFile (file, maxBytes, links, bytes);
-        if (outcome != Platform::FileReadOutcome::read)
-        {
-            if (const auto reason = reasonPassedOver (outcome, maxBytes); reason.isNotEmpty())
-                juce::Logger::writeToLog ("Passed over " + file.getFullPathName() + ": " + reason);
-            return false;
-        }
-
-        text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
-        return true;
-    }
-
     void setPlainParameter (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float plainValue)
     {
         PlainParameters::set (parameters, id, plainValue);

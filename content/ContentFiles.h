@@ -24,12 +24,8 @@ namespace ContentFiles
     // Every real folder below the folder (links left out), sorted by full path, within the same bounds.
     juce::Array<juce::File> findFolders (const juce::File& folder, bool recursive);
 
-    // The one way a file that the user did not pick by hand is read: a regular file of at most maxBytes,
-    // as text, without ever waiting on the file (Platform::readRegularFile). A link at the file's name is
-    // refused unless the rule says otherwise. A FIFO, device, socket, folder, missing file or a file over
-    // the cap gives false and leaves text empty; each but the missing one is passed over with a log line.
-    bool readTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text,
-                       Platform::LinkRule links = Platform::LinkRule::refused);
+    // Untrusted text files are read through the platform's one reader (Platform::readTextFile).
+    using Platform::readTextFile;
 
     // Sets a parameter from a plain value in its own units (a choice by index): through the range,
     // which snaps and clamps, with host notification. Unknown IDs and non-finite values are skipped.

@@ -6,6 +6,7 @@
 #include "content/PackDownload.h"
 #include "engine/sampler/SampleFileReader.h"
 #include "presets/PresetFolder.h"
+#include "presets/PresetNames.h"
 
 #include <bitset>
 
@@ -25,8 +26,8 @@ namespace
 
     // Writes the kit as a protected Drum preset from the live tree and zone list; the user's sound
     // goes back afterwards.
-    void saveKitPreset (AmbrelProcessor& processor, std::vector<SampleZone> kit, const juce::String& presetName,
-                        bool distributable, const juce::String& source)
+    juce::Result saveKitPreset (AmbrelProcessor& processor, std::vector<SampleZone> kit, const juce::String& presetName,
+                                bool distributable, const juce::String& source)
     {
         const auto savedState = processor.parameters.copyState();
         const auto savedPresetName = processor.presetManager.currentPresetName.get();
@@ -37,7 +38,7 @@ namespace
         }
         processor.applySampleModeDefaults();
         ContentFiles::setPlainParameter (processor.parameters, "MODE", drumMode);
-        processor.presetManager.saveProtectedPreset (presetName, distributable, source);
+        const auto saved = processor.presetManager.saveProtectedPreset (presetName, distributable, source);
 
         {
             const juce::ScopedLock lock (processor.zoneListLock);
@@ -46,6 +47,7 @@ namespace
         processor.parameters.replaceState (savedState);
         processor.presetManager.currentPresetName = savedPresetName;
         processor.rebuildSampler();
+        return saved;
     }
 }
 
@@ -126,13 +128,15 @@ juce::String AmbrelProcessor::importDrumGizmoKit (const juce::String& packFolder
     if (kit.empty())
         return "no GM-mappable instruments";
 
-    const auto presetName = drumPresetGroup + name;
+    const auto presetName = drumPresetGroup + PresetNames::fromFile (name, PresetNames::bytesForSuffix);
     const auto presetFile = PresetFolder (PresetManager::getPresetsFolder()).fileFor (presetName);
     if (! presetFile)
         return "kit name cannot be a preset name";
     const auto existed = presetFile->existsAsFile();
+    // A kit whose preset could not be written is not recorded as imported.
     if (! existed)
-        saveKitPreset (*this, std::move (kit), presetName, distributable, source);
+        if (const auto saved = saveKitPreset (*this, std::move (kit), presetName, distributable, source); saved.failed())
+            return "could not save the kit preset: " + saved.getErrorMessage();
     if (made != nullptr)
         *made = { mapped, mapped + skipped, existed ? presetName : juce::String() };
 

@@ -5,6 +5,7 @@
 #include "content/LibraryPresetName.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "engine/sampler/SampleFileReader.h"
+#include "presets/PresetNames.h"
 
 namespace
 {
@@ -100,7 +101,7 @@ DrumLibraryImport::Kit DrumLibraryImport::buildKit (Group& group, const juce::Fi
         addKitPiece (group, pad.note, pad.fallbackFamily, pad.reuse, tokens, zones);
 
     const auto kitName = "Kit " + juce::String (number).paddedLeft ('0', 2);
-    return { uniqueName (group.name + " - " + kitName), std::move (zones) };
+    return { uniqueName (PresetNames::fromFile (group.name, PresetNames::bytesForSuffix) + " - " + kitName), std::move (zones) };
 }
 
 void DrumLibraryImport::addKitPiece (Group& group, int note, int fallbackFamily, bool reuse, juce::StringArray& tokens,

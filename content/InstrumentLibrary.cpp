@@ -3,9 +3,11 @@
 #include "content/ContentFiles.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "platform/FileKind.h"
+#include "platform/WholeFileWrite.h"
 #include "presets/ControlCharacters.h"
 #include "presets/PresetFolder.h"
 #include "presets/PresetFolderLock.h"
+#include "presets/PresetNames.h"
 #include "presets/ReplacedPresets.h"
 
 #include <limits>
@@ -269,9 +271,14 @@ void InstrumentLibrary::finish()
                                   + " presets; passed over " + juce::String (count) + " more of its SFZ files");
 
     processor.rebuildSampler();
+    // The marker records that the old library's presets were moved aside, which start did whatever
+    // was written since; presets that could not be written are simply missing, and the next run, which
+    // looks at every candidate again, writes them.
     const auto marker = PresetManager::getPresetsFolder().getChildFile (markerFileName);
     if (! marker.existsAsFile())
-        marker.create();
+        if (const auto written = Platform::writeWholeFile (marker, juce::String()); written.failed())
+            juce::Logger::writeToLog ("Instrument library: could not write " + marker.getFullPathName() + ": "
+                                      + written.getErrorMessage());
 }
 
 InstrumentLibrary::PackOutcome InstrumentLibrary::outcomeOf (const juce::File& packFolder) const
@@ -294,7 +301,7 @@ void InstrumentLibrary::takeFile (const Candidate& candidate)
     for (const auto& preset : planned)
     {
         // File names may hold line breaks and other control characters; a preset name never does.
-        const auto name = ControlCharacters::removeAll (preset.name);
+        const auto name = PresetNames::fromFile (ControlCharacters::removeAll (preset.name));
         const auto presetFile = presets.fileFor (name);
         if (! presetFile)
             continue;
@@ -364,8 +371,12 @@ bool InstrumentLibrary::writeInstrumentPreset (const Candidate& candidate, const
     for (const auto& [id, value] : values)
         ContentFiles::setPlainParameter (processor.parameters, id, value);
 
-    processor.presetManager.saveProtectedPreset (name, licence.distributable, licence.sourceUrl);
-    return true;
+    // A preset that could not be written (a full disk) is not remembered as passed over: the next run
+    // writes it.
+    const auto saved = processor.presetManager.saveProtectedPreset (name, licence.distributable, licence.sourceUrl);
+    if (saved.failed())
+        juce::Logger::writeToLog ("Instrument library: could not write the preset " + name + ": " + saved.getErrorMessage());
+    return saved.wasOk();
 }
 
 void AmbrelProcessor::buildInstrumentLibrary()

@@ -1,6 +1,7 @@
 #include "content/LibraryPresetName.h"
 
 #include "presets/ControlCharacters.h"
+#include "presets/PresetNames.h"
 
 namespace LibraryPresetName
 {
@@ -16,7 +17,8 @@ namespace LibraryPresetName
             base = folderName;
 
         // Folder names from a pack may hold line breaks and other control characters; a preset name never does.
-        return ControlCharacters::removeAll (parentName.isNotEmpty() ? parentName + " - " + base : base);
+        return PresetNames::fromFile (ControlCharacters::removeAll (parentName.isNotEmpty() ? parentName + " - " + base : base),
+                                      PresetNames::bytesForSuffix);
     }
 
     juce::String unused (const juce::String& name, const juce::StringArray& usedInRun, const PresetFolder& presets)

@@ -2,6 +2,7 @@
 
 #include "content/ContentFiles.h"
 #include "platform/AppDataFolder.h"
+#include "platform/WholeFileWrite.h"
 
 #include <sys/stat.h>
 
@@ -130,5 +131,6 @@ void PassedOverSfzFiles::save() const
         text << juce::String (stamp.size) << " " << juce::String (stamp.modified) << " "
              << escaped (juce::String::fromUTF8 (path.c_str())) << "\n";
     memoryFile.getParentDirectory().createDirectory();
-    memoryFile.replaceWithText (text.toString());
+    if (const auto written = Platform::writeWholeFile (memoryFile, text.toString()); written.failed())
+        juce::Logger::writeToLog ("Could not write " + memoryFile.getFullPathName() + ": " + written.getErrorMessage());
 }

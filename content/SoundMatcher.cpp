@@ -5,6 +5,7 @@
 #include "engine/sampler/SampleFileReader.h"
 #include "platform/FileKind.h"
 #include "presets/PresetFolder.h"
+#include "presets/PresetNames.h"
 
 namespace
 {
@@ -75,7 +76,7 @@ namespace
     }
 }
 
-juce::String AmbrelProcessor::matchSoundToFile (const juce::String& path)
+juce::String AmbrelProcessor::matchSoundToFile (const juce::String& path, juce::Result* saved)
 {
     juce::AudioBuffer<float> audio;
     double sampleRate = 0.0;
@@ -97,12 +98,14 @@ juce::String AmbrelProcessor::matchSoundToFile (const juce::String& path)
     ContentFiles::setPlainParameter (parameters, "GAIN", gain < 0.05f ? 0.05f : juce::jmin (gain, 0.9f));
 
     const PresetFolder presets (PresetManager::getPresetsFolder());
-    const auto base = "Match - " + juce::File (path).getFileNameWithoutExtension();
+    const auto base = PresetNames::fromFile ("Match - " + juce::File (path).getFileNameWithoutExtension(), PresetNames::bytesForSuffix);
     auto name = base;
     for (int counter = 2; presets.fileFor (name).value_or (juce::File()).exists(); ++counter)
         name = base + " (" + juce::String (counter) + ")";
 
-    presetManager.saveMadePreset (name);
+    const auto written = presetManager.saveMadePreset (name);
+    if (saved != nullptr)
+        *saved = written;
     presetManager.currentPresetName = name;
     return name;
 }

@@ -586,12 +586,17 @@ void AmbrelEditor::matchSample()
                                  FileChooserLauncher::openFile, [this] (const juce::File& file) {
                                      if (! file.existsAsFile())
                                          return;
-                                     if (ambrelProcessor.matchSoundToFile (file.getFullPathName()).isEmpty())
+                                     auto saved = juce::Result::ok();
+                                     const auto name = ambrelProcessor.matchSoundToFile (file.getFullPathName(), &saved);
+                                     if (name.isEmpty())
                                      {
                                          aiStrip.showFailure (unreadableAudioMessage (file));
                                          return;
                                      }
-                                     aiStrip.clearOutcome();
+                                     if (saved.failed())
+                                         aiStrip.showFailure ("Could not save " + name + ": " + saved.getErrorMessage());
+                                     else
+                                         aiStrip.clearOutcome();
                                      // The matched patch is now the current preset, in Synth mode.
                                      refreshPresetList();
                                      modeChanged();

@@ -4,7 +4,6 @@
 #include "panels/ConfirmationBox.h"
 #include "presets/PresetGenerator.h"
 #include "presets/PresetManager.h"
-#include "presets/PresetNames.h"
 
 namespace
 {
@@ -62,9 +61,9 @@ namespace
         return std::make_shared<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
     }
 
-    juce::String refusedNameMessage (const juce::String& name)
+    juce::String couldNotSave (const juce::String& name, const juce::Result& failure)
     {
-        return "\"" + name + "\" cannot be a preset name: it must not contain / or lead out of the presets folder.";
+        return "Could not save " + name + ": " + failure.getErrorMessage();
     }
 
     void addButtons (juce::AlertWindow& window, const juce::String& okText)
@@ -196,38 +195,43 @@ void PresetDialogs::applySavePresetDialog (const juce::String& typedName)
     if (typedName.isEmpty())
         return;
 
-    // The library maps names to files and refuses one that would not be a plain file in its folder;
-    // the dialog comes back saying so instead of losing the sound quietly.
-    if (! presets.acceptsName (typedName))
+    // The library refuses a name that breaks the names' rule or would not be a plain file in its
+    // folder; the dialog comes back saying why instead of losing the sound quietly.
+    if (const auto problem = presets.nameProblem (typedName); problem.isNotEmpty())
     {
-        showSaveDialogWith (typedName, refusedNameMessage (typedName));
+        showSaveDialogWith (typedName, problem);
         return;
     }
     // Saving the current preset is the ordinary save; any other preset of that name is the user's too.
-    if (typedName == presets.currentPresetName.get() || ! presets.presetFileExists (typedName))
+    const auto name = typedName.trim();
+    if (name == presets.currentPresetName.get() || ! presets.presetFileExists (name))
     {
-        saveAs (typedName);
+        showOutcomeOfSave (name, presets.savePreset (name));
         return;
     }
-    askBeforeReplacing (typedName, [this, typedName] {
-        if (! presets.movePresetAside (typedName))
-        {
-            showSaveDialogWith (typedName, "The preset of that name could not be moved into "
-                                               + presets.getReplacedFolder().getFullPathName() + ".");
-            return;
-        }
-        saveAs (typedName);
-    });
+    askBeforeReplacing (name, [this, name] { showOutcomeOfSave (name, presets.savePresetReplacing (name)); });
 }
 
-void PresetDialogs::saveAs (const juce::String& name)
+void PresetDialogs::showOutcomeOfSave (const juce::String& name, const juce::Result& saved)
 {
-    if (! presets.savePreset (name))
+    if (saved.failed())
     {
-        showSaveDialogWith (name, "The preset file could not be written.");
+        showSaveDialogWith (name, couldNotSave (name, saved));
         return;
     }
     hooks.presetsChanged();
+}
+
+void PresetDialogs::tell (const juce::String& title, const juce::String& message)
+{
+    auto options = juce::MessageBoxOptions()
+                       .withIconType (juce::MessageBoxIconType::WarningIcon)
+                       .withTitle (title)
+                       .withMessage (message)
+                       .withButton ("OK");
+    if (editor != nullptr)
+        options = options.withAssociatedComponent (editor.getComponent());
+    juce::AlertWindow::showAsync (options, nullptr);
 }
 
 void PresetDialogs::askBeforeReplacing (const juce::String& name, std::function<void()> replace)
@@ -242,7 +246,8 @@ void PresetDialogs::toggleFavourite()
     const auto name = hooks.selectedName();
     if (name.isEmpty())
         return;
-    presets.setPresetFavourite (name, ! presets.getPresetInfo (name).favourite);
+    if (const auto marked = presets.setPresetFavourite (name, ! presets.getPresetInfo (name).favourite); marked.failed())
+        tell ("Favourite", couldNotSave (name, marked));
     hooks.presetsChanged();
 }
 
@@ -342,21 +347,25 @@ void PresetDialogs::applyEditPresetDialog (const juce::String& oldName, const ju
     if (t.isEmpty())
         return;
 
-    // Renaming cleans the name of characters that files may not hold, which would turn a group of
-    // "../.." into a hidden "...." one: the dialog refuses such a name as Save does.
+    // Names follow one rule for save and rename: the dialog refuses a name the library would, and says why.
     const auto newName = g.isEmpty() ? t : g + groupSeparator + t;
-    if (! presets.acceptsName (newName))
+    if (const auto problem = presets.nameProblem (newName); problem.isNotEmpty())
     {
-        showEditDialogWith (oldName, group, title, refusedNameMessage (newName));
+        showEditDialogWith (oldName, group, title, problem);
         return;
     }
-    const auto rename = [this, oldName, newName] {
-        if (presets.renamePreset (oldName, newName))
-            hooks.presetsChanged();
+    if (newName == oldName)
+        return;
+    const auto rename = [this, oldName, newName, group, title] {
+        if (const auto renamed = presets.renamePreset (oldName, newName); renamed.failed())
+        {
+            showEditDialogWith (oldName, group, title, "Could not rename " + oldName + ": " + renamed.getErrorMessage());
+            return;
+        }
+        hooks.presetsChanged();
     };
-    const auto target = PresetNames::renamed (newName);
-    if (target != oldName && presets.presetFileExists (target))
-        askBeforeReplacing (target, rename);
+    if (presets.presetFileExists (newName))
+        askBeforeReplacing (newName, rename);
     else
         rename();
 }

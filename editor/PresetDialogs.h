@@ -71,7 +71,10 @@ private:
     using Completion = std::function<void (int)>;
 
     void applySavePresetDialog (const juce::String& typedName);
-    void saveAs (const juce::String& name);
+    // Back to the save dialog with the reason when the save failed.
+    void showOutcomeOfSave (const juce::String& name, const juce::Result& saved);
+    // A message with one OK button over the editor.
+    void tell (const juce::String& title, const juce::String& message);
     // Asks before an action puts another preset of that name into the Replaced folder.
     void askBeforeReplacing (const juce::String& name, std::function<void()> replace);
     void showSaveDialogWith (const juce::String& name, const juce::String& problem);

@@ -57,6 +57,20 @@ namespace
                 return FileReadOutcome::unreadable;
         }
     }
+
+    // Nothing for a missing file: most callers look for files that may well not be there.
+    juce::String reasonPassedOver (Platform::FileReadOutcome outcome, juce::int64 maxBytes)
+    {
+        switch (outcome)
+        {
+            case Platform::FileReadOutcome::notRegularFile: return "not a regular file";
+            case Platform::FileReadOutcome::tooLarge: return "larger than " + juce::String (maxBytes) + " bytes";
+            case Platform::FileReadOutcome::unreadable: return "cannot be read";
+            case Platform::FileReadOutcome::read:
+            case Platform::FileReadOutcome::missing: break;
+        }
+        return {};
+    }
 }
 
 namespace Platform
@@ -86,5 +100,21 @@ namespace Platform
         if (outcome != FileReadOutcome::read)
             bytes.reset();
         return outcome;
+    }
+
+    bool readTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text, LinkRule links)
+    {
+        text.clear();
+        juce::MemoryBlock bytes;
+        const auto outcome = readRegularFile (file, maxBytes, links, bytes);
+        if (outcome != FileReadOutcome::read)
+        {
+            if (const auto reason = reasonPassedOver (outcome, maxBytes); reason.isNotEmpty())
+                juce::Logger::writeToLog ("Passed over " + file.getFullPathName() + ": " + reason);
+            return false;
+        }
+
+        text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+        return true;
     }
 }

@@ -15,4 +15,10 @@ namespace Platform
     // so a FIFO, device, socket or folder under the name, even one put there after any earlier look, is
     // refused before a byte is read, and no more than maxBytes + 1 bytes are read from anything.
     FileReadOutcome readRegularFile (const juce::File& file, juce::int64 maxBytes, LinkRule links, juce::MemoryBlock& bytes);
+
+    // The one way a file that the user did not pick by hand is read: a regular file of at most maxBytes,
+    // as text, through readRegularFile. A link at the file's name is refused unless the rule says
+    // otherwise. A FIFO, device, socket, folder, missing file or a file over the cap gives false and
+    // leaves text empty; each but the missing one is passed over with a log line.
+    bool readTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text, LinkRule links = LinkRule::refused);
 }

@@ -1,7 +1,7 @@
 #include "presets/AIPresetGenerator.h"
 
-#include "content/ContentFiles.h"
 #include "engine/common/EngineTypes.h"
+#include "engine/common/PlainParameters.h"
 #include "engine/common/NumberText.h"
 #include "presets/AIEndpoint.h"
 #include "presets/AIMessagesRequest.h"
@@ -179,5 +179,5 @@ void AIPresetGenerator::setParameterFromJson (juce::AudioProcessorValueTreeState
         number = (double) EngineMode::Synth;
 
     // Finite doubles beyond float's range would turn infinite on the way into the parameter.
-    ContentFiles::setPlainParameter (tree, parameterId, (float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, *number));
+    PlainParameters::set (tree, parameterId, (float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, *number));
 }

@@ -1,17 +1,20 @@
 #include "presets/PresetFile.h"
-#include "content/ContentFiles.h"
 #include "engine/processor/UntrustedXml.h"
+#include "platform/RegularFileRead.h"
+#include "platform/WholeFileWrite.h"
 
 std::unique_ptr<juce::XmlElement> PresetFile::read (const juce::File& file)
 {
     // The presets folder is the user's own: a preset there may be a link to a file kept elsewhere.
     juce::String text;
-    if (! ContentFiles::readTextFile (file, maxFileBytes, text, Platform::LinkRule::followedToRegularFile))
+    if (! Platform::readTextFile (file, maxFileBytes, text, Platform::LinkRule::followedToRegularFile))
         return {};
     return UntrustedXml::parse (text);
 }
 
-bool PresetFile::write (const juce::XmlElement& root, const juce::File& file)
+juce::Result PresetFile::write (const juce::XmlElement& root, const juce::File& file)
 {
-    return root.writeTo (file, juce::XmlElement::TextFormat());
+    juce::MemoryOutputStream text;
+    root.writeTo (text, juce::XmlElement::TextFormat());
+    return Platform::writeWholeFile (file, text.getData(), text.getDataSize());
 }

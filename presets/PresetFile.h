@@ -15,8 +15,9 @@ public:
     // type (UntrustedXml).
     static std::unique_ptr<juce::XmlElement> read (const juce::File& file);
 
-    // Writes through a temporary file that then replaces the target; false when that failed.
-    static bool write (const juce::XmlElement& root, const juce::File& file);
+    // Writes the whole file or leaves the old one as it was (Platform::writeWholeFile); the failure
+    // names its reason.
+    static juce::Result write (const juce::XmlElement& root, const juce::File& file);
 
     // Far above the largest preset the instrument writes (every zone it allows, with long sample paths).
     static constexpr juce::int64 maxFileBytes = 8 * 1024 * 1024;

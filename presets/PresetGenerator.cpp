@@ -115,8 +115,8 @@ void PresetGenerator::saveFinishedPresets (bool waitForOldest)
                 return;
             setMeasuredGain (next);
         }
-        if (next.file != nullptr)
-            presets.writePresetXml (freeName (next.name), *next.file);
+        if (next.file == nullptr || presets.writePresetXml (freeName (next.name), *next.file).failed())
+            ++notWritten;
         waiting.pop_front();
         ++saved;
     }

@@ -35,6 +35,8 @@ public:
     int getTotalPresets() const;
     // The presets saved so far.
     int getPresetsMade() const noexcept { return saved; }
+    // The presets whose file could not be written (a full disk): they count as made, but are missing.
+    int getPresetsNotWritten() const noexcept { return notWritten; }
 
     // How many presets may wait for their loudness at once: enough to keep every worker busy.
     static constexpr int maxWaitingPresets = 64;
@@ -78,4 +80,5 @@ private:
     std::deque<WaitingPreset> waiting;
     int made = 0;
     int saved = 0;
+    int notWritten = 0;
 };

@@ -3,6 +3,7 @@
 #include "engine/processor/HarmonicsXml.h"
 #include "engine/processor/ZoneXml.h"
 #include "platform/AppDataFolder.h"
+#include "platform/WholeFileWrite.h"
 #include "presets/ParameterStateSanitiser.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetFolderLock.h"
@@ -43,39 +44,74 @@ void PresetManager::ensurePresetsFolder()
         folder.getFolder().createDirectory();
 }
 
-bool PresetManager::savePreset (const juce::String& name)
+juce::String PresetManager::nameProblem (const juce::String& name) const
+{
+    if (const auto problem = PresetNames::problemWith (name); problem.isNotEmpty())
+        return problem;
+    if (! folder.fileFor (name.trim()))
+        return "\"" + name + "\" cannot be a preset name: it must not contain / or lead out of the presets folder.";
+    return {};
+}
+
+juce::Result PresetManager::savePreset (const juce::String& name)
 {
     return writePreset (name, ZoneList::kept);
 }
 
-bool PresetManager::saveMadePreset (const juce::String& name)
+juce::Result PresetManager::saveMadePreset (const juce::String& name)
 {
     return writePreset (name, ZoneList::keptOutsideSynthMode);
 }
 
-bool PresetManager::writePreset (const juce::String& name, ZoneList zoneList)
+juce::Result PresetManager::writePreset (const juce::String& name, ZoneList zoneList)
 {
-    if (! folder.fileFor (name))
-        return false;
-
     const auto root = presetXml (zoneList);
-    return root != nullptr && writePresetXml (name, *root);
+    if (root == nullptr)
+        return juce::Result::fail ("the state could not be read");
+    return writePresetXml (name, *root);
 }
 
-bool PresetManager::writePresetXml (const juce::String& name, const juce::XmlElement& root)
+juce::Result PresetManager::writePresetXml (const juce::String& name, const juce::XmlElement& root)
 {
+    return writeNamed (name, root, Favourite::asTheNameHasIt);
+}
+
+juce::Result PresetManager::writeNamed (const juce::String& untrimmedName, const juce::XmlElement& root, Favourite favourite)
+{
+    if (const auto problem = nameProblem (untrimmedName); problem.isNotEmpty())
+        return juce::Result::fail (problem);
+    const auto name = untrimmedName.trim();
     const auto file = folder.fileFor (name);
-    if (! file)
-        return false;
 
     // The favourite mark belongs to the name the user marked, not to one saved version of its sound.
     juce::XmlElement saved (root);
-    if (getPresetInfo (name).favourite)
+    if (favourite == Favourite::marked || getPresetInfo (name).favourite)
         saved.setAttribute (PresetMetadata::favourite, 1);
 
     const auto written = PresetFile::write (saved, *file);
     currentPresetName = name;
     infoCache.erase (name);
+    return written;
+}
+
+juce::Result PresetManager::savePresetReplacing (const juce::String& name)
+{
+    const auto file = folder.fileFor (name.trim());
+    if (! file || ! file->existsAsFile())
+        return savePreset (name);
+    if (Platform::isWriteProtected (*file))
+        return juce::Result::fail ("the file is read-only");
+
+    const auto favourite = getPresetInfo (name.trim()).favourite ? Favourite::marked : Favourite::asTheNameHasIt;
+    const auto replaced = ReplacedPresets::movedAside (*file);
+    if (! replaced)
+        return juce::Result::fail ("the preset of that name could not be moved into " + getReplacedFolder().getFullPathName());
+    infoCache.erase (name.trim());
+
+    const auto root = presetXml (ZoneList::kept);
+    const auto written = root != nullptr ? writeNamed (name, *root, favourite) : juce::Result::fail ("the state could not be read");
+    if (written.failed())
+        Platform::moveFile (*replaced, *file);
     return written;
 }
 
@@ -103,7 +139,7 @@ bool PresetManager::isSynthMode() const
     return mode == nullptr || juce::roundToInt (mode->load()) == (int) EngineMode::Synth;
 }
 
-bool PresetManager::saveProtectedPreset (const juce::String& name, bool distributable, const juce::String& source)
+juce::Result PresetManager::saveProtectedPreset (const juce::String& name, bool distributable, const juce::String& source)
 {
     pendingProtected = true;
     pendingDistributable = distributable;
@@ -184,15 +220,15 @@ int PresetManager::loadNeighbour (int direction)
     return getPresetNames().indexOf (target);
 }
 
-bool PresetManager::setPresetFavourite (const juce::String& name, bool favourite)
+juce::Result PresetManager::setPresetFavourite (const juce::String& name, bool favourite)
 {
     const auto file = folder.fileFor (name);
     if (! file)
-        return false;
+        return juce::Result::fail ("no such preset");
 
     const auto root = PresetFile::read (*file);
     if (root == nullptr)
-        return false;
+        return juce::Result::fail ("the preset file could not be read");
 
     if (favourite)
         root->setAttribute (PresetMetadata::favourite, 1);
@@ -237,28 +273,30 @@ juce::File PresetManager::getReplacedFolder() const
     return ReplacedPresets::folderIn (folder.getFolder());
 }
 
-bool PresetManager::renamePreset (const juce::String& oldName, const juce::String& newName)
+juce::Result PresetManager::renamePreset (const juce::String& oldName, const juce::String& newName)
 {
-    const auto target = PresetNames::renamed (newName);
-    if (target.isEmpty() || target == oldName)
-        return false;
+    if (const auto problem = nameProblem (newName); problem.isNotEmpty())
+        return juce::Result::fail (problem);
+    const auto target = newName.trim();
+    if (target == oldName)
+        return juce::Result::fail ("the name is unchanged");
 
     const auto source = folder.fileFor (oldName);
     const auto destination = folder.fileFor (target);
-    if (! source || ! destination || ! source->existsAsFile())
-        return false;
+    if (! source || ! source->existsAsFile())
+        return juce::Result::fail ("no such preset");
 
     // Renaming onto another preset replaces it, which is kept in the Replaced folder.
     if (destination->existsAsFile() && *destination != *source && ! movePresetAside (target))
-        return false;
-    if (! source->moveFileTo (*destination))
-        return false;
+        return juce::Result::fail ("the preset named " + target + " could not be moved into " + getReplacedFolder().getFullPathName());
+    if (const auto moved = Platform::moveFile (*source, *destination); moved.failed())
+        return moved;
 
     infoCache.erase (oldName);
     infoCache.erase (target);
     if (currentPresetName == oldName)
         currentPresetName = target;
-    return true;
+    return juce::Result::ok();
 }
 
 float PresetManager::measureGain()
@@ -272,11 +310,12 @@ bool PresetManager::presetFileExists (const juce::String& name) const
     return file && file->existsAsFile();
 }
 
-void PresetManager::generatePresets (const GeneratorOptions& options)
+bool PresetManager::generatePresets (const GeneratorOptions& options)
 {
     const auto run = startGenerating (options);
     while (generateNext (*run))
         ;
+    return run->getPresetsNotWritten() == 0;
 }
 
 std::unique_ptr<PresetGenerator> PresetManager::startGenerating (const GeneratorOptions& options)
@@ -303,6 +342,7 @@ void PresetManager::runGateFixMigration()
     PresetMigrations::runOnce (folder.getFolder(), PresetMigrations::gateFixMarker, PresetMigrations::gateFixMarkerText,
                                folderLockDeadline, [this]
     {
+        auto allWritten = true;
         for (const auto& file : presetFiles())
         {
             const auto name = PresetFolder::nameOf (file);
@@ -312,10 +352,16 @@ void PresetManager::runGateFixMigration()
             const auto root = PresetFile::read (file);
             if (root != nullptr && PresetMigrations::switchGateOff (*root))
             {
-                PresetFile::write (*root, file);
+                if (const auto written = PresetFile::write (*root, file); written.failed())
+                {
+                    juce::Logger::writeToLog ("Gate migration: could not write " + file.getFullPathName() + ": "
+                                              + written.getErrorMessage());
+                    allWritten = false;
+                }
                 infoCache.erase (name);
             }
         }
+        return allWritten;
     });
 }
 
@@ -332,9 +378,10 @@ void PresetManager::installFactoryPresets()
         // without it. (The harmonics, which every generated patch empties, are empty at construction.)
         const auto sound = parameterTree->copyState();
         const auto presetName = currentPresetName.get();
-        generatePresets (PresetMigrations::factoryOptions());
+        const auto allWritten = generatePresets (PresetMigrations::factoryOptions());
         parameterTree->replaceState (sound);
         currentPresetName = presetName;
+        return allWritten;
     });
 }
 

@@ -28,18 +28,22 @@ public:
     static juce::File getPresetsFolder();
     void ensurePresetsFolder();
 
-    // Writes the current state as the named preset, which becomes the current preset even when the
-    // write fails. False when the name is refused (nothing happens then) or the file was not written.
-    bool savePreset (const juce::String& name);
-    bool saveProtectedPreset (const juce::String& name, bool distributable, const juce::String& source);
+    // Writes the current state as the named preset (the name trimmed), which becomes the current preset
+    // even when the write fails. A write leaves the whole new file or the old one as it was. Fails, with
+    // the reason, when the name is refused (nothing happens then) or the file was not written.
+    juce::Result savePreset (const juce::String& name);
+    // The save under the name of another preset, which moves into the Replaced folder first; the new file
+    // keeps that name's favourite mark. When the write fails the other preset comes back.
+    juce::Result savePresetReplacing (const juce::String& name);
+    juce::Result saveProtectedPreset (const juce::String& name, bool distributable, const juce::String& source);
     // Saves a preset that the instrument made itself (the generator, sound matching). A Synth-mode one
     // holds an empty zone list, like the factory set: loading it later must not swap the user's sampler
     // zones for whatever pack happened to be loaded when it was made.
-    bool saveMadePreset (const juce::String& name);
+    juce::Result saveMadePreset (const juce::String& name);
     // The two halves of saveMadePreset, for the generator, which builds a preset's file from the live
     // state at once and writes it when its measured gain is in, while the live state has moved on.
     std::unique_ptr<juce::XmlElement> madePresetXml() const { return presetXml (ZoneList::keptOutsideSynthMode); }
-    bool writePresetXml (const juce::String& name, const juce::XmlElement& root);
+    juce::Result writePresetXml (const juce::String& name, const juce::XmlElement& root);
 
     // Replaces the parameter state and the extras from the file; a missing or unreadable file,
     // or a refused name, changes nothing.
@@ -62,15 +66,18 @@ public:
     int loadPreviousPreset() { return loadNeighbour (-1); }
     int loadNextPreset() { return loadNeighbour (1); }
 
-    // False when the preset could not be read or written back.
-    bool setPresetFavourite (const juce::String& name, bool favourite);
+    // Fails, with the reason, when the preset could not be read or written back.
+    juce::Result setPresetFavourite (const juce::String& name, bool favourite);
     void deletePreset (const juce::String& name);
     // Takes the preset out of the list without losing it: its file moves into the Replaced folder.
     // False when there was no file to move or it could not be moved.
     bool movePresetAside (const juce::String& name);
     // The folder that presets taken out of the list by a bulk job or a clear go to.
     juce::File getReplacedFolder() const;
-    bool renamePreset (const juce::String& oldName, const juce::String& newName);
+    // Gives the preset the new name (trimmed); a preset of that name moves into the Replaced folder.
+    // Fails, with the reason, when the new name is refused or unchanged, the preset is missing or the
+    // move failed.
+    juce::Result renamePreset (const juce::String& oldName, const juce::String& newName);
 
     // The loudness gain of the current synth settings; callers ask only when onMeasureGain is set.
     float measureGain();
@@ -79,8 +86,8 @@ public:
 
     // Makes and saves a set of generated presets on the live tree, which ends at the last one; that
     // preset becomes the current one. Unless adding to the existing presets, the generated presets of
-    // the same kind (drum kits or the others) are moved aside first.
-    void generatePresets (const GeneratorOptions& options);
+    // the same kind (drum kits or the others) are moved aside first. False when a preset was not written.
+    bool generatePresets (const GeneratorOptions& options);
 
     // The same run in steps, for a caller that must keep its thread responsive: startGenerating moves
     // aside what the run replaces and returns the run; each generateNext takes one step of it (making a
@@ -89,15 +96,18 @@ public:
     std::unique_ptr<PresetGenerator> startGenerating (const GeneratorOptions& options);
     bool generateNext (PresetGenerator& run);
 
-    // Whether a preset of this name may exist: its file would lie directly in the presets folder.
-    bool acceptsName (const juce::String& name) const { return folder.fileFor (name).has_value(); }
+    // Why a name given to a save or a rename cannot be a preset's name, in words a dialog shows (the
+    // names' one rule, then: its file must lie directly in the presets folder); empty when it can.
+    juce::String nameProblem (const juce::String& name) const;
 
-    // Switches the step gate off in every Sampler and Drum preset, once per presets folder.
+    // Switches the step gate off in every Sampler and Drum preset, once per presets folder (again at the
+    // next start when a preset could not be written).
     void runGateFixMigration();
     // The moment the start-up jobs of this construction stop waiting for the folder lock.
     juce::uint32 getStartupLockDeadline() const noexcept { return folderLockDeadline; }
     // Replaces the synth presets that are not favourites by the factory set, whenever the folder lacks
     // the current factory set's marker, and leaves the sound and the current preset's name as they were.
+    // The marker is written only when every preset of the set was.
     // Runs after the hooks are set: it measures and saves through them.
     void installFactoryPresets();
     // Moves every Synth preset that is not a favourite (and every preset file that does not parse) into
@@ -122,7 +132,9 @@ public:
     static constexpr const char* initPresetName = "Init";
 
 private:
-    bool writePreset (const juce::String& name, ZoneList zoneList);
+    juce::Result writePreset (const juce::String& name, ZoneList zoneList);
+    enum class Favourite { asTheNameHasIt, marked };
+    juce::Result writeNamed (const juce::String& name, const juce::XmlElement& root, Favourite favourite);
     // The current state as a preset file's root: parameters, extras and the pending metadata.
     std::unique_ptr<juce::XmlElement> presetXml (ZoneList zoneList) const;
     bool isSynthMode() const;

@@ -1,4 +1,5 @@
 #include "presets/PresetMigrations.h"
+#include "platform/WholeFileWrite.h"
 #include "presets/PresetFolderLock.h"
 
 namespace
@@ -13,7 +14,7 @@ namespace
 }
 
 void PresetMigrations::runOnce (const juce::File& presetsFolder, const char* marker, const char* markerText,
-                                juce::uint32 lockDeadline, const std::function<void()>& job)
+                                juce::uint32 lockDeadline, const std::function<bool()>& job)
 {
     if (hasMarker (presetsFolder, marker))
         return;
@@ -22,8 +23,14 @@ void PresetMigrations::runOnce (const juce::File& presetsFolder, const char* mar
     if (! lock.allowsJob() || hasMarker (presetsFolder, marker))
         return;
 
-    job();
-    presetsFolder.getChildFile (marker).replaceWithText (markerText, false, false, nullptr);
+    const auto markerFile = presetsFolder.getChildFile (marker);
+    if (! job())
+    {
+        juce::Logger::writeToLog ("Presets folder job " + juce::String (marker) + " left unfinished; it runs again at the next start");
+        return;
+    }
+    if (const auto written = Platform::writeWholeFile (markerFile, juce::String (markerText)); written.failed())
+        juce::Logger::writeToLog ("Could not write " + markerFile.getFullPathName() + ": " + written.getErrorMessage());
 }
 
 void PresetMigrations::deleteOldFactoryMarkers (const juce::File& presetsFolder)

@@ -21,10 +21,11 @@ public:
     // Runs the job unless its marker exists as a file. Another process may be running the same job on
     // the same folder: the job runs under the folder lock, the marker is checked again once the lock is
     // held, and a process that does not get the lock by the deadline (a juce::Time::getMillisecondCounter
-    // value) leaves the job to the next start. The marker is written after the job, so an interrupted
-    // job runs again in full.
+    // value) leaves the job to the next start. The marker is written after the job, and only when the job
+    // says it wrote everything it meant to, so an interrupted job, or one that met a full disk, runs again
+    // in full at the next start.
     static void runOnce (const juce::File& presetsFolder, const char* marker, const char* markerText,
-                         juce::uint32 lockDeadline, const std::function<void()>& job);
+                         juce::uint32 lockDeadline, const std::function<bool()>& job);
 
     static void deleteOldFactoryMarkers (const juce::File& presetsFolder);
 

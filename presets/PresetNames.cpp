@@ -2,9 +2,50 @@
 
 namespace PresetNames
 {
-    juce::String renamed (const juce::String& newName)
+    namespace
     {
-        return juce::File::createLegalFileName (newName).trim();
+        int bytesOf (const juce::String& text)
+        {
+            return (int) text.getNumBytesAsUTF8();
+        }
+
+        juce::String cutToBytes (const juce::String& text, int maxBytes)
+        {
+            juce::String cut;
+            int bytes = 0;
+            for (const auto c : text)
+            {
+                bytes += (int) juce::CharPointer_UTF8::getBytesRequiredFor (c);
+                if (bytes > maxBytes)
+                    break;
+                cut += c;
+            }
+            return cut;
+        }
+    }
+
+    juce::String problemWith (const juce::String& name)
+    {
+        const auto trimmed = name.trim();
+        if (trimmed.isEmpty())
+            return "A preset name must not be empty.";
+        if (bytesOf (trimmed) > maxNameBytes)
+            return "The name is too long: a preset name holds at most " + juce::String (maxNameBytes)
+                   + " bytes of text (an accented letter counts two, many symbols more); this one has "
+                   + juce::String (bytesOf (trimmed)) + ".";
+        return {};
+    }
+
+    juce::String fromFile (const juce::String& name, int reservedBytes)
+    {
+        const auto trimmed = name.trim();
+        const auto maxBytes = maxNameBytes - reservedBytes;
+        if (bytesOf (trimmed) <= maxBytes)
+            return trimmed;
+
+        const auto cut = cutToBytes (trimmed, maxBytes).trimEnd();
+        juce::Logger::writeToLog ("Preset name cut to " + juce::String (maxBytes) + " bytes: " + cut);
+        return cut;
     }
 
     juce::String neighbour (const juce::StringArray& list, const juce::String& current, int direction)

@@ -14,16 +14,18 @@ juce::File ReplacedPresets::folderIn (const juce::File& presetsFolder)
     return childNamed (presetsFolder, folderName);
 }
 
-bool ReplacedPresets::moveAside (const juce::File& presetFile)
+std::optional<juce::File> ReplacedPresets::movedAside (const juce::File& presetFile)
 {
     const auto replaced = folderIn (presetFile.getParentDirectory());
     if (! replaced.isDirectory() && ! replaced.createDirectory())
-        return false;
+        return {};
 
     const auto base = presetFile.getFileNameWithoutExtension();
     const auto extension = presetFile.getFileExtension();
     auto target = childNamed (replaced, presetFile.getFileName());
     for (int counter = 2; target.exists(); ++counter)
         target = childNamed (replaced, base + " (" + juce::String (counter) + ")" + extension);
-    return presetFile.moveFileTo (target);
+    if (! presetFile.moveFileTo (target))
+        return {};
+    return target;
 }

@@ -9,6 +9,8 @@
 #include "engine/synth/SynthVoice.h"
 #include "engine/processor/StateBlob.h"
 #include "engine/processor/ZoneXml.h"
+#include "platform/AppDataFolder.h"
+#include "platform/WholeFileWrite.h"
 #include "presets/ParameterStateSanitiser.h"
 
 namespace
@@ -44,6 +46,9 @@ AmbrelProcessor::AmbrelProcessor()
     oversampledMidi.ensureSize (reservedMidiBytes);
     pieceMidi.ensureSize (reservedMidiBytes);
 
+    // A start after a crash or a kill mid-write clears what the write left behind.
+    Platform::removeAbandonedTemporaryFiles (PresetManager::getPresetsFolder());
+    Platform::removeAbandonedTemporaryFiles (Platform::productDataFolder());
     // Measures and saves through the hooks, and the measurement reads the cached parameter pointers.
     presetManager.installFactoryPresets();
     buildInstrumentLibrary();

@@ -115,8 +115,9 @@ public:
     void applySampleModeDefaults();
 
     // Builds a Synth preset that imitates the audio file and saves it as "Match - " + its name;
-    // returns the preset's name, or "" when the file could not be read (then nothing changed).
-    juce::String matchSoundToFile (const juce::String& path);
+    // returns the preset's name, or "" when the file could not be read (then nothing changed). The
+    // sound stays live when its preset could not be written; saved, when given, then holds why.
+    juce::String matchSoundToFile (const juce::String& path, juce::Result* saved = nullptr);
 
     // Drum kits. The Instruments folder holds the downloaded packs, one folder per pack; not created here.
     static juce::File getInstrumentsFolder();

@@ -2,10 +2,15 @@
 #include "content/InstrumentLibraryJob.h"
 #include "content/PassedOverSfzFiles.h"
 #include "engine/processor/AmbrelProcessor.h"
+#include "platform/AppDataFolder.h"
+#include "presets/PresetFile.h"
+#include "support/FactoryMarker.h"
 #include "support/MessagePump.h"
 #include "support/PackFixtures.h"
+#include "support/PresetFolders.h"
 #include "support/SampleFixtures.h"
 #include "support/Signals.h"
+#include "support/SmallVolume.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -196,4 +201,44 @@ namespace
         EXPECT_EQ (presetsStartingWith ("Sampled - Piano"), instrumentsInPack);
         EXPECT_EQ (processor.parameters.copyState().toXmlString(), stateBefore);
     }
+}
+
+// An import that meets a full disk leaves only whole presets and remembers none of the files it could not
+// write as passed over: the next start with room writes every preset the pack gives.
+TEST (InstrumentLibraryOnAFullVolume, LeavesNoBrokenPresetAndTheNextStartWithRoomWritesTheRest)
+{
+    testing_support::FreshDataHome home;
+    testing_support::SmallVolume volume (Platform::productDataFolder(), "4m");
+    if (! volume.isMounted())
+        GTEST_SKIP() << volume.skipReason();
+    const auto presets = home.presetsFolder();
+    testing_support::writeFactoryMarker (presets);
+    testing_support::writeManyInstrumentsPack (AmbrelProcessor::getInstrumentsFolder().getChildFile ("Pack"), 8, 2);
+    const auto presetFiles = [&presets]
+    {
+        juce::StringArray names;
+        for (const auto& file : presets.findChildFiles (juce::File::findFiles, false, "*.xml"))
+        {
+            EXPECT_NE (PresetFile::read (file), nullptr) << file.getFileName();
+            names.add (file.getFileName());
+        }
+        names.sort (false);
+        return names;
+    };
+
+    volume.leaveFree (20 * 1024);
+    std::make_unique<AmbrelProcessor>().reset();
+    const auto onFullVolume = presetFiles();
+
+    volume.makeRoom ("4m");
+    std::make_unique<AmbrelProcessor>().reset();
+    const auto withRoom = presetFiles();
+
+    // What the pack gives on a volume that never filled up.
+    for (const auto& file : presets.findChildFiles (juce::File::findFiles, false, "*.xml"))
+        file.deleteFile();
+    std::make_unique<AmbrelProcessor>().reset();
+    EXPECT_EQ (withRoom, presetFiles());
+    EXPECT_LT (onFullVolume.size(), withRoom.size());
+    EXPECT_GE (withRoom.size(), 8);
 }

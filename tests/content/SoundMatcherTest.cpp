@@ -1,5 +1,6 @@
 #include "content/SoundAnalysis.h"
 #include "engine/processor/AmbrelProcessor.h"
+#include "platform/WholeFileWrite.h"
 #include "support/OfflineRender.h"
 #include "support/SampleFixtures.h"
 #include "support/TempFolder.h"
@@ -80,6 +81,15 @@ namespace
         // The same file again gets the counter.
         EXPECT_EQ (processor.matchSoundToFile (path), "Match - Sine 440 (2)");
         EXPECT_EQ (processor.presetManager.currentPresetName.get(), "Match - Sine 440 (2)");
+
+        // On a full disk the sound is still matched, and the caller learns that its preset was not written.
+        Platform::setWriteCallForTests ([] (int, const void*, size_t) -> ssize_t { return 0; });
+        auto saved = juce::Result::ok();
+        EXPECT_EQ (processor.matchSoundToFile (path, &saved), "Match - Sine 440 (3)");
+        Platform::setWriteCallForTests ({});
+        EXPECT_EQ (saved.getErrorMessage(), "the disk is full");
+        EXPECT_FALSE (PresetManager::getPresetsFolder().getChildFile ("Match - Sine 440 (3).xml").exists());
+        EXPECT_EQ (raw (processor, "OSC_WAVEFORM"), 7.0f);
     }
 
     TEST_F (SoundMatcherTest, NoisePlucksAndSilenceGetTheirShapes)

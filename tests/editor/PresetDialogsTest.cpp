@@ -3,6 +3,7 @@
 #include "editor/PresetDialogs.h"
 #include "engine/common/EngineTypes.h"
 #include "engine/processor/AmbrelProcessor.h"
+#include "platform/WholeFileWrite.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetFolder.h"
 #include "presets/PresetManager.h"
@@ -384,20 +385,25 @@ TEST_F (PresetDialogsTest, RenameWithAnEmptyGroupTakesThePresetOutOfItsGroup)
 
 TEST_F (PresetDialogsTest, SaveRefusesAHostileNameInTheDialogAndSavesAPlainOne)
 {
-    for (const auto* hostile : { "../escape", "sub/folder", "/absolute" })
+    const auto tooLong = juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), 101);
+    const struct { juce::String name; const char* why; } refused[] {
+        { "../escape", "cannot be a preset name" }, { "sub/folder", "cannot be a preset name" },
+        { "/absolute", "cannot be a preset name" }, { "   ", "must not be empty" }, { tooLong, "too long" },
+    };
+    for (const auto& c : refused)
     {
         auto& window = openDialog ("Save");
-        window.getTextEditor ("name")->setText (hostile);
+        window.getTextEditor ("name")->setText (c.name);
         finish (window, 1);
 
         auto* again = modalAlert();
-        ASSERT_NE (again, nullptr) << hostile << " " << names().joinIntoString ("|");
+        ASSERT_NE (again, nullptr) << c.name << " " << names().joinIntoString ("|");
         EXPECT_EQ (again->getName(), "Save Preset");
         bool saysWhy = false;
         for (auto* text : findAll<juce::TextEditor> (*again))
-            saysWhy = saysWhy || (text->isReadOnly() && text->getText().contains ("cannot be a preset name"));
-        EXPECT_TRUE (saysWhy) << hostile;
-        EXPECT_EQ (again->getTextEditorContents ("name"), hostile);
+            saysWhy = saysWhy || (text->isReadOnly() && text->getText().contains (c.why));
+        EXPECT_TRUE (saysWhy) << c.name;
+        EXPECT_EQ (again->getTextEditorContents ("name"), c.name);
         finish (*again, 0);
     }
     EXPECT_TRUE (names().isEmpty());
@@ -406,7 +412,7 @@ TEST_F (PresetDialogsTest, SaveRefusesAHostileNameInTheDialogAndSavesAPlainOne)
     auto& window = openDialog ("Save");
     window.getTextEditor ("name")->setText ("Bass - Deep ");
     finish (window, 1);
-    EXPECT_EQ (names(), juce::StringArray ("Bass - Deep "));
+    EXPECT_EQ (names(), juce::StringArray ("Bass - Deep"));
 }
 
 TEST_F (PresetDialogsTest, RenameRefusesAGroupThatLeadsOutOfTheFolderAsSaveDoes)
@@ -631,6 +637,8 @@ TEST_P (ReplacingAPresetTest, AsksFirstAndKeepsTheReplacedPreset)
 
     EXPECT_EQ (names(), viaSave ? juce::StringArray (kit, pad) : juce::StringArray (pad));
     EXPECT_EQ (processor.presetManager.getPresetMode (pad), (int) EngineMode::Drum);
+    // The favourite mark belongs to the name a save writes again; a rename brings the moved preset's own.
+    EXPECT_EQ (processor.presetManager.isPresetFavourite (pad), viaSave);
     EXPECT_EQ (replaced.names(), juce::StringArray (pad));
     EXPECT_EQ (bytesOf (processor.presetManager.getReplacedFolder().getChildFile (pad + PresetFolder::extension)), padBytes);
 }
@@ -655,6 +663,37 @@ TEST_F (PresetDialogsTest, SavingTheCurrentPresetAsksNothingAndKeepsItsFavourite
     EXPECT_TRUE (processor.presetManager.isPresetFavourite ("Pad - Mine"));
     EXPECT_TRUE (presetFile ("Pad - Mine").loadFileAsString().contains ("\"0.25\""));
     EXPECT_FALSE (processor.presetManager.getReplacedFolder().exists());
+}
+
+// A save or favourite mark the disk did not take says so, with the reason, and leaves the file as it was.
+TEST_F (PresetDialogsTest, AWriteTheDiskRefusesIsShownWithItsReason)
+{
+    saveAs ("Pad - Mine");
+    editor = std::make_unique<AmbrelEditor> (processor);
+    const auto before = bytesOf (presetFile ("Pad - Mine"));
+    Platform::setWriteCallForTests ([] (int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; });
+
+    auto& dialog = openDialog ("Save");
+    finish (dialog, 1);
+    auto* again = modalAlert();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->getName(), "Save Preset");
+    bool saysWhy = false;
+    for (auto* text : findAll<juce::TextEditor> (*again))
+        saysWhy = saysWhy || (text->isReadOnly() && text->getText() == "Could not save Pad - Mine: the disk is full");
+    EXPECT_TRUE (saysWhy);
+    finish (*again, 0);
+
+    findButton (*editor, juce::String::fromUTF8 ("\xe2\x98\x85"))->triggerClick();
+    settle();
+    auto* message = modalAlert();
+    ASSERT_NE (message, nullptr);
+    EXPECT_TRUE (message->getDescription().contains ("Could not save Pad - Mine: the disk is full")) << message->getDescription();
+    Platform::setWriteCallForTests ({});
+    finish (*message, 0);
+
+    EXPECT_FALSE (processor.presetManager.isPresetFavourite ("Pad - Mine"));
+    EXPECT_EQ (bytesOf (presetFile ("Pad - Mine")), before);
 }
 
 // Return confirms each text dialog, as its first button does.

@@ -6,9 +6,12 @@
 #include "presets/PresetFolderLock.h"
 #include "presets/PresetMigrations.h"
 #include "presets/PresetFolder.h"
+#include "presets/PresetFile.h"
+#include "platform/AppDataFolder.h"
 
 #include "support/PresetFolders.h"
 #include "support/PresetSetDigest.h"
+#include "support/SmallVolume.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +85,31 @@ TEST (FactoryInstallTest, TheFactorySetMatchesItsRecordedDigest)
         << "The factory set differs from the recorded one. If the change is intended (a recipe, a shaping rule, the "
            "order of draws or the loudness measurement changed on purpose), set recordedFactorySetDigest in "
         << __FILE__ << " to \"" << digest << "\"; otherwise the change altered the presets by accident.";
+}
+
+// A first start on a volume too small for the set writes what fits, leaves no broken preset and no
+// marker; the next start with room ends with the whole set.
+TEST (FactoryInstallTest, AFirstStartOnAFullVolumeIsFinishedByTheNextStartWithRoom)
+{
+    FreshDataHome home (FreshDataHome::FactorySet::missing);
+    testing_support::SmallVolume volume (Platform::productDataFolder(), "400k");
+    if (! volume.isMounted())
+        GTEST_SKIP() << volume.skipReason();
+    const auto folder = home.presetsFolder();
+    ASSERT_TRUE (folder.createDirectory());
+
+    std::make_unique<AmbrelProcessor>().reset();
+    const auto written = folder.findChildFiles (juce::File::findFiles, false, "*.xml");
+    for (const auto& file : written)
+        EXPECT_NE (PresetFile::read (file), nullptr) << file.getFileName();
+    EXPECT_GT (written.size(), 0);
+    EXPECT_LT (written.size(), 201);
+    EXPECT_FALSE (folder.getChildFile (PresetMigrations::factoryMarker).exists());
+
+    volume.makeRoom ("16m");
+    std::make_unique<AmbrelProcessor>().reset();
+    EXPECT_EQ (testing_support::digestOfGeneratedPresets (folder), recordedFactorySetDigest);
+    EXPECT_TRUE (folder.getChildFile (PresetMigrations::factoryMarker).existsAsFile());
 }
 
 TEST (FactoryInstallTest, GateMigrationSwitchesTheGateOffInSamplerAndDrumPresetsOnce)
@@ -189,20 +217,22 @@ TEST (FactoryInstallTest, MarkersAreWrittenOnlyAfterTheirJob)
 {
     FreshDataHome home;
     const auto folder = home.presetsFolder();
+    // A job that could not write all it meant to (a full disk) leaves no marker and runs again.
     auto ran = 0;
-    for (int i = 0; i < 2; ++i)
+    for (const auto finished : { false, true, true })
         PresetMigrations::runOnce (folder, ".job_v1", "ok", PresetFolderLock::startupDeadline(), [&]
         {
             ++ran;
             EXPECT_FALSE (folder.getChildFile (".job_v1").exists());
+            return finished;
         });
-    EXPECT_EQ (ran, 1);
+    EXPECT_EQ (ran, 2);
     EXPECT_EQ (read (folder, ".job_v1"), "ok");
 
     // A folder of that name is no marker.
     ASSERT_TRUE (folder.getChildFile (".other_v1").createDirectory());
-    PresetMigrations::runOnce (folder, ".other_v1", "ok", PresetFolderLock::startupDeadline(), [&] { ++ran; });
-    EXPECT_EQ (ran, 2);
+    PresetMigrations::runOnce (folder, ".other_v1", "ok", PresetFolderLock::startupDeadline(), [&] { ++ran; return true; });
+    EXPECT_EQ (ran, 3);
 }
 
 TEST (FactoryInstallTest, RemovingGeneratedPresetsTakesOnlyTheGeneratedNonFavouriteSynthPresetsOfOneKind)
@@ -302,7 +332,7 @@ TEST (FactoryInstallTest, AHeldLockMakesStartUpWaitAtMostFiveSecondsAndAnUnlocka
     ASSERT_TRUE (folder.getChildFile (PresetFolderLock::lockFileName).createDirectory());
     auto ran = 0;
     const auto unlockedStart = juce::Time::getMillisecondCounterHiRes();
-    PresetMigrations::runOnce (folder, ".job_v1", "ok", PresetFolderLock::startupDeadline(), [&] { ++ran; });
+    PresetMigrations::runOnce (folder, ".job_v1", "ok", PresetFolderLock::startupDeadline(), [&] { ++ran; return true; });
     EXPECT_EQ (ran, 1);
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - unlockedStart, 1000.0);
     EXPECT_EQ (read (folder, ".job_v1"), "ok");

@@ -1,6 +1,7 @@
 #include "engine/processor/AmbrelProcessor.h"
 #include "engine/processor/ZoneXml.h"
 #include "presets/PresetManager.h"
+#include "presets/PresetNames.h"
 #include "presets/PresetTestProcessor.h"
 
 #include "support/Parameters.h"
@@ -412,16 +413,18 @@ TEST_F (PresetManagerTest, StepsInAnEmptyFolderLoadNothing)
     EXPECT_EQ (manager->currentPresetName, "Init");
 }
 
-TEST_F (PresetManagerTest, RenameCleansTheNameAndReplacesAnExistingPreset)
+TEST_F (PresetManagerTest, RenameTrimsTheNameAndReplacesAnExistingPreset)
 {
+    // The rule save follows too: trimmed, not empty, at most maxNameBytes, a plain file in the folder.
     const struct { const char* from; const char* to; bool renamed; const char* result; } cases[] {
-        { "Pad", " Pad: Warm ", true, "Pad Warm" },
+        { "Pad", " Pad: Warm ", true, "Pad: Warm" },
         { "Pad", "Pad", false, "Pad" },
-        { "Pad", " Pad? ", false, "Pad" },
-        { "Pad", " :?* ", false, "Pad" },
+        { "Pad", " Pad ", false, "Pad" },
+        { "Pad", " a\\b? ", true, "a\\b?" },
+        { "Pad", "   ", false, "Pad" },
         { "Pad", "", false, "Pad" },
         { "Missing", "Other", false, "Pad" },
-        { "Pad", "a/../../b", true, "a....b" },
+        { "Pad", "a/../../b", false, "Pad" },
         { "Lead - A", "lead - a", true, "lead - a" },
     };
     for (const auto& c : cases)
@@ -432,7 +435,7 @@ TEST_F (PresetManagerTest, RenameCleansTheNameAndReplacesAnExistingPreset)
         ASSERT_TRUE (manager->savePreset (juce::String (c.from) == "Missing" ? "Pad" : c.from));
         manager->currentPresetName = c.from;
 
-        EXPECT_EQ (manager->renamePreset (c.from, c.to), c.renamed) << c.from << " -> " << c.to;
+        EXPECT_EQ (manager->renamePreset (c.from, c.to).wasOk(), c.renamed) << c.from << " -> " << c.to;
         EXPECT_EQ (manager->getPresetNames(), names ({ c.result })) << c.from << " -> " << c.to;
         EXPECT_EQ (manager->currentPresetName, c.renamed ? c.result : c.from);
         EXPECT_TRUE (fileOf (c.result).loadFileAsString().contains ("\"0.75\""));
@@ -472,6 +475,63 @@ TEST_F (PresetManagerTest, SavingOverAPresetKeepsItsFavouriteMark)
     }
     ASSERT_TRUE (manager->savePreset ("Other"));
     EXPECT_FALSE (manager->isPresetFavourite ("Other"));
+}
+
+TEST_F (PresetManagerTest, SavingInPlaceOfAnotherPresetKeepsThatNamesFavouriteMark)
+{
+    processor.set ("GAIN", 0.1f);
+    ASSERT_TRUE (manager->savePreset ("Pad"));
+    ASSERT_TRUE (manager->setPresetFavourite ("Pad", true));
+    const auto replacedBytes = bytesOf ("Pad");
+    processor.set ("GAIN", 0.75f);
+    ASSERT_TRUE (manager->savePreset ("Current"));
+
+    ASSERT_TRUE (manager->savePresetReplacing ("Pad"));
+
+    EXPECT_TRUE (manager->isPresetFavourite ("Pad"));
+    EXPECT_TRUE (xmlOf ("Pad")->toString().contains ("\"0.75\""));
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (manager->getReplacedFolder().getChildFile ("Pad.xml").loadFileAsData (kept));
+    EXPECT_EQ (kept, replacedBytes);
+}
+
+TEST_F (PresetManagerTest, ANameThatSaveOrRenameAcceptsCanBeSavedOverMarkedAndRenamedAgain)
+{
+    const auto accented = [] (int count) { return juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), count); };
+    const auto limit = PresetNames::maxNameBytes;
+    const struct { juce::String name; juce::String saved; } accepted[] {
+        { accented (limit / 2), accented (limit / 2) }, { juce::String::repeatedString ("n", limit), {} },
+        { "a\\b", {} }, { "  sp  ", "sp" }, { "Pad: Warm?*", {} }, { " . ", "." },
+    };
+    for (const auto& c : accepted)
+    {
+        const auto name = c.saved.isEmpty() ? c.name : c.saved;
+        folder.deleteRecursively();
+        manager->ensurePresetsFolder();
+        for (const auto viaRename : { false, true })
+        {
+            ASSERT_TRUE (viaRename ? manager->savePreset ("Plain") && manager->renamePreset ("Plain", c.name)
+                                   : manager->savePreset (c.name)) << c.name << viaRename;
+            EXPECT_EQ (manager->currentPresetName, name);
+            EXPECT_TRUE (manager->savePreset (name)) << c.name;
+            EXPECT_TRUE (manager->setPresetFavourite (name, true)) << c.name;
+            EXPECT_TRUE (manager->renamePreset (name, "Other")) << c.name;
+            EXPECT_TRUE (manager->renamePreset ("Other", name)) << c.name;
+            EXPECT_TRUE (manager->isPresetFavourite (name)) << c.name;
+            EXPECT_EQ (manager->getPresetNames(), juce::StringArray (name)) << c.name;
+            manager->deletePreset (name);
+        }
+    }
+
+    for (const auto& refused : { accented (limit / 2 + 1), juce::String::repeatedString ("n", limit + 1), juce::String ("   ") })
+    {
+        ASSERT_TRUE (manager->savePreset ("Plain"));
+        const auto problem = manager->nameProblem (refused);
+        EXPECT_TRUE (problem.contains (refused.isNotEmpty() && refused.trim().isEmpty() ? "empty" : "too long")) << problem;
+        EXPECT_EQ (manager->savePreset (refused).getErrorMessage(), problem);
+        EXPECT_EQ (manager->renamePreset ("Plain", refused).getErrorMessage(), problem);
+        EXPECT_EQ (manager->getPresetNames(), juce::StringArray ("Plain"));
+    }
 }
 
 TEST_F (PresetManagerTest, DeletingTheCurrentPresetMakesItInit)
@@ -515,10 +575,11 @@ TEST_F (PresetManagerTest, LegalNamesStayByteForByte)
     {
         const auto name = juce::String (juce::CharPointer_UTF8 (utf8));
         ASSERT_TRUE (manager->savePreset (name)) << utf8;
-        const auto expected = juce::String (juce::CharPointer_UTF8 (utf8)) + ".xml";
-        EXPECT_EQ (fileNames(), juce::StringArray (expected)) << utf8;
-        EXPECT_EQ (manager->getPresetNames(), juce::StringArray (name)) << utf8;
-        manager->deletePreset (name);
+        // Surrounding white space is the one thing a save takes off a name.
+        const auto saved = name.trim();
+        EXPECT_EQ (fileNames(), juce::StringArray (saved + ".xml")) << utf8;
+        EXPECT_EQ (manager->getPresetNames(), juce::StringArray (saved)) << utf8;
+        manager->deletePreset (saved);
         EXPECT_TRUE (fileNames().isEmpty()) << utf8;
     }
 }
@@ -533,8 +594,8 @@ TEST_F (PresetManagerTest, HiddenFilesAreNeverPresetsAndNoNameMakesOne)
     EXPECT_EQ (manager->getPresetNames(), juce::StringArray ("Pad"));
     for (const auto* name : { ".", "..", "...", ".Pad" })
     {
-        EXPECT_FALSE (manager->savePreset (name)) << name;
-        EXPECT_FALSE (manager->acceptsName (name)) << name;
+        EXPECT_FALSE (manager->savePreset (name).wasOk()) << name;
+        EXPECT_FALSE (manager->nameProblem (name).isEmpty()) << name;
     }
 }
 
@@ -600,7 +661,7 @@ TEST_F (PresetManagerTest, HostileNamesReachNothingOutsideTheFolder)
     {
         const auto printable = c.name.substring (0, 40);
         manager->currentPresetName = "Init";
-        EXPECT_EQ (manager->savePreset (c.name), c.saves) << printable;
+        EXPECT_EQ (manager->savePreset (c.name).wasOk(), c.saves) << printable;
         manager->currentPresetName = "Init";
         manager->loadPreset (c.name);
         EXPECT_FLOAT_EQ (processor.get ("GAIN"), 0.3f) << printable;
@@ -608,7 +669,7 @@ TEST_F (PresetManagerTest, HostileNamesReachNothingOutsideTheFolder)
         EXPECT_FALSE (info.favourite) << printable;
         EXPECT_EQ (info.mode, 0) << printable;
         manager->setPresetFavourite (c.name, false);
-        EXPECT_EQ (manager->renamePreset (c.name, "Renamed"), c.saves) << printable;
+        EXPECT_EQ (manager->renamePreset (c.name, "Renamed").wasOk(), c.saves) << printable;
         manager->deletePreset (c.name);
     }
 

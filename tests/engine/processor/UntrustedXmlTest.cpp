@@ -30,8 +30,8 @@ TEST (UntrustedXmlTest, RefusesDeepNestingAndDocumentTypesBeforeParsing)
         { "unterminated deep text", juce::String::repeatedString ("<a>", 100000), false },
         { "not XML", "plain words", false },
         { "declaration and instructions in the prolog", "<?xml version=\"1.0\"?>\n<!-- c --><?pi x?> <r/>", true },
-        { "processing instruction before text in an element", "<t><??>f", false },
-        { "processing instruction hidden by an unquoted attribute", "<r><a b=c<??>f</r>", false },
+        { "processing instruction before text in an element", "<t><?" "?>f", false },
+        { "processing instruction hidden by an unquoted attribute", "<r><a b=c<?" "?>f</r>", false },
         { "processing instruction after the root", "<r/><?pi?>", false },
         // The parser reads past the end of a text cut off in a hexadecimal character reference.
         { "cut off in a hexadecimal reference", "<r>&#x4", false },
