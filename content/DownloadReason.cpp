@@ -58,6 +58,21 @@ namespace DownloadReason
         return "needs " + juce::File::descriptionOfSizeInBytes (bytes) + " free on disk";
     }
 
+    juce::String entriesOver (int limit)
+    {
+        return "more than " + juce::String (limit) + " files";
+    }
+
+    juce::String nestedOver (int depth)
+    {
+        return "folders nested more than " + juce::String (depth) + " deep";
+    }
+
+    juce::String folderTaken (const juce::String& folderName)
+    {
+        return "Instruments/" + folderName + " holds files of its own";
+    }
+
     int lastHttpStatus (const juce::File& headerFile)
     {
         juce::String text;

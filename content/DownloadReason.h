@@ -11,6 +11,17 @@ namespace DownloadReason
     inline const juce::String notAnArchive = "not an archive bsdtar can read";
     inline const juce::String nothingInside = "no SFZ or drum kit inside";
     inline const juce::String diskFull = "disk full";
+    inline const juce::String stopped = "stopped";
+    inline const juce::String incomplete = "the archive is incomplete";
+    inline const juce::String notUnpacked = "bsdtar could not unpack every file";
+    inline const juce::String notMoved = "could not move the pack into place";
+
+    // "more than 100000 files", "folders nested more than 16 deep".
+    juce::String entriesOver (int limit);
+    juce::String nestedOver (int depth);
+
+    // The pack's folder name is taken by a folder that no download made.
+    juce::String folderTaken (const juce::String& folderName);
 
     // Sizes in words: "archive over 4.0 GB", "unpacks to over 8.0 GB", "needs 2.1 GB free on disk".
     juce::String archiveOver (juce::int64 limitBytes);

@@ -184,7 +184,7 @@ namespace
     TEST_F (SoundsPanelTest, PastedAddressesNameTheirPackFolder)
     {
         EXPECT_EQ (SoundsPanel::folderFromAddress ("https://host/files/Piano-2.7z?dl=1"), "Piano-2");
-        EXPECT_EQ (SoundsPanel::folderFromAddress ("https://host/x.tar.xz"), "x.tar");
+        EXPECT_EQ (SoundsPanel::folderFromAddress ("https://host/x.tar.xz"), "x");
         EXPECT_EQ (SoundsPanel::folderFromAddress ("https://host/"), "Custom");
 
         SoundsPanel panel (processor);
