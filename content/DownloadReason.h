@@ -36,6 +36,10 @@ namespace DownloadReason
     // redirects, the one that ended the transfer. 0 when there is none.
     int lastHttpStatus (const juce::File& headerFile);
 
+    // True when the last response in such a file was HTTP/1 with neither a length nor chunks: its body
+    // ended where the server closed the connection, so curl cannot know whether all of it came.
+    bool lastResponseEndedWithTheConnection (const juce::File& headerFile);
+
     // The result text with the reason after it: "Download failed. (server said 404)".
     juce::String withReason (const juce::String& resultText, const juce::String& reason);
 }

@@ -59,8 +59,8 @@ namespace PackDownload
 
         // "" when the archive listed whole and what it lists fits the limits and the volume, else the
         // result text with its reason. A server that closes early without having announced a length
-        // leaves a cut archive that curl takes for whole: its listing fails after the first entries.
-        juce::String listingFailure (const ArchiveListing::Size& listing, const juce::File& instrumentsFolder,
+        // leaves a cut archive that curl takes for whole: its listing fails, often before any entry.
+        juce::String listingFailure (const ArchiveListing::Size& listing, bool mayBeCut, const juce::File& instrumentsFolder,
                                      const Limits& limits)
         {
             if (listing.listed.outcome == Outcome::stopped)
@@ -70,7 +70,7 @@ namespace PackDownload
             if (listing.tooManyEntries)
                 return failed (DownloadReason::entriesOver (limits.entries));
             if (listing.listed.outcome != Outcome::finished || listing.listed.exitCode != 0)
-                return failed (listing.entries > 0 ? DownloadReason::incomplete : DownloadReason::notAnArchive);
+                return failed (mayBeCut || listing.entries > 0 ? DownloadReason::incomplete : DownloadReason::notAnArchive);
             if (listing.bytes > limits.unpackedBytes)
                 return failed (DownloadReason::unpacksOver (limits.unpackedBytes));
             const auto needed = listing.diskBytes + limits.freeSpaceMargin;
@@ -150,6 +150,7 @@ namespace PackDownload
             juce::File instrumentsFolder;
             juce::String folderName, address;
             bool drumKit;
+            bool mayBeCut; // the transfer ended with the connection
             const std::atomic<bool>* stopRequested;
             const Tools& tools;
             const Limits& limits;
@@ -158,7 +159,7 @@ namespace PackDownload
             {
                 const auto packFolder = instrumentsFolder.getChildFile (folderName);
                 const auto listing = ArchiveListing::measure (tools.tar, archive, limits.entries, limits.unpackMs, stopRequested);
-                auto refusal = listingFailure (listing, instrumentsFolder, limits);
+                auto refusal = listingFailure (listing, mayBeCut, instrumentsFolder, limits);
                 if (refusal.isEmpty() && ! mayReplace (packFolder, listing.files))
                     refusal = failed (DownloadReason::folderTaken (folderName));
                 if (refusal.isNotEmpty())
@@ -292,6 +293,7 @@ namespace PackDownload
         const auto fetched = Platform::ChildProcessRunner::run (makeCurlArguments (tools.curl, archive, address, limits.archiveBytes),
                                                                 limits.downloadMs, stopRequested, watch);
         const auto httpStatus = DownloadReason::lastHttpStatus (headerFile);
+        const auto mayBeCut = DownloadReason::lastResponseEndedWithTheConnection (headerFile);
         headerFile.deleteFile();
         if (fetched.outcome == Outcome::failedToStart)
             return couldNotStart;
@@ -302,7 +304,7 @@ namespace PackDownload
             return failure;
         }
 
-        return Install { instrumentsFolder, folderName, address, drumKit, stopRequested, tools, limits }.unpack (archive);
+        return Install { instrumentsFolder, folderName, address, drumKit, mayBeCut, stopRequested, tools, limits }.unpack (archive);
     }
 
     void removeSpecialEntries (const juce::File& folder)
