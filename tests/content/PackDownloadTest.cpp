@@ -65,10 +65,11 @@ namespace
     class SmallFileSystem
     {
     public:
-        SmallFileSystem (const juce::File& folder, juce::int64 bytes) : path (folder.getFullPathName().toStdString())
+        SmallFileSystem (const juce::File& folder, juce::int64 bytes, const std::string& moreOptions = {})
+            : path (folder.getFullPathName().toStdString())
         {
             folder.createDirectory();
-            const auto options = "size=" + std::to_string (bytes);
+            const auto options = "size=" + std::to_string (bytes) + moreOptions;
             mounted = ::mount ("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
         }
 
@@ -589,6 +590,25 @@ namespace
             EXPECT_EQ (listTree (smallInstruments, PackFolderClaim::lockFileFor (smallInstruments, "Full")), juce::StringArray()) << c.name;
             EXPECT_GT (smallInstruments.getBytesFreeOnVolume(), volumeBytes / 2) << c.name;
         }
+    }
+
+    // A volume with bytes to spare and no inode left is as full as one without bytes.
+    TEST_F (PackDownloadTest, AVolumeOutOfInodesIsReportedFull)
+    {
+        const SmallFileSystem small (root.child ("few-inodes"), 64 << 20, ",nr_inodes=400");
+        if (! small.mounted)
+            GTEST_SKIP() << "cannot mount a small file system here (needs root and the right to mount)";
+        const auto smallInstruments = root.child ("few-inodes/Ambrel/Instruments");
+        smallInstruments.createDirectory();
+        stageSfzPack();
+        testing_support::writeEmptyFiles (staging.getChildFile ("many"), 2000, 500);
+
+        PackDownload::Limits noMargin;
+        noMargin.freeSpaceMargin = 0;
+        EXPECT_EQ (PackDownload::downloadPack (smallInstruments, serve (makeArchive ("inodes.tar.gz")), "Inodes", false,
+                                               nullptr, {}, noMargin),
+                   DownloadReason::withReason (PackDownload::downloadFailed, DownloadReason::diskFull));
+        EXPECT_EQ (listTree (smallInstruments, PackFolderClaim::lockFileFor (smallInstruments, "Inodes")), juce::StringArray());
     }
 
     // bsdtar's verbose table as it lists: a name cannot pass for a size, however the lines arrive.

@@ -1,4 +1,5 @@
 #include "platform/ChildProcessRunner.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -64,5 +65,21 @@ namespace
         const auto writer = "while :; do echo 0123456789; done > '" + grown.getFullPathName() + "'";
         const auto result = Platform::ChildProcessRunner::run ({ "/bin/sh", "-c", writer }, 60000, nullptr, watch);
         EXPECT_EQ (result.outcome, Outcome::overLimit);
+    }
+
+    // A reader takes the output as it comes, without a file between, and can end an endless writer;
+    // the tool runs in the UTF-8 locale whatever the caller's.
+    TEST (ChildProcessRunner, HandsItsOutputToAReaderInTheUtf8Locale)
+    {
+        const testing_support::ScopedEnvironment callerLocale ("LC_ALL", "C");
+        std::string output;
+        Platform::ChildProcessRunner::Watch watch;
+        watch.readOutput = [&] (const char* bytes, size_t count) { output.append (bytes, count); return output.size() < 65536; };
+        EXPECT_EQ (Platform::ChildProcessRunner::run ({ "/bin/sh", "-c", "echo \"$LC_ALL\"" }, 10000, nullptr, watch).exitCode, 0);
+        EXPECT_EQ (output, "C.UTF-8\n");
+
+        output.clear();
+        EXPECT_EQ (Platform::ChildProcessRunner::run ({ "/usr/bin/yes" }, 60000, nullptr, watch).outcome, Outcome::overLimit);
+        EXPECT_GE (output.size(), (size_t) 65536);
     }
 }
