@@ -9,8 +9,10 @@ namespace ArchiveListing
         // Mode, links, owner, group, size and three date words come before the name.
         constexpr int columnsBeforeName = 8;
         constexpr int sizeColumn = 4;
-        // A name longer than this is counted but not kept.
+        // A name longer than this is counted but not kept, and names stop being kept past the total:
+        // a hostile archive of long names then costs no more memory than a real one.
         constexpr size_t maxLineBytes = 16384;
+        constexpr size_t maxKeptNameBytes = 32 << 20;
 
         juce::int64 inBlocks (juce::int64 bytes)
         {
@@ -100,7 +102,8 @@ namespace ArchiveListing
         // One space parts the date from the name, which may itself begin with spaces.
         const auto isFile = columns[0].rfind ("-", 0) == 0;
         if (isFile && line.size() < maxLineBytes && position != std::string::npos && position + 1 < line.size())
-            if (const auto path = relativePath (unescaped (line.substr (position + 1))); ! path.empty())
+            if (const auto path = relativePath (unescaped (line.substr (position + 1)));
+                ! path.empty() && (keptNameBytes += path.size()) <= maxKeptNameBytes)
                 result.files.insert (path);
         line.clear();
     }

@@ -24,7 +24,8 @@ namespace ArchiveListing
         bool tooManyEntries = false; // the listing was stopped past the entry bound
         juce::int64 bytes = 0;       // the entries' sizes
         juce::int64 diskBytes = 0;   // the same in whole blocks, one at least per entry
-        // The regular files' paths as bsdtar would write them below the folder ("Inner/Piano.sfz").
+        // The regular files' paths as bsdtar would write them below the folder ("Inner/Piano.sfz"), as
+        // many as a bounded memory holds.
         std::unordered_set<std::string> files;
     };
 
@@ -42,6 +43,7 @@ namespace ArchiveListing
         void endLine();
 
         int maxEntries;
+        size_t keptNameBytes = 0;
         std::string line;
         Size result;
     };
