@@ -4,7 +4,7 @@
 #include <cstring>
 #include <poll.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -18,39 +18,44 @@ namespace Platform
     {
         constexpr int pollIntervalMs = 20;
 
-        struct SpawnSetup
+        // Starts the tool with standard input on /dev/null, standard output into the pipe, the file or
+        // /dev/null, standard error on /dev/null, in a process group of its own (killing the group takes
+        // the tool's own children with it) and with SIGPIPE at its default. The tool is killed when the
+        // thread that started it ends: a host killed mid-download must leave no curl writing on, nor a
+        // bsdtar unpacking into the folder the next download starts afresh. Between fork and exec the
+        // child makes system calls only. -1 when the tool could not be started at all.
+        pid_t spawnTool (char* const* argv, char* const* environment, const char* standardOutput, int outputPipe)
         {
-            posix_spawn_file_actions_t actions {};
-            posix_spawnattr_t attributes {};
+            const auto parent = ::getpid();
+            const auto pid = ::fork();
+            if (pid != 0)
+                return pid;
 
-            SpawnSetup (const char* standardOutput, int outputPipe)
+            ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+            // The parent may have died before the line above.
+            if (::getppid() != parent)
+                ::_exit (127);
+            ::setpgid (0, 0);
+            ::signal (SIGPIPE, SIG_DFL);
+            // A descriptor already in its place keeps it over exec; any other copy closes at exec.
+            const auto place = [] (int descriptor, int standard)
             {
-                posix_spawn_file_actions_init (&actions);
-                posix_spawnattr_init (&attributes);
-                posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-                if (outputPipe >= 0)
-                    posix_spawn_file_actions_adddup2 (&actions, outputPipe, STDOUT_FILENO);
-                else if (standardOutput != nullptr)
-                    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, standardOutput,
-                                                      O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
-                else
-                    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-                posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-                // A group of its own: killing it takes the tool's own children with it.
-                posix_spawnattr_setpgroup (&attributes, 0);
-                sigset_t defaults;
-                sigemptyset (&defaults);
-                sigaddset (&defaults, SIGPIPE);
-                posix_spawnattr_setsigdefault (&attributes, &defaults);
-                posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
-            }
-
-            ~SpawnSetup()
+                if (descriptor == standard)
+                    return ::fcntl (descriptor, F_SETFD, 0) == 0;
+                return descriptor >= 0 && ::dup2 (descriptor, standard) == standard;
+            };
+            const auto openOutput = [] (const char* path)
             {
-                posix_spawn_file_actions_destroy (&actions);
-                posix_spawnattr_destroy (&attributes);
-            }
-        };
+                return ::open (path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+            };
+            // Each in its place before the next is opened, which may take a free standard number.
+            if (! place (::open ("/dev/null", O_RDONLY | O_CLOEXEC), STDIN_FILENO)
+                || ! place (outputPipe >= 0 ? outputPipe : openOutput (standardOutput != nullptr ? standardOutput : "/dev/null"), STDOUT_FILENO)
+                || ! place (openOutput ("/dev/null"), STDERR_FILENO))
+                ::_exit (127);
+            ::execve (argv[0], argv, environment);
+            ::_exit (127);
+        }
 
         // The caller's environment with the locale set to UTF-8: names inside archives are read
         // through it, and hosts often run with none or the C locale.
@@ -148,11 +153,10 @@ namespace Platform
         if (watch.readOutput != nullptr && ! output.isOpen())
             return {};
         const auto outputPath = watch.standardOutput.getFullPathName().toStdString();
-        SpawnSetup setup (outputPath.empty() ? nullptr : outputPath.c_str(), output.writeEnd());
-        pid_t pid = 0;
-        const auto spawned = posix_spawn (&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environmentPointers.data());
+        const auto pid = spawnTool (argv.data(), environmentPointers.data(), outputPath.empty() ? nullptr : outputPath.c_str(),
+                                    output.writeEnd());
         output.closeWriteEnd();
-        if (spawned != 0)
+        if (pid < 0)
             return {};
         auto outputOpen = output.isOpen();
 

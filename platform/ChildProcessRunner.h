@@ -12,7 +12,7 @@ namespace Platform
     // the UTF-8 locale whatever the host's: in the C locale bsdtar skips every entry with a UTF-8 name.
     // When the time-out passes, the stop flag is raised or the caller's limit check fails, the whole
     // group is killed, so a hung or runaway download never outlives its limits or the processor that
-    // started it.
+    // started it; the tool is killed too when that process dies, also by a kill nothing can catch.
     class ChildProcessRunner
     {
     public:
