@@ -73,6 +73,12 @@ namespace DownloadReason
         return "Instruments/" + folderName + " holds files of its own";
     }
 
+    juce::String cannotWrite (const juce::File& file)
+    {
+        const auto name = file.getParentDirectory().getFileName() + "/" + file.getFileName();
+        return file.isDirectory() ? name + " is in the way" : "cannot write " + name;
+    }
+
     namespace
     {
         // The lines of the last response in a header file that curl wrote; empty when there is none.

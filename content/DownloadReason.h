@@ -22,6 +22,9 @@ namespace DownloadReason
 
     // The pack's folder name is taken by a folder that no download made.
     juce::String folderTaken (const juce::String& folderName);
+    // A file the download writes beside the pack folder cannot be written, and the volume has room:
+    // a folder of that name ("Instruments/.Pack.lock is in the way"), or a folder the user may not write.
+    juce::String cannotWrite (const juce::File& file);
 
     // Sizes in words: "archive over 4.0 GB", "unpacks to over 8.0 GB", "needs 2.1 GB free on disk".
     juce::String archiveOver (juce::int64 limitBytes);

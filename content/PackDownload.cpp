@@ -40,6 +40,17 @@ namespace PackDownload
             return DownloadReason::withReason (downloadFailed, reason);
         }
 
+        bool isVolumeFull (const juce::File& folder)
+        {
+            return folder.getBytesFreeOnVolume() < fullVolumeBytes || Platform::isOutOfInodes (folder);
+        }
+
+        // Why a file the download writes beside the pack folder could not be made.
+        juce::String writeFailure (const juce::File& file)
+        {
+            return failed (isVolumeFull (file.getParentDirectory()) ? DownloadReason::diskFull : DownloadReason::cannotWrite (file));
+        }
+
         // "" when curl fetched something that may be an archive, else the result text with its reason.
         juce::String fetchFailure (const Platform::ChildProcessRunner::Result& fetched, int httpStatus,
                                    const juce::File& archive, const Limits& limits)
@@ -50,6 +61,9 @@ namespace PackDownload
                 return failed (DownloadReason::timedOut);
             if (fetched.outcome == Outcome::overLimit || fetched.exitCode == curlFileTooLargeExit)
                 return failed (DownloadReason::archiveOver (limits.archiveBytes));
+            // Measured before the archive goes; curl may even crash when it cannot write its headers.
+            if (fetched.exitCode != 0 && isVolumeFull (archive.getParentDirectory()))
+                return failed (DownloadReason::diskFull);
             if (fetched.exitCode != 0)
                 return failed (DownloadReason::forCurlExit (fetched.exitCode, httpStatus));
             if (! Platform::isRegularFile (archive) || archive.getSize() < limits.minimumArchiveBytes)
@@ -177,8 +191,7 @@ namespace PackDownload
                                                                          limits.unpackMs, stopRequested, watch);
                 // Measured before the archive goes, which frees its space again.
                 const auto filledVolume = unpacked.outcome == Outcome::overLimit
-                    || (unpacked.outcome == Outcome::finished && unpacked.exitCode != 0
-                        && (staging.getBytesFreeOnVolume() < fullVolumeBytes || Platform::isOutOfInodes (staging)));
+                    || (unpacked.outcome == Outcome::finished && unpacked.exitCode != 0 && isVolumeFull (staging));
                 archive.deleteFile();
 
                 auto failure = unpackFailure (unpacked, filledVolume);
@@ -276,7 +289,7 @@ namespace PackDownload
         instrumentsFolder.createDirectory();
         const PackFolderClaim claim (instrumentsFolder, folderName);
         if (! claim.isHeld())
-            return alreadyDownloading;
+            return claim.isBusy() ? alreadyDownloading : writeFailure (PackFolderClaim::lockFileFor (instrumentsFolder, folderName));
         // Another process may have finished this pack while this one looked.
         if (isPackInstalled (instrumentsFolder, folderName))
             return {};
@@ -285,8 +298,9 @@ namespace PackDownload
 
         const auto archive = instrumentsFolder.getChildFile (folderName + ".pkg");
         const auto headerFile = headerFileFor (archive);
-        archive.deleteFile();
-        headerFile.deleteFile();
+        for (const auto& own : { archive, headerFile })
+            if (! own.deleteFile())
+                return writeFailure (own);
 
         Platform::ChildProcessRunner::Watch watch;
         watch.overLimit = [&] { return archive.getSize() > limits.archiveBytes; };

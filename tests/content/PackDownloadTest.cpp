@@ -592,23 +592,49 @@ namespace
         }
     }
 
-    // A volume with bytes to spare and no inode left is as full as one without bytes.
+    // A volume with bytes to spare and no inode left is as full as one without bytes, whether it fills
+    // before the lock file, before curl's files (curl then crashes) or while unpacking.
     TEST_F (PackDownloadTest, AVolumeOutOfInodesIsReportedFull)
     {
-        const SmallFileSystem small (root.child ("few-inodes"), 64 << 20, ",nr_inodes=400");
-        if (! small.mounted)
-            GTEST_SKIP() << "cannot mount a small file system here (needs root and the right to mount)";
-        const auto smallInstruments = root.child ("few-inodes/Ambrel/Instruments");
-        smallInstruments.createDirectory();
         stageSfzPack();
         testing_support::writeEmptyFiles (staging.getChildFile ("many"), 2000, 500);
-
+        const auto address = serve (makeArchive ("inodes.tar.gz"));
         PackDownload::Limits noMargin;
         noMargin.freeSpaceMargin = 0;
-        EXPECT_EQ (PackDownload::downloadPack (smallInstruments, serve (makeArchive ("inodes.tar.gz")), "Inodes", false,
-                                               nullptr, {}, noMargin),
-                   DownloadReason::withReason (PackDownload::downloadFailed, DownloadReason::diskFull));
-        EXPECT_EQ (listTree (smallInstruments, PackFolderClaim::lockFileFor (smallInstruments, "Inodes")), juce::StringArray());
+
+        // The volume's root, Ambrel and Instruments take three.
+        for (const auto inodes : { 3, 4, 400 })
+        {
+            const SmallFileSystem small (root.child ("few-inodes"), 64 << 20, ",nr_inodes=" + std::to_string (inodes));
+            if (! small.mounted)
+                GTEST_SKIP() << "cannot mount a small file system here (needs root and the right to mount)";
+            const auto smallInstruments = root.child ("few-inodes/Ambrel/Instruments");
+            smallInstruments.createDirectory();
+
+            EXPECT_EQ (PackDownload::downloadPack (smallInstruments, address, "Inodes", false, nullptr, {}, noMargin),
+                       DownloadReason::withReason (PackDownload::downloadFailed, DownloadReason::diskFull)) << inodes;
+            EXPECT_EQ (listTree (smallInstruments, PackFolderClaim::lockFileFor (smallInstruments, "Inodes")), juce::StringArray()) << inodes;
+        }
+    }
+
+    // A folder at the name of a file the download writes beside the pack folder (older versions made
+    // them from pasted addresses) is named, never taken for a download under way, and kept as it is.
+    TEST_F (PackDownloadTest, AFolderInTheWayOfTheDownloadsOwnFilesIsNamed)
+    {
+        stageSfzPack();
+        const auto address = serve (makeArchive ("pack.zip"));
+        for (const auto* name : { ".Pack.lock", "Pack.pkg", "Pack.pkg.headers" })
+        {
+            const auto inTheWay = instruments.getChildFile (name);
+            inTheWay.getChildFile ("Piano.sfz").create();
+            EXPECT_EQ (download (address, "Pack"), DownloadReason::withReason (PackDownload::downloadFailed,
+                                                                               "Instruments/" + juce::String (name) + " is in the way")) << name;
+            EXPECT_TRUE (inTheWay.getChildFile ("Piano.sfz").existsAsFile()) << name;
+            EXPECT_FALSE (instruments.getChildFile ("Pack").exists()) << name;
+            inTheWay.deleteRecursively();
+        }
+        EXPECT_TRUE (server.requests().empty());
+        EXPECT_EQ (download (address, "Pack"), "");
     }
 
     // bsdtar's verbose table as it lists: a name cannot pass for a size, however the lines arrive.
