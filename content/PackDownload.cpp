@@ -121,7 +121,7 @@ namespace PackDownload
 
         // A download may replace the folder: it is missing, a download's, or from before downloads left
         // their marker and holds nothing but files this archive holds (an earlier download of it,
-        // perhaps cut short). Anything else is the user's.
+        // perhaps cut short). Anything else is the user's, links to samples elsewhere too.
         bool mayReplace (const juce::File& packFolder, const std::unordered_set<std::string>& archiveFiles)
         {
             if (! isTaken (packFolder))
@@ -133,7 +133,7 @@ namespace PackDownload
 
             const auto found = Platform::FolderWalk (ContentFiles::maxWalkDepth, ContentFiles::maxWalkEntries)
                                    .walk (packFolder, "*", true);
-            if (found.tooDeep || found.tooMany)
+            if (found.tooDeep || found.tooMany || found.others)
                 return false;
             for (const auto& file : found.files)
             {

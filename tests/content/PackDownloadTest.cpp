@@ -745,18 +745,25 @@ namespace
             juce::StringArray files;
             bool marked;
             bool replaced;
+            const char* linkToSamples = nullptr;
         };
         const Case cases[] = {
             { "the user's own samples", { "kick.wav", "snare.wav", "hat.wav" }, false, false },
             { "the user's file beside the pack's", { "Piano.sfz", "Samples/zone0.wav", "notes.txt" }, false, false },
+            { "the user's link to samples elsewhere", {}, false, false, "Samples/Mine" },
             { "an older download cut short", { "Piano.sfz", "Samples/zone0.wav", PackDownload::kitImportedMarker }, false, true },
             { "an earlier download not yet a kit", { "drumkit.xml" }, true, true },
         };
+        const auto elsewhere = root.child ("elsewhere");
+        elsewhere.getChildFile ("kick.wav").create();
         for (const auto& c : cases)
         {
             folder.deleteRecursively();
             for (int i = 0; i < c.files.size(); ++i)
                 folder.getChildFile (c.files[i]).create(), folder.getChildFile (c.files[i]).replaceWithText ("mine " + juce::String (i));
+            if (c.linkToSamples != nullptr)
+                folder.getChildFile (c.linkToSamples).getParentDirectory().createDirectory(),
+                    elsewhere.createSymbolicLink (folder.getChildFile (c.linkToSamples), true);
             if (c.marked)
                 folder.getChildFile (PackDownload::installedMarker).replaceWithText ("https://example.org/MyDrums.zip");
             const auto before = relativeTree (folder);
