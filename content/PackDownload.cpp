@@ -205,6 +205,9 @@ namespace PackDownload
                 }
                 if (failure.isEmpty() && ! staging.getChildFile (installedMarker).replaceWithText (address))
                     failure = failed (DownloadReason::diskFull);
+                // The user may have made or filled the folder while the pack unpacked.
+                if (failure.isEmpty() && ! mayReplace (packFolder, listing.files))
+                    failure = failed (DownloadReason::folderTaken (folderName));
                 if (failure.isEmpty() && ! Platform::moveFolderInto (staging, packFolder))
                     failure = failed (DownloadReason::notMoved);
                 // After the move this is the earlier pack folder, if there was one.

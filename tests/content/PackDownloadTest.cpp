@@ -863,6 +863,28 @@ namespace
         }
     }
 
+    // A folder the user makes at the pack's name while the pack unpacks is theirs as much as one made
+    // before: the download is refused and the folder keeps its file.
+    TEST_F (PackDownloadTest, AFolderMadeWhileThePackUnpacksIsKept)
+    {
+        stageEightZonePack (staging);
+        const auto address = serve (makeArchive ("pack.zip"));
+        const TempFolder tarFolder ("ambrel-pausing-tar");
+        const PausingTar tar (tarFolder.get());
+        juce::String result;
+        std::thread running ([&] { result = PackDownload::downloadPack (instruments, address, "Mine", false, nullptr, tar.tools()); });
+        tar.waitUntilPaused();
+        instruments.getChildFile ("Mine/song.wav").create();
+        tar.release();
+        running.join();
+
+        EXPECT_EQ (result, DownloadReason::withReason (PackDownload::downloadFailed, DownloadReason::folderTaken ("Mine")));
+        EXPECT_EQ (relativeTree (instruments.getChildFile ("Mine")), juce::StringArray ({ "song.wav" }));
+        auto left = Platform::childNames (instruments);
+        left.sort (false);
+        EXPECT_EQ (left, juce::StringArray ({ ".Mine.lock", "Mine" }));
+    }
+
     // 300,000 empty files in 3 MB: refused from the first 100,000 lines of bsdtar's listing, read as it
     // comes, so neither bsdtar nor the reader holds more than a little memory.
     TEST_F (PackDownloadTest, AnArchiveOfTooManyEntriesIsRefusedBeforeUnpacking)
