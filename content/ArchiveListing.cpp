@@ -6,62 +6,119 @@ namespace ArchiveListing
     {
         // Beyond any real file; keeps a hostile size and the sums from overflowing.
         constexpr juce::int64 hugeBytes = (juce::int64) 1 << 60;
+        // Mode, links, owner, group, size and three date words come before the name.
+        constexpr int columnsBeforeName = 8;
+        constexpr int sizeColumn = 4;
+        // A name longer than this is counted but not kept, and names stop being kept past the total:
+        // a hostile archive of long names then costs no more memory than a real one.
+        constexpr size_t maxLineBytes = 16384;
+        constexpr size_t maxKeptNameBytes = 32 << 20;
 
         juce::int64 inBlocks (juce::int64 bytes)
         {
             return juce::jmax ((juce::int64) 1, (bytes + blockBytes - 1) / blockBytes) * blockBytes;
         }
 
-        // The value of "size=" in an entry line, after the entry's name; 0 for a folder or a link,
-        // which have none.
-        juce::int64 entrySize (const juce::String& line)
+        // 0 for what is not a plain number: a device's "8,1", or anything odd.
+        juce::int64 sizeValue (const std::string& digits)
         {
-            const auto words = juce::StringArray::fromTokens (line, " ", "");
-            for (int i = 1; i < words.size(); ++i)
-                if (words[i].startsWith ("size="))
-                {
-                    const auto digits = words[i].substring (5);
-                    if (! digits.containsOnly ("0123456789"))
-                        return 0;
-                    return digits.length() > 18 ? hugeBytes : juce::jmin (hugeBytes, digits.getLargeIntValue());
-                }
-            return 0;
+            if (digits.empty() || digits.find_first_not_of ("0123456789") != std::string::npos)
+                return 0;
+            return digits.size() > 18 ? hugeBytes : juce::jmin (hugeBytes, (juce::int64) std::stoll (digits));
+        }
+
+        // bsdtar writes "\\", "\n" and the like, and other bytes it cannot print as three octal digits.
+        std::string unescaped (const std::string& name)
+        {
+            static const std::string named = "abfnrtv\\", meant = "\a\b\f\n\r\t\v\\";
+            std::string plain;
+            for (size_t i = 0; i < name.size(); ++i)
+            {
+                if (name[i] != '\\' || i + 1 == name.size())
+                    plain += name[i];
+                else if (const auto letter = named.find (name[i + 1]); letter != std::string::npos)
+                    plain += meant[letter], ++i;
+                else if (i + 3 < name.size() && name.find_first_not_of ("01234567", i + 1) >= i + 4)
+                    plain += (char) std::stoi (name.substr (i + 1, 3), nullptr, 8), i += 3;
+                else
+                    plain += name[i];
+            }
+            return plain;
+        }
+
+        // The path below the folder that bsdtar unpacks into: without "./" or "/" in front or "/" after.
+        std::string relativePath (std::string path)
+        {
+            for (;;)
+            {
+                if (path.rfind ("./", 0) == 0)
+                    path.erase (0, 2);
+                else if (path.rfind ("/", 0) == 0)
+                    path.erase (0, 1);
+                else
+                    break;
+            }
+            while (! path.empty() && path.back() == '/')
+                path.pop_back();
+            return path;
         }
     }
 
-    Size sizeOfListing (const juce::File& listingFile)
+    Reader::Reader (int maxEntriesToTake) : maxEntries (maxEntriesToTake) {}
+
+    bool Reader::read (const char* bytes, size_t count)
     {
-        Size size;
-        juce::FileInputStream listing (listingFile);
-        if (! listing.openedOk())
-            return size;
-
-        while (! listing.isExhausted())
+        for (size_t i = 0; i < count && ! result.tooManyEntries; ++i)
         {
-            const auto line = listing.readNextLine();
-            // Comments and "/set" defaults; every other line is one entry.
-            if (line.isEmpty() || line.startsWithChar ('#') || line.startsWith ("/set") || line.startsWith ("/unset"))
-                continue;
-            const auto bytes = entrySize (line);
-            size.bytes = juce::jmin (hugeBytes, size.bytes + bytes);
-            size.diskBytes = juce::jmin (hugeBytes, size.diskBytes + inBlocks (bytes));
+            if (bytes[i] == '\n')
+                endLine();
+            else if (line.size() < maxLineBytes)
+                line += bytes[i];
         }
-        return size;
+        return ! result.tooManyEntries;
     }
 
-    Size measure (const juce::File& tar, const juce::File& archive, const juce::File& listingFile, int timeoutMs,
+    void Reader::endLine()
+    {
+        if (++result.entries > maxEntries)
+            result.tooManyEntries = true;
+
+        std::string columns[columnsBeforeName];
+        size_t position = 0;
+        for (auto& column : columns)
+        {
+            position = line.find_first_not_of (' ', position);
+            if (position == std::string::npos)
+                break;
+            const auto end = juce::jmin (line.find (' ', position), line.size());
+            column = line.substr (position, end - position);
+            position = end;
+        }
+
+        const auto bytes = sizeValue (columns[sizeColumn]);
+        result.bytes = juce::jmin (hugeBytes, result.bytes + bytes);
+        result.diskBytes = juce::jmin (hugeBytes, result.diskBytes + inBlocks (bytes));
+
+        // One space parts the date from the name, which may itself begin with spaces.
+        const auto isFile = columns[0].rfind ("-", 0) == 0;
+        if (isFile && line.size() < maxLineBytes && position != std::string::npos && position + 1 < line.size())
+            if (const auto path = relativePath (unescaped (line.substr (position + 1)));
+                ! path.empty() && (keptNameBytes += path.size()) <= maxKeptNameBytes)
+                result.files.insert (path);
+        line.clear();
+    }
+
+    Size measure (const juce::File& tar, const juce::File& archive, int maxEntries, int timeoutMs,
                   const std::atomic<bool>* stopRequested)
     {
-        listingFile.deleteFile();
-        const juce::StringArray arguments { tar.getFullPathName(), "-cf", "-", "--format", "mtree",
-                                            "--options", "!all,type,size", "@" + archive.getFullPathName() };
+        const juce::StringArray arguments { tar.getFullPathName(), "-tvf", archive.getFullPathName(), "--numeric-owner" };
+        Reader reader (maxEntries);
         Platform::ChildProcessRunner::Watch watch;
-        watch.standardOutput = listingFile;
+        watch.readOutput = [&] (const char* bytes, size_t count) { return reader.read (bytes, count); };
         const auto listed = Platform::ChildProcessRunner::run (arguments, timeoutMs, stopRequested, watch);
 
-        auto size = sizeOfListing (listingFile);
+        auto size = reader.size();
         size.listed = listed;
-        listingFile.deleteFile();
         return size;
     }
 }

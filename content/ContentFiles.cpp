@@ -9,11 +9,6 @@ namespace ContentFiles
 {
     namespace
     {
-        // Deeper and larger than any real pack, library or kit; an archive of nested folders or of
-        // countless files is read only this far, at every construction.
-        constexpr int maxWalkDepth = 16;
-        constexpr int maxWalkEntries = 100000;
-
         Platform::FolderWalk::Found walk (const juce::File& folder, const juce::String& wildcard, bool recursive)
         {
             // The folder itself was picked: a link to a folder is followed there, and only there.

@@ -16,6 +16,11 @@ namespace ContentFiles
     // folder (the user picked it); links below it are neither followed nor returned.
     juce::Array<juce::File> findAudioFiles (const juce::File& folder, bool recursive);
 
+    // Deeper and larger than any real pack, library or kit; an archive of nested folders or of
+    // countless files is read only this far, at every construction.
+    static constexpr int maxWalkDepth = 16;
+    static constexpr int maxWalkEntries = 100000;
+
     // Every regular file below the folder whose name matches the wildcard (case-insensitive),
     // sorted by full path, following a symbolic link only at the folder itself. A recursive search
     // reads a bounded depth and number of entries, and logs one line when it stops at either.

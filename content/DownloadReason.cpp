@@ -58,21 +58,66 @@ namespace DownloadReason
         return "needs " + juce::File::descriptionOfSizeInBytes (bytes) + " free on disk";
     }
 
+    juce::String entriesOver (int limit)
+    {
+        return "more than " + juce::String (limit) + " files";
+    }
+
+    juce::String nestedOver (int depth)
+    {
+        return "folders nested more than " + juce::String (depth) + " deep";
+    }
+
+    juce::String folderTaken (const juce::String& folderName)
+    {
+        return "Instruments/" + folderName + " holds files of its own";
+    }
+
+    juce::String cannotWrite (const juce::File& file)
+    {
+        const auto name = file.getParentDirectory().getFileName() + "/" + file.getFileName();
+        return file.isDirectory() ? name + " is in the way" : "cannot write " + name;
+    }
+
+    namespace
+    {
+        // The lines of the last response in a header file that curl wrote; empty when there is none.
+        juce::StringArray lastResponseLines (const juce::File& headerFile)
+        {
+            juce::String text;
+            if (! ContentFiles::readTextFile (headerFile, maxHeaderFileBytes, text))
+                return {};
+            juce::StringArray last;
+            for (const auto& line : juce::StringArray::fromLines (text))
+            {
+                if (line.startsWith ("HTTP/"))
+                    last.clear();
+                last.add (line);
+            }
+            return last;
+        }
+    }
+
     int lastHttpStatus (const juce::File& headerFile)
     {
-        juce::String text;
-        if (! ContentFiles::readTextFile (headerFile, maxHeaderFileBytes, text))
-            return 0;
+        const auto code = lastResponseLines (headerFile)[0].fromFirstOccurrenceOf (" ", false, false).trimStart().substring (0, 3);
+        return code.containsOnly ("0123456789") && code.length() == 3 ? code.getIntValue() : 0;
+    }
 
-        int status = 0;
-        for (const auto& line : juce::StringArray::fromLines (text))
+    bool lastResponseEndedWithTheConnection (const juce::File& headerFile)
+    {
+        const auto lines = lastResponseLines (headerFile);
+        if (! lines[0].startsWith ("HTTP/1."))
+            return false;
+        for (const auto& line : lines)
         {
-            if (! line.startsWith ("HTTP/"))
-                continue;
-            const auto code = line.fromFirstOccurrenceOf (" ", false, false).trimStart().substring (0, 3);
-            status = code.containsOnly ("0123456789") && code.length() == 3 ? code.getIntValue() : 0;
+            const auto name = line.upToFirstOccurrenceOf (":", false, false).trim();
+            const auto value = line.fromFirstOccurrenceOf (":", false, false);
+            if (name.equalsIgnoreCase ("Content-Length")
+                || (name.equalsIgnoreCase ("Transfer-Encoding") && value.containsIgnoreCase ("chunked")))
+                return false;
         }
-        return status;
+        return true;
     }
 
     juce::String withReason (const juce::String& resultText, const juce::String& reason)

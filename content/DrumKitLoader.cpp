@@ -140,6 +140,7 @@ juce::String AmbrelProcessor::importDrumGizmoKit (const juce::String& packFolder
     if (made != nullptr)
         *made = { mapped, mapped + skipped, existed ? presetName : juce::String() };
 
-    PackDownload::markKitImported (getInstrumentsFolder(), packFolder);
+    if (const auto marked = PackDownload::markKitImported (getInstrumentsFolder(), packFolder); marked.failed())
+        return "could not mark the kit imported: " + marked.getErrorMessage();
     return {};
 }

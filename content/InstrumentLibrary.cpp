@@ -193,9 +193,11 @@ juce::Array<juce::File> InstrumentLibrary::collectRankedSfzFiles (const std::vec
     {
         for (const auto& file : ContentFiles::findFiles (root, "*.sfz", false))
             add (file);
+        // Hidden folders are no packs: a download unpacks into one and moves it into place once whole.
         for (const auto& pack : ContentFiles::findFolders (root, false))
-            for (const auto& file : ContentFiles::findFiles (pack, "*.sfz", true))
-                add (file);
+            if (! pack.getFileName().startsWithChar ('.'))
+                for (const auto& file : ContentFiles::findFiles (pack, "*.sfz", true))
+                    add (file);
     }
 
     std::stable_sort (ranked.begin(), ranked.end(), [] (const RankedFile& a, const RankedFile& b)

@@ -7,8 +7,15 @@ PackFolderClaim::PackFolderClaim (const juce::File& instrumentsFolder, const juc
     claimedInProcess = Platform::InProcessClaims::claim (packFolder, juce::Time::getMillisecondCounter());
     // Only one lock object per file in this process: closing a second one would drop the first's lock.
     if (claimedInProcess)
-        held = processLock.emplace (lockFileFor (instrumentsFolder, folderName)).tryLock()
-               == Platform::FileRecordLock::Attempt::locked;
+    {
+        const auto attempt = processLock.emplace (lockFileFor (instrumentsFolder, folderName)).tryLock();
+        held = attempt == Platform::FileRecordLock::Attempt::locked;
+        busy = attempt == Platform::FileRecordLock::Attempt::heldElsewhere;
+    }
+    else
+    {
+        busy = true;
+    }
 }
 
 PackFolderClaim::~PackFolderClaim()

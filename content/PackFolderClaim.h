@@ -18,6 +18,9 @@ public:
     ~PackFolderClaim();
 
     bool isHeld() const noexcept { return held; }
+    // Not held because another download holds the folder; otherwise the lock file could not be made
+    // or locked (a full volume, a folder the user may not write, a folder of the lock file's name).
+    bool isBusy() const noexcept { return busy; }
 
     static juce::File lockFileFor (const juce::File& instrumentsFolder, const juce::String& folderName);
 
@@ -26,6 +29,7 @@ private:
     std::optional<Platform::FileRecordLock> processLock;
     bool claimedInProcess = false;
     bool held = false;
+    bool busy = false;
 
     JUCE_DECLARE_NON_COPYABLE (PackFolderClaim)
 };

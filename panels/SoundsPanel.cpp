@@ -256,10 +256,35 @@ void SoundsPanel::showWhatWasMade (const juce::String& made, bool nothingNew, co
 
 juce::String SoundsPanel::folderFromAddress (const juce::String& address)
 {
-    auto name = address.fromLastOccurrenceOf ("/", false, false).upToFirstOccurrenceOf ("?", false, false);
+    // The path's segments after the host; a last one that names nothing gives way to the one before.
+    const auto path = address.upToFirstOccurrenceOf ("?", false, false)
+                          .fromFirstOccurrenceOf ("://", false, false).fromFirstOccurrenceOf ("/", false, false);
+    auto segments = juce::StringArray::fromTokens (path, "/", "");
+    static const juce::StringArray namelessSegments { "", "download", "downloads", "dl", "get", "file", "raw" };
+    while (segments.size() > 1 && namelessSegments.contains (segments[segments.size() - 1], true))
+        segments.remove (segments.size() - 1);
+
+    auto name = segments[segments.size() - 1];
     if (name.containsChar ('.'))
         name = name.upToLastOccurrenceOf (".", false, false);
+    // x.tar.xz names the pack x.
+    if (name.endsWithIgnoreCase (".tar"))
+        name = name.dropLastCharacters (4);
     name = juce::File::createLegalFileName (name);
+    // Dots alone name no folder at all: the download refuses them.
+    if (name.isNotEmpty() && name.containsOnly ("."))
+        return name;
+    // Never a hidden name or one of the download's own files beside the pack (".x.lock", "x.pkg").
+    for (auto changed = true; changed;)
+    {
+        changed = false;
+        for (const auto& suffix : PackDownload::ownSuffixes)
+            if (name.endsWithIgnoreCase (suffix))
+                name = name.dropLastCharacters (suffix.length()), changed = true;
+        if (name.startsWithChar ('.') || name.startsWithChar (' '))
+            name = name.substring (1), changed = true;
+    }
+    name = name.trim();
     return name.isEmpty() ? juce::String ("Custom") : name;
 }
 
@@ -282,7 +307,9 @@ void SoundsPanel::addCustomUrl()
         statusLabel.setText (notAWebAddress, juce::dontSendNotification);
         return;
     }
-    startDownload (address, folderFromAddress (address), &addUrlButton, &statusLabel, CatalogItem {});
+    // A name that another pack or the user's own folder holds gets a free variant.
+    const auto folder = PackDownload::freeFolderName (AmbrelProcessor::getInstrumentsFolder(), folderFromAddress (address), address);
+    startDownload (address, folder, &addUrlButton, &statusLabel, CatalogItem {});
 }
 
 void SoundsPanel::paint (juce::Graphics& g)

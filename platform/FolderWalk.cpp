@@ -61,7 +61,10 @@ namespace Platform
 
                 const auto type = typeOf (directory, *entry);
                 if (type == EntryType::other)
+                {
+                    found.others = true;
                     continue;
+                }
                 const auto name = juce::String::fromUTF8 (entry->d_name);
                 const auto childPath = path + "/" + name;
                 if (type == EntryType::file)

@@ -19,6 +19,7 @@ namespace Platform
             juce::Array<juce::File> folders; // every folder below the start (not the start itself)
             bool tooDeep = false;            // a folder was left unread for its depth
             bool tooMany = false;            // the walk stopped at its entry count
+            bool others = false;             // it passed an entry that is neither (a link, a FIFO...)
         };
 
         // Below the start only its own entries when recursive is false. The start is read as given,

@@ -339,6 +339,9 @@ TEST_F (DrumKitLoaderTest, AnImportedKitCountsAsInstalled)
     const auto instruments = AmbrelProcessor::getInstrumentsFolder();
     writeRockKit (instruments.getChildFile ("RockPack/kit"));
     writeKit (instruments.getChildFile ("Gongs/drumkit.xml"), { { "Gong", "gong.xml", {}, {} } });
+    // As a whole download leaves them.
+    for (const auto* pack : { "RockPack", "Gongs" })
+        instruments.getChildFile (pack).getChildFile (PackDownload::installedMarker).create();
     EXPECT_FALSE (AmbrelProcessor::isPackInstalled ("RockPack"));
 
     EXPECT_EQ (processor.importDrumGizmoKit ("RockPack", "Rock Pack", true, {}), "");

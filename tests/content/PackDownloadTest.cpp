@@ -2,14 +2,21 @@
 #include "content/DownloadReason.h"
 #include "content/PackDownload.h"
 #include "content/PackFolderClaim.h"
+#include "content/InstrumentLibrary.h"
+#include "panels/SoundsPanel.h"
 #include "platform/ChildProcessRunner.h"
+#include "platform/FileKind.h"
 #include "support/LocalHttpServer.h"
+#include "support/PackFixtures.h"
+#include "support/LocalTlsRedirect.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,10 +65,11 @@ namespace
     class SmallFileSystem
     {
     public:
-        SmallFileSystem (const juce::File& folder, juce::int64 bytes) : path (folder.getFullPathName().toStdString())
+        SmallFileSystem (const juce::File& folder, juce::int64 bytes, const std::string& moreOptions = {})
+            : path (folder.getFullPathName().toStdString())
         {
             folder.createDirectory();
-            const auto options = "size=" + std::to_string (bytes);
+            const auto options = "size=" + std::to_string (bytes) + moreOptions;
             mounted = ::mount ("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
         }
 
@@ -131,6 +139,14 @@ namespace
         {
             return PackDownload::downloadPack (instruments, address, folder, drumKit, nullptr, tools, limits);
         }
+
+        // A folder as an earlier whole download leaves it.
+        juce::File earlierDownload (const juce::String& folder, const juce::String& file)
+        {
+            instruments.getChildFile (folder + "/" + file).create();
+            instruments.getChildFile (folder + "/" + PackDownload::installedMarker).replaceWithText ("https://example.org/earlier.zip");
+            return instruments.getChildFile (folder);
+        }
     };
 
     TEST_F (PackDownloadTest, EveryArchiveFormatUnpacksIntoItsPackFolder)
@@ -148,7 +164,7 @@ namespace
 
     TEST_F (PackDownloadTest, AnInstalledPackReturnsAtOnceWithoutAskingTheServer)
     {
-        instruments.getChildFile ("Salamander/x/Grand.sfz").create();
+        earlierDownload ("Salamander", "x/Grand.sfz");
         EXPECT_EQ (download (server.baseUrl() + "/other.7z", "Salamander"), "");
         EXPECT_TRUE (server.requests().empty());
     }
@@ -171,6 +187,15 @@ namespace
         stageSfzPack ("kit");
         staging.getChildFile ("kit/Piano.sfz").moveFileTo (staging.getChildFile ("kit/drumkit.xml"));
         const auto noSfz = readBytes (makeArchive ("nosfz.zip"));
+        staging.deleteRecursively();
+        testing_support::writeNestedFolders (staging, ContentFiles::maxWalkDepth + 4);
+        auto deepest = staging;
+        while (deepest.getChildFile ("d").isDirectory())
+            deepest = deepest.getChildFile ("d");
+        deepest.getChildFile ("Piano.sfz").replaceWithText ("<region> sample=x.wav\n");
+        stageSfzPack ("Not Piano");
+        staging.getChildFile ("Not Piano/Piano.sfz").deleteFile();
+        const auto tooDeep = readBytes (makeArchive ("deep.tar.gz"));
         const RefusingPort closedPort;
         const auto because = [] (const juce::String& text, const juce::String& reason)
         {
@@ -193,6 +218,10 @@ namespace
               because (PackDownload::downloadFailed, "not an archive bsdtar can read") },
             { "an archive without SFZ", { 200, noSfz }, server.baseUrl() + "/a.zip",
               because (PackDownload::noSfzFound, "no SFZ or drum kit inside") },
+            { "an SFZ deeper than the library reads", { 200, tooDeep }, server.baseUrl() + "/a.zip",
+              because (PackDownload::downloadFailed, "folders nested more than 16 deep") },
+            { "a 503 asking for an hour's wait", { 503, std::string (4096, 'x'), { "Retry-After: 3600" } },
+              server.baseUrl() + "/a.zip", because (PackDownload::downloadFailed, "server said 503") },
             { "a closed port", {}, closedPort.baseUrl() + "/a.zip", because (PackDownload::downloadFailed, "could not connect") },
             { "an address curl rejects", {}, "http://[127.0.0.1/a.zip", because (PackDownload::downloadFailed, "address curl cannot use") },
         };
@@ -266,7 +295,7 @@ namespace
 
     TEST_F (PackDownloadTest, ADownloadReplacesWhatThePackFolderHeld)
     {
-        instruments.getChildFile ("Pack/stale.txt").create();
+        earlierDownload ("Pack", "stale.txt");
         stageSfzPack();
         EXPECT_EQ (download (serve (makeArchive ("pack.zip")), "Pack"), "");
         EXPECT_FALSE (instruments.getChildFile ("Pack/stale.txt").exists());
@@ -492,10 +521,8 @@ namespace
         stageSfzPack();
         writeZeros (staging.getChildFile ("zeros.bin"), zeroBytes, true);
         const auto address = serve (makeArchive ("zeros.tar.gz"));
-        instruments.getChildFile ("Zeros/partial.txt").create();
-        juce::StringArray earlierPack;
-        earlierPack.add (instruments.getChildFile ("Zeros").getFullPathName());
-        earlierPack.add (instruments.getChildFile ("Zeros/partial.txt").getFullPathName());
+        earlierDownload ("Zeros", "partial.txt");
+        auto earlierPack = listTree (instruments, PackFolderClaim::lockFileFor (instruments, "Zeros"));
 
         PackDownload::Limits fewBytes;
         fewBytes.unpackedBytes = zeroBytes / 4;
@@ -565,24 +592,397 @@ namespace
         }
     }
 
+    // A volume with bytes to spare and no inode left is as full as one without bytes, whether it fills
+    // before the lock file, before curl's files (curl then crashes) or while unpacking.
+    TEST_F (PackDownloadTest, AVolumeOutOfInodesIsReportedFull)
+    {
+        stageSfzPack();
+        testing_support::writeEmptyFiles (staging.getChildFile ("many"), 2000, 500);
+        const auto address = serve (makeArchive ("inodes.tar.gz"));
+        PackDownload::Limits noMargin;
+        noMargin.freeSpaceMargin = 0;
+
+        // The volume's root, Ambrel and Instruments take three.
+        for (const auto inodes : { 3, 4, 400 })
+        {
+            const SmallFileSystem small (root.child ("few-inodes"), 64 << 20, ",nr_inodes=" + std::to_string (inodes));
+            if (! small.mounted)
+                GTEST_SKIP() << "cannot mount a small file system here (needs root and the right to mount)";
+            const auto smallInstruments = root.child ("few-inodes/Ambrel/Instruments");
+            smallInstruments.createDirectory();
+
+            EXPECT_EQ (PackDownload::downloadPack (smallInstruments, address, "Inodes", false, nullptr, {}, noMargin),
+                       DownloadReason::withReason (PackDownload::downloadFailed, DownloadReason::diskFull)) << inodes;
+            EXPECT_EQ (listTree (smallInstruments, PackFolderClaim::lockFileFor (smallInstruments, "Inodes")), juce::StringArray()) << inodes;
+        }
+    }
+
+    // A folder at the name of a file the download writes beside the pack folder (older versions made
+    // them from pasted addresses) is named, never taken for a download under way, and kept as it is.
+    TEST_F (PackDownloadTest, AFolderInTheWayOfTheDownloadsOwnFilesIsNamed)
+    {
+        stageSfzPack();
+        const auto address = serve (makeArchive ("pack.zip"));
+        for (const auto* name : { ".Pack.lock", "Pack.pkg", "Pack.pkg.headers" })
+        {
+            const auto inTheWay = instruments.getChildFile (name);
+            inTheWay.getChildFile ("Piano.sfz").create();
+            EXPECT_EQ (download (address, "Pack"), DownloadReason::withReason (PackDownload::downloadFailed,
+                                                                               "Instruments/" + juce::String (name) + " is in the way")) << name;
+            EXPECT_TRUE (inTheWay.getChildFile ("Piano.sfz").existsAsFile()) << name;
+            EXPECT_FALSE (instruments.getChildFile ("Pack").exists()) << name;
+            inTheWay.deleteRecursively();
+        }
+        EXPECT_TRUE (server.requests().empty());
+        EXPECT_EQ (download (address, "Pack"), "");
+    }
+
+    // bsdtar's verbose table as it lists: a name cannot pass for a size, however the lines arrive.
     TEST (ArchiveListing, SumsTheSizesOfTheEntriesAndNothingElse)
     {
-        TempFolder folder ("ambrel-listing");
-        const auto listing = folder.child ("listing");
-        listing.replaceWithText ("#mtree\n"
-                                 "/set type=file size=999999\n"
-                                 "/. type=dir\n"
-                                 "./a\\040size=777 type=file size=10\n"
-                                 "./size=555 type=dir\n"
-                                 "./b type=file size=4097\n"
-                                 "./c type=link\n"
-                                 "./d type=file size=12x\n");
-        const auto size = ArchiveListing::sizeOfListing (listing);
-        EXPECT_EQ (size.bytes, 10 + 4097);
-        EXPECT_EQ (size.diskBytes, ArchiveListing::blockBytes * 7);
+        const std::string listing = "drwxr-xr-x  0 0      0           0 Dec 14 06:32 ./\n"
+                                    "-rw-r--r--  0 0      0          10 Dec 14 06:32 ./a 777 size\n"
+                                    "drwxr-xr-x  0 1000   1000        0 Dec  4  2020 ./555 /\n"
+                                    "-rw-r--r--  1 0      0        4097 Dec  4  2020 ./b\\nc \\303\\274\n"
+                                    "lrwxrwxrwx  0 0      0           0 Dec 14 06:32 ./c -> /etc\n"
+                                    "crw-r--r--  0 0      0         8,1 Dec 14 06:32 ./dev\n"
+                                    "-rw-r--r--  0 0      0         12x Dec 14 06:32 ./d\n";
+        for (const size_t piece : { (size_t) 1, (size_t) 7, listing.size() })
+        {
+            ArchiveListing::Reader reader (100);
+            for (size_t at = 0; at < listing.size(); at += piece)
+                EXPECT_TRUE (reader.read (listing.data() + at, std::min (piece, listing.size() - at)));
+            const auto& size = reader.size();
+            EXPECT_EQ (size.entries, 7) << piece;
+            EXPECT_EQ (size.bytes, 10 + 4097) << piece;
+            EXPECT_EQ (size.diskBytes, ArchiveListing::blockBytes * 8) << piece;
+            EXPECT_EQ (size.files, (std::unordered_set<std::string> { "a 777 size", "b\nc \xc3\xbc", "d" })) << piece;
+        }
 
-        listing.replaceWithText ("./huge type=file size=99999999999999999999999999\n./huge2 type=file size=99999999999999999999999999\n");
-        EXPECT_GT (ArchiveListing::sizeOfListing (listing).bytes, PackDownload::maxUnpackedBytes);
-        EXPECT_EQ (ArchiveListing::sizeOfListing (folder.child ("missing")).bytes, 0);
+        const std::string huge = "-rw-r--r-- 0 0 0 99999999999999999999999999 Dec 14 06:32 ./huge\n";
+        ArchiveListing::Reader twoEntries (2);
+        EXPECT_TRUE (twoEntries.read ((huge + huge).data(), huge.size() * 2));
+        EXPECT_GT (twoEntries.size().bytes, PackDownload::maxUnpackedBytes);
+        EXPECT_FALSE (twoEntries.read (huge.data(), huge.size()));
+        EXPECT_TRUE (twoEntries.size().tooManyEntries);
+    }
+}
+
+namespace
+{
+    // A pack of an SFZ of eight zones and their eight samples of noise, which no archive format shrinks.
+    void stageEightZonePack (const juce::File& folder)
+    {
+        juce::String sfz;
+        juce::Random random (11);
+        for (int zone = 0; zone < 8; ++zone)
+        {
+            juce::MemoryBlock noise (8192);
+            for (size_t i = 0; i < noise.getSize(); ++i)
+                noise[i] = (char) random.nextInt (256);
+            const auto sample = "Samples/zone" + juce::String (zone) + ".wav";
+            folder.getChildFile (sample).create();
+            folder.getChildFile (sample).replaceWithData (noise.getData(), noise.getSize());
+            sfz << "<region> sample=" << sample << " key=" << (60 + zone) << "\n";
+        }
+        folder.getChildFile ("Piano.sfz").replaceWithText (sfz);
+    }
+
+    juce::StringArray relativeTree (const juce::File& folder)
+    {
+        juce::StringArray paths;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+            if (entry.getFile().getFileName() != PackDownload::installedMarker)
+                paths.add (entry.getFile().getRelativePathFrom (folder));
+        paths.sort (false);
+        return paths;
+    }
+
+    // A server that closes the connection halfway through an archive without having announced its
+    // length: curl ends as if all had come. The cut is refused in every format, leaves nothing, and the
+    // whole archive then installs every zone.
+    TEST_F (PackDownloadTest, ACutArchiveIsRefusedAndTheWholeOneThenInstalls)
+    {
+        stageEightZonePack (staging);
+        for (const auto* name : { "cut.zip", "cut.7z", "cut.tar.gz", "cut.tar.xz" })
+        {
+            const auto whole = readBytes (makeArchive (name));
+            for (const auto closeDelimited : { true, false })
+            {
+                server.setReply ({ 200, whole.substr (0, whole.size() / 2), {}, 0, false, false, false, closeDelimited });
+                const auto result = download (server.baseUrl() + "/" + name, "Cut");
+                // A cut file that the server announced whole is the server's damaged file.
+                if (closeDelimited)
+                    EXPECT_EQ (result, DownloadReason::withReason (PackDownload::downloadFailed, DownloadReason::incomplete)) << name;
+                else
+                    EXPECT_TRUE (result.startsWith (PackDownload::downloadFailed)) << name << ": " << result;
+                EXPECT_EQ (listTree (instruments, PackFolderClaim::lockFileFor (instruments, "Cut")), juce::StringArray()) << name;
+                EXPECT_FALSE (PackDownload::isPackInstalled (instruments, "Cut")) << name;
+            }
+
+            server.setReply ({ 200, whole, {}, 0, false, false, false, true });
+            EXPECT_EQ (download (server.baseUrl() + "/" + name, "Cut"), "") << name;
+            EXPECT_EQ (relativeTree (instruments.getChildFile ("Cut")), relativeTree (staging)) << name;
+            EXPECT_TRUE (PackDownload::isPackInstalled (instruments, "Cut")) << name;
+            instruments.getChildFile ("Cut").deleteRecursively();
+        }
+    }
+
+    // A folder of the pack's name that no download made keeps every file: the download is refused
+    // naming it, and a pasted address takes a free variant of the name. A folder an earlier download
+    // left, or one from before downloads left their marker that holds only what this archive holds,
+    // is replaced.
+    TEST_F (PackDownloadTest, ADownloadNeverChangesAFolderNoDownloadMade)
+    {
+        stageEightZonePack (staging);
+        const auto address = serve (makeArchive ("MyDrums.tar.gz"));
+        const auto folder = instruments.getChildFile ("MyDrums");
+        const auto taken = DownloadReason::withReason (PackDownload::downloadFailed, DownloadReason::folderTaken ("MyDrums"));
+
+        struct Case
+        {
+            const char* name;
+            juce::StringArray files;
+            bool marked;
+            bool replaced;
+            const char* linkToSamples = nullptr;
+        };
+        const Case cases[] = {
+            { "the user's own samples", { "kick.wav", "snare.wav", "hat.wav" }, false, false },
+            { "the user's file beside the pack's", { "Piano.sfz", "Samples/zone0.wav", "notes.txt" }, false, false },
+            { "the user's link to samples elsewhere", {}, false, false, "Samples/Mine" },
+            { "an older download cut short", { "Piano.sfz", "Samples/zone0.wav", PackDownload::kitImportedMarker }, false, true },
+            { "an earlier download not yet a kit", { "drumkit.xml" }, true, true },
+        };
+        const auto elsewhere = root.child ("elsewhere");
+        elsewhere.getChildFile ("kick.wav").create();
+        for (const auto& c : cases)
+        {
+            folder.deleteRecursively();
+            for (int i = 0; i < c.files.size(); ++i)
+                folder.getChildFile (c.files[i]).create(), folder.getChildFile (c.files[i]).replaceWithText ("mine " + juce::String (i));
+            if (c.linkToSamples != nullptr)
+                folder.getChildFile (c.linkToSamples).getParentDirectory().createDirectory(),
+                    elsewhere.createSymbolicLink (folder.getChildFile (c.linkToSamples), true);
+            if (c.marked)
+                folder.getChildFile (PackDownload::installedMarker).replaceWithText ("https://example.org/MyDrums.zip");
+            const auto before = relativeTree (folder);
+
+            EXPECT_EQ (download (address, "MyDrums"), c.replaced ? juce::String() : taken) << c.name;
+            EXPECT_EQ (relativeTree (folder), c.replaced ? relativeTree (staging) : before) << c.name;
+            for (int i = 0; i < c.files.size() && ! c.replaced; ++i)
+                EXPECT_EQ (folder.getChildFile (c.files[i]).loadFileAsString(), "mine " + juce::String (i)) << c.name;
+        }
+
+        folder.deleteRecursively();
+        folder.getChildFile ("kick.wav").create();
+        const auto variant = PackDownload::freeFolderName (instruments, "MyDrums", address);
+        EXPECT_EQ (variant, "MyDrums (2)");
+        EXPECT_EQ (download (address, variant), "");
+        EXPECT_EQ (PackDownload::freeFolderName (instruments, "MyDrums", address), variant);
+        EXPECT_EQ (relativeTree (folder), juce::StringArray ({ "kick.wav" }));
+        EXPECT_EQ (PackDownload::freeFolderName (instruments, "MyDrums", address + "?other"), "MyDrums (3)");
+    }
+
+    // A bsdtar that unpacks, then waits to be let go, as a large pack's unpacking takes its time.
+    class PausingTar
+    {
+    public:
+        explicit PausingTar (const juce::File& folder) : script (folder.getChildFile ("pausing-bsdtar"))
+        {
+            script.replaceWithText ("#!/bin/sh\n/usr/bin/bsdtar \"$@\" || exit $?\n"
+                                    "[ \"$1\" = -xf ] || exit 0\ntouch '" + paused.getFullPathName() + "'\n"
+                                    "while [ ! -e '" + released.getFullPathName() + "' ]; do sleep 0.02; done\n",
+                                    false, false, "\n");
+            script.setExecutePermission (true);
+        }
+
+        PackDownload::Tools tools() const
+        {
+            PackDownload::Tools pausing;
+            pausing.tar = script;
+            return pausing;
+        }
+
+        void waitUntilPaused() const
+        {
+            for (int i = 0; i < 3000 && ! paused.exists(); ++i)
+                juce::Thread::sleep (5);
+            ASSERT_TRUE (paused.exists());
+        }
+
+        void release() const { released.create(); }
+
+    private:
+        juce::File script;
+        juce::File paused = script.getSiblingFile ("paused");
+        juce::File released = script.getSiblingFile ("released");
+    };
+
+    // While a pack unpacks, everything of it lies in a hidden folder that neither the library nor the
+    // installed test sees; a stop then leaves nothing of it and the earlier download's folder as it was.
+    TEST_F (PackDownloadTest, APackBeingUnpackedIsSeenByNothingAndAStopLeavesNothing)
+    {
+        stageEightZonePack (staging);
+        const auto address = serve (makeArchive ("first.zip"));
+        const auto other = earlierDownload ("Other", "Other.sfz");
+
+        for (const auto stop : { false, true })
+        {
+            const TempFolder tarFolder ("ambrel-pausing-tar");
+            const PausingTar tar (tarFolder.get());
+            const auto earlier = earlierDownload ("First", "old.txt");
+            const auto earlierTree = relativeTree (earlier);
+            std::atomic<bool> stopRequested { false };
+            juce::String result;
+            std::thread running ([&] {
+                result = PackDownload::downloadPack (instruments, address, "First", true, &stopRequested, tar.tools());
+            });
+            tar.waitUntilPaused();
+
+            EXPECT_EQ (InstrumentLibrary::collectRankedSfzFiles ({ instruments }),
+                       juce::Array<juce::File> ({ other.getChildFile ("Other.sfz") })) << stop;
+            EXPECT_FALSE (PackDownload::isPackInstalled (instruments, "First")) << stop;
+            EXPECT_EQ (relativeTree (earlier), earlierTree) << stop;
+
+            if (stop)
+                stopRequested = true;
+            else
+                tar.release();
+            running.join();
+            EXPECT_EQ (result, stop ? DownloadReason::withReason (PackDownload::downloadFailed, DownloadReason::stopped)
+                                    : juce::String()) << stop;
+            EXPECT_EQ (relativeTree (earlier), stop ? earlierTree : relativeTree (staging)) << stop;
+            juce::StringArray left;
+            for (const auto& name : Platform::childNames (instruments))
+                if (! name.endsWith (".lock"))
+                    left.add (name);
+            left.sort (false);
+            EXPECT_EQ (left, juce::StringArray ({ "First", "Other" })) << stop;
+            earlier.deleteRecursively();
+        }
+    }
+
+    // A folder the user makes at the pack's name while the pack unpacks is theirs as much as one made
+    // before: the download is refused and the folder keeps its file.
+    TEST_F (PackDownloadTest, AFolderMadeWhileThePackUnpacksIsKept)
+    {
+        stageEightZonePack (staging);
+        const auto address = serve (makeArchive ("pack.zip"));
+        const TempFolder tarFolder ("ambrel-pausing-tar");
+        const PausingTar tar (tarFolder.get());
+        juce::String result;
+        std::thread running ([&] { result = PackDownload::downloadPack (instruments, address, "Mine", false, nullptr, tar.tools()); });
+        tar.waitUntilPaused();
+        instruments.getChildFile ("Mine/song.wav").create();
+        tar.release();
+        running.join();
+
+        EXPECT_EQ (result, DownloadReason::withReason (PackDownload::downloadFailed, DownloadReason::folderTaken ("Mine")));
+        EXPECT_EQ (relativeTree (instruments.getChildFile ("Mine")), juce::StringArray ({ "song.wav" }));
+        auto left = Platform::childNames (instruments);
+        left.sort (false);
+        EXPECT_EQ (left, juce::StringArray ({ ".Mine.lock", "Mine" }));
+    }
+
+    // 300,000 empty files in 3 MB: refused from the first 100,000 lines of bsdtar's listing, read as it
+    // comes, so neither bsdtar nor the reader holds more than a little memory.
+    TEST_F (PackDownloadTest, AnArchiveOfTooManyEntriesIsRefusedBeforeUnpacking)
+    {
+        constexpr int entries = 300000;
+        const auto archive = root.child ("entries.tar.gz");
+        {
+            juce::GZIPCompressorOutputStream gzip (new juce::FileOutputStream (archive), 1, true,
+                                                   juce::GZIPCompressorOutputStream::windowBitsGZIP);
+            for (int i = 0; i < entries; ++i)
+            {
+                char header[512] = {};
+                std::snprintf (header, 100, "f%d/%d", i / 1000, i);
+                std::memcpy (header + 100, "0000644", 8);
+                std::memcpy (header + 124, "00000000000", 12);
+                std::memcpy (header + 136, "14000000000", 12);
+                std::memset (header + 148, ' ', 8);
+                header[156] = '0';
+                std::memcpy (header + 257, "ustar", 6);
+                std::memcpy (header + 263, "00", 2);
+                unsigned sum = 0;
+                for (const auto byte : header)
+                    sum += (unsigned char) byte;
+                std::snprintf (header + 148, 8, "%06o", sum);
+                gzip.write (header, sizeof (header));
+            }
+            const char end[1024] = {};
+            gzip.write (end, sizeof (end));
+        }
+        ASSERT_LT (archive.getSize(), 8 << 20);
+
+        EXPECT_EQ (download (serve (archive), "Entries"),
+                   DownloadReason::withReason (PackDownload::downloadFailed, DownloadReason::entriesOver (100000)));
+        EXPECT_EQ (listTree (instruments, PackFolderClaim::lockFileFor (instruments, "Entries")), juce::StringArray());
+        rusage children {};
+        ::getrusage (RUSAGE_CHILDREN, &children);
+        EXPECT_LT (children.ru_maxrss, 64 * 1024) << "kB, the largest tool";
+    }
+
+    // Hosts often run without a locale, or in the C locale, where bsdtar skips every UTF-8 name.
+    TEST_F (PackDownloadTest, AUtf8NamedPackInstallsWholeInTheCLocale)
+    {
+        const auto folder = staging.getChildFile (juce::CharPointer_UTF8 ("Fl\xc3\xbcgel"));
+        stageEightZonePack (folder);
+        folder.getChildFile ("Piano.sfz").moveFileTo (folder.getChildFile (juce::CharPointer_UTF8 ("\xe3\x83\x94\xe3\x82\xa2\xe3\x83\x8e.sfz")));
+        const auto address = serve (makeArchive ("utf8.zip"));
+
+        const testing_support::ScopedEnvironment noLocale ("LC_ALL", nullptr), cType ("LC_CTYPE", nullptr), plain ("LANG", "C");
+        EXPECT_EQ (download (address, "Utf8"), "");
+        EXPECT_EQ (relativeTree (instruments.getChildFile ("Utf8")), relativeTree (staging));
+    }
+
+    // A secure address is never followed to plain http: the plain server is never asked.
+    TEST_F (PackDownloadTest, AnHttpsAddressIsNotRedirectedToHttp)
+    {
+        stageSfzPack();
+        const auto plainAddress = serve (makeArchive ("pack.zip"));
+        const LocalTlsRedirect secure (root.child ("certificate.pem"), plainAddress);
+        const testing_support::ScopedEnvironment trusted ("CURL_CA_BUNDLE", root.child ("certificate.pem").getFullPathName().toRawUTF8());
+
+        EXPECT_TRUE (download (secure.baseUrl() + "/pack.zip", "Secure").startsWith (PackDownload::downloadFailed));
+        EXPECT_EQ (secure.requestCount(), 1);
+        EXPECT_TRUE (server.requests().empty());
+        EXPECT_EQ (listTree (instruments, PackFolderClaim::lockFileFor (instruments, "Secure")), juce::StringArray());
+        EXPECT_EQ (download (plainAddress, "Plain"), "");
+    }
+
+    // Pasted addresses whose names would be the download's own files, or that end in a segment naming
+    // nothing, give folders of their own and leave the packs they resemble installable.
+    TEST_F (PackDownloadTest, PastedAddressesLeaveOtherPacksInstallable)
+    {
+        stageSfzPack();
+        const auto archive = readBytes (makeArchive ("TestPack.zip"));
+        server.setReply ({ 200, archive });
+        struct Case
+        {
+            const char* path;
+            const char* folder;
+        };
+        const Case cases[] = {
+            { "/.TestPack.lock.zip", "TestPack" },
+            { "/TestPack.pkg.zip", "TestPack (2)" },
+            { "/files/PackA/download", "PackA" },
+            { "/files/PackB/download/", "PackB" },
+            { "/TestPack.tar.gz", "TestPack (3)" },
+        };
+        for (const auto& c : cases)
+        {
+            const auto address = server.baseUrl() + c.path;
+            const auto folder = PackDownload::freeFolderName (instruments, SoundsPanel::folderFromAddress (address), address);
+            EXPECT_EQ (folder, c.folder) << c.path;
+            EXPECT_EQ (download (address, folder), "") << c.path;
+            EXPECT_TRUE (PackDownload::isPackInstalled (instruments, folder)) << c.path;
+        }
+        EXPECT_TRUE (Platform::isRegularFile (PackFolderClaim::lockFileFor (instruments, "TestPack")));
+        instruments.getChildFile ("TestPack").deleteRecursively();
+        EXPECT_EQ (download (server.baseUrl() + "/catalogue/TestPack.zip", "TestPack"), "");
+        for (const auto* name : { ".TestPack.lock", "TestPack.pkg", "TestPack.tar" })
+            EXPECT_FALSE (Platform::isPlainFolder (instruments.getChildFile (name))) << name;
     }
 }

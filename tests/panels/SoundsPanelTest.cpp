@@ -1,5 +1,6 @@
 #include "panels/SoundsPanel.h"
 #include "content/DrumGizmoFixture.h"
+#include "content/PackDownload.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "platform/ChildProcessRunner.h"
 #include "support/LocalHttpServer.h"
@@ -135,6 +136,7 @@ namespace
     TEST_F (SoundsPanelTest, RowsShowCategoriesLicencesAndStates)
     {
         AmbrelProcessor::getInstrumentsFolder().getChildFile ("Salamander/Grand/piano.sfz").create();
+        AmbrelProcessor::getInstrumentsFolder().getChildFile ("Salamander/" + PackDownload::installedMarker).create();
         SoundsPanel panel (processor);
         panel.setBounds (0, 0, 1280, 900);
 
@@ -184,7 +186,7 @@ namespace
     TEST_F (SoundsPanelTest, PastedAddressesNameTheirPackFolder)
     {
         EXPECT_EQ (SoundsPanel::folderFromAddress ("https://host/files/Piano-2.7z?dl=1"), "Piano-2");
-        EXPECT_EQ (SoundsPanel::folderFromAddress ("https://host/x.tar.xz"), "x.tar");
+        EXPECT_EQ (SoundsPanel::folderFromAddress ("https://host/x.tar.xz"), "x");
         EXPECT_EQ (SoundsPanel::folderFromAddress ("https://host/"), "Custom");
 
         SoundsPanel panel (processor);

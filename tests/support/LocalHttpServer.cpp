@@ -62,7 +62,7 @@ namespace
     {
         std::string text = "HTTP/1.1 " + std::to_string (reply.status) + " Status\r\n";
         text += "Content-Type: application/json\r\n";
-        if (! reply.endless)
+        if (! reply.endless && ! reply.closeDelimited)
             text += "Content-Length: " + std::to_string (reply.body.size()) + "\r\n";
         for (const auto& header : reply.extraHeaders)
             text += header + "\r\n";

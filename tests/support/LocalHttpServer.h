@@ -24,6 +24,7 @@ public:
         bool neverAnswer = false;              // keep the connection open without a word
         bool heldUntilReleased = false;        // answer only once release() is called
         bool endless = false;                  // no length; the body again and again until the client hangs up
+        bool closeDelimited = false;           // no length; the body once, then the connection closes
     };
 
     struct Request
