@@ -501,7 +501,7 @@ TEST_F (PresetManagerTest, ANameThatSaveOrRenameAcceptsCanBeSavedOverMarkedAndRe
     const auto limit = PresetNames::maxNameBytes;
     const struct { juce::String name; juce::String saved; } accepted[] {
         { accented (limit / 2), accented (limit / 2) }, { juce::String::repeatedString ("n", limit), {} },
-        { "a\\b", {} }, { "  sp  ", "sp" }, { "Pad: Warm?*", {} }, { " . ", "." },
+        { "a\\b", {} }, { "  sp  ", "sp" }, { "Pad: Warm?*", {} }, { " x. ", "x." },
     };
     for (const auto& c : accepted)
     {
