@@ -161,7 +161,15 @@ SampleFileReader::~SampleFileReader() = default;
 bool SampleFileReader::opens (juce::AudioFormatManager& formats, const juce::File& file)
 {
     if (const auto opener = compressedOpenerFor (file))
-        return openDecoder (opener, file) != nullptr;
+    {
+        // Headers alone (an encoder given no audio) open the decoder, yet the reader refuses what decodes
+        // to nothing: the first frame must come.
+        const auto decoder = openDecoder (opener, file);
+        if (decoder == nullptr)
+            return false;
+        juce::AudioBuffer<float> firstFrame (decoder->getNumChannels(), 1);
+        return decoder->decode (firstFrame.getArrayOfWritePointers(), 1) == 1;
+    }
     return SampleFileReader (formats, file).get() != nullptr;
 }
 

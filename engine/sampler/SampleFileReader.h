@@ -27,7 +27,8 @@ public:
     ~SampleFileReader();
 
     // Whether the file would open as a sample: its header passes its check and a reader or decoder takes
-    // it. A compressed file is not decoded, so a stream that breaks further in still counts as opening.
+    // it. A compressed file is decoded only to its first frame, so a stream that breaks further in still
+    // counts as opening.
     static bool opens (juce::AudioFormatManager& formats, const juce::File& file);
 
     // Null when the file is refused or no format reads it; otherwise its length is at least one frame

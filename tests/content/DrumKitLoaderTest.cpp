@@ -187,6 +187,7 @@ TEST_F (DrumKitLoaderTest, FilesThatAreNotAudioTakeNoPad)
     {
         const char* path;
         const char* text; // written as the file's content; nullptr: a sample in the format its extension names
+        int frames = 4410; // the sample's length
     };
     struct Case
     {
@@ -204,6 +205,8 @@ TEST_F (DrumKitLoaderTest, FilesThatAreNotAudioTakeNoPad)
         { "a later kick takes the pad", { { "a/Kick.wav", "kick" }, { "b/Kick.wav", nullptr } }, { { 36, "Kick.wav" } }, 1, 1 },
         { "compressed samples open", { { "Kick.ogg", nullptr }, { "Snare.mp3", nullptr }, { "HatClosed.flac", nullptr } },
           { { 36, "Kick.ogg" }, { 38, "Snare.mp3" }, { 42, "HatClosed.flac" } }, 0, 0 },
+        { "compressed files of headers alone", { { "Ride.ogg", nullptr, 0 }, { "Crash.mp3", nullptr, 0 }, { "Kick.wav", nullptr } },
+          { { 36, "Kick.wav" } }, 2, 2 },
         { "a duplicate is skipped, not counted as not audio", { { "Kick.wav", nullptr }, { "Kick_2.wav", nullptr } },
           { { 36, "Kick.wav" } }, 1, 0 },
     };
@@ -216,7 +219,7 @@ TEST_F (DrumKitLoaderTest, FilesThatAreNotAudioTakeNoPad)
         {
             const auto target = folder.getChildFile (file.path);
             target.getParentDirectory().createDirectory();
-            const auto hit = testing_support::makeSine (200.0, 44100.0, 4410);
+            const auto hit = testing_support::makeSine (200.0, 44100.0, file.frames);
             if (file.text != nullptr)
                 target.replaceWithText (file.text);
             else if (target.hasFileExtension ("ogg"))

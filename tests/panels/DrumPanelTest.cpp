@@ -259,7 +259,9 @@ TEST_F (DrumPanelTest, ImportingAHydrogenKitFillsThePads)
 // The user hears from both imports how many files were no audio: none of them takes a pad or a kit.
 TEST_F (DrumPanelTest, ImportsSayHowManyFilesWereNotAudio)
 {
-    const auto kit = temp.child ("Kit"), junk = temp.child ("Library/Junk");
+    // Samples are classified by the two folders above them too: the temporary folder's random name
+    // (an "fx" in it) must not be one of them.
+    const auto kit = temp.child ("Kits/Kit"), junk = temp.child ("Library/Junk");
     kit.createDirectory();
     junk.createDirectory();
     kit.getChildFile ("kick.wav").replaceWithText ("not a sound");
