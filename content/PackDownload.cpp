@@ -4,6 +4,7 @@
 #include "content/ContentFiles.h"
 #include "content/DownloadReason.h"
 #include "content/PackFolderClaim.h"
+#include "content/TarArchiveEnd.h"
 #include "platform/ChildProcessRunner.h"
 #include "platform/FileKind.h"
 #include "platform/FolderExchange.h"
@@ -175,6 +176,8 @@ namespace PackDownload
                 const auto packFolder = instrumentsFolder.getChildFile (folderName);
                 const auto listing = ArchiveListing::measure (tools.tar, archive, limits.entries, limits.unpackMs, stopRequested);
                 auto refusal = listingFailure (listing, mayBeCut, instrumentsFolder, limits);
+                if (refusal.isEmpty() && TarArchiveEnd::isMissing (archive))
+                    refusal = failed (DownloadReason::incomplete);
                 if (refusal.isEmpty() && ! mayReplace (packFolder, listing.files))
                     refusal = failed (DownloadReason::folderTaken (folderName));
                 if (refusal.isNotEmpty())

@@ -698,18 +698,28 @@ namespace
         return paths;
     }
 
+    // Where the first entry at or after the offset begins: a plain tar cut there lists and unpacks cleanly.
+    size_t tarEntryFrom (const std::string& tar, size_t offset)
+    {
+        for (auto block = (offset + 511) / 512 * 512; block + 512 <= tar.size(); block += 512)
+            if (tar.compare (block + 257, 5, "ustar") == 0)
+                return block;
+        return offset;
+    }
+
     // A server that closes the connection halfway through an archive without having announced its
-    // length: curl ends as if all had come. The cut is refused in every format, leaves nothing, and the
-    // whole archive then installs every zone.
+    // length: curl ends as if all had come. The cut is refused in every format (a plain tar cut between
+    // two entries too), leaves nothing, and the whole archive then installs every zone.
     TEST_F (PackDownloadTest, ACutArchiveIsRefusedAndTheWholeOneThenInstalls)
     {
         stageEightZonePack (staging);
-        for (const auto* name : { "cut.zip", "cut.7z", "cut.tar.gz", "cut.tar.xz" })
+        for (const auto* name : { "cut.zip", "cut.7z", "cut.tar.gz", "cut.tar.xz", "cut.tar" })
         {
             const auto whole = readBytes (makeArchive (name));
+            const auto half = juce::String (name).endsWith (".tar") ? tarEntryFrom (whole, whole.size() / 2) : whole.size() / 2;
             for (const auto closeDelimited : { true, false })
             {
-                server.setReply ({ 200, whole.substr (0, whole.size() / 2), {}, 0, false, false, false, closeDelimited });
+                server.setReply ({ 200, whole.substr (0, half), {}, 0, false, false, false, closeDelimited });
                 const auto result = download (server.baseUrl() + "/" + name, "Cut");
                 // A cut file that the server announced whole is the server's damaged file.
                 if (closeDelimited)
