@@ -125,6 +125,14 @@ bool VeskSamplerVoice::oneShotPlayedThrough (const PlayRange& range) const
     return settings.oneShot && oneShotFramesPlayed + 1.0 >= (double) (range.end - range.start);
 }
 
+float VeskSamplerVoice::oneShotEndFade (const PlayRange& range, double fadeFrames) const
+{
+    if (! settings.oneShot)
+        return 1.0f;
+    const auto framesLeft = (double) (range.end - range.start) - oneShotFramesPlayed;
+    return (float) juce::jlimit (0.0, 1.0, framesLeft / fadeFrames);
+}
+
 void VeskSamplerVoice::addFrame (const OutputFrame& frame, int sampleIndex, const VeskSamplerSound& sound, float gain) const
 {
     const auto index = frameIndex (position, sound.length);
@@ -176,6 +184,7 @@ void VeskSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int st
     const auto noteGain = settings.level * velocity * sound->gain * sound->normGain * zoneGain * settings.sampleLevel;
     const auto range = playRangeFor (*sound);
     const auto direction = reverse && ! settings.tremoloOn ? -1.0 : 1.0;
+    const auto endFadeFrames = juce::jmax (1.0, step * getSampleRate() * oneShotEndFadeSeconds);
 
     for (int n = 0; n < numSamples; ++n)
     {
@@ -191,6 +200,7 @@ void VeskSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int st
             stroke = tremolo.next (settings, random);
             if (stroke.restart)
                 position = 0.0;
+            stroke.gain *= oneShotEndFade (range, endFadeFrames);
         }
         else
         {

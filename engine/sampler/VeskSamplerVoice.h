@@ -48,6 +48,10 @@ private:
     void wrapLoops (const PlayRange& range);
     bool reachedEnd (const PlayRange& range) const;
     bool oneShotPlayedThrough (const PlayRange& range) const;
+    // A one-shot in tremolo stops at its length in the middle of a stroke: its last moments fade out
+    // rather than click.
+    static constexpr double oneShotEndFadeSeconds = 0.005;
+    float oneShotEndFade (const PlayRange& range, double fadeFrames) const;
     // Where one output frame goes: per output channel its destination, source channel and pan gain.
     static constexpr int maxOutputChannels = 8;
     struct OutputFrame

@@ -405,6 +405,31 @@ TEST_F (VeskSamplerTest, TremoloPickingRestartsTheSampleWithEachStroke)
     EXPECT_FALSE (sounding().empty());
 }
 
+TEST_F (VeskSamplerTest, AOneShotInTremoloEndsAfterItsLengthWithoutAClick)
+{
+    sampler.oneShot = true;
+    forEachVoice ([] (VeskSamplerVoice& v)
+    {
+        v.settings.oneShot = true;
+        v.settings.tremoloOn = true;
+        v.settings.tremoloRate = 10.0f;
+        v.settings.tremoloTimeRand = 0.0f;
+        v.settings.tremoloVolRand = 1.0f;
+    });
+    // A steady tone that ends between two strokes: cut there, its last frame would step to silence.
+    addSound (makeSine (441.0, rate, 22000, 0.5f));
+    const auto out = render (48000, both (at (0, juce::MidiMessage::noteOn (1, 60, 1.0f)),
+                                          at (2400, juce::MidiMessage::noteOff (1, 60))));
+
+    const auto end = lastAudibleSample (out);
+    EXPECT_NEAR (end, 22000, 480);
+    const auto millisecond = (int) rate / 1000;
+    const auto peakBefore = out.getMagnitude (0, end - 11 * millisecond, 10 * millisecond);
+    EXPECT_GT (peakBefore, 0.05f);
+    EXPECT_LT (out.getMagnitude (0, end - millisecond, millisecond + 1), 0.3f * peakBefore);
+    EXPECT_TRUE (sounding().empty());
+}
+
 TEST_F (VeskSamplerTest, ARetiredSoundPlaysToItsNaturalEndAndIsFreedOnTheMessageThreadAfterwards)
 {
     // Each case is rendered twice, with and without retiring the sounds at sample 4800: the voice must not
