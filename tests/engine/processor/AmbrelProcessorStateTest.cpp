@@ -160,6 +160,17 @@ namespace
         TempFolder folder;
         const juce::File tone = folder.child ("tone A4.wav");
     };
+
+    // A state's text in the framework's wrapper: magic "VC2!", the text's length, the text, a zero byte.
+    juce::MemoryBlock stateBlobOf (const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) 0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out << text;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
 }
 
 TEST_F (AmbrelProcessorStateTest, BlobIsTheFrameworkWrapperAroundOneLineOfXml)
@@ -292,15 +303,6 @@ TEST_F (AmbrelProcessorStateTest, HostileStatesAreRefusedOrClampedAndTheInstrume
         return xml.getChildByAttribute ("id", id);
     };
     const auto header = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    const auto textBlob = [] (const juce::String& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt ((int) 0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out << text;
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    };
 
     struct Case
     {
@@ -317,11 +319,11 @@ TEST_F (AmbrelProcessorStateTest, HostileStatesAreRefusedOrClampedAndTheInstrume
         { "negative length", withBytes ([&] (auto& b) { setLength (b, 0xfffffff0u); }), {} },
         { "length beyond the data, text cut", withBytes ([] (auto& b) { b.setSize (b.getSize() / 2); }), {} },
         { "length shorter than the text", withBytes ([&] (auto& b) { setLength (b, (juce::uint32) b.getSize() / 2); }), {} },
-        { "not XML", textBlob ("\x01\x02 garbage"), {} },
+        { "not XML", stateBlobOf ("\x01\x02 garbage"), {} },
         { "other root", edited ([] (auto& x) { x.setTagName ("VST3PluginState"); }), {} },
-        { "deep nesting", textBlob (header + juce::String::repeatedString ("<Parameters>", 200000)), {} },
+        { "deep nesting", stateBlobOf (header + juce::String::repeatedString ("<Parameters>", 200000)), {} },
         { "entity declarations",
-          textBlob (header + "<!DOCTYPE Parameters [<!ENTITY a \"&xa;&xa;\">]><Parameters veskCurrentPreset=\"&a;\"/>"), {} },
+          stateBlobOf (header + "<!DOCTYPE Parameters [<!ENTITY a \"&xa;&xa;\">]><Parameters veskCurrentPreset=\"&a;\"/>"), {} },
         { "non-finite and non-numeric parameter values",
           edited ([&] (auto& x)
           {
@@ -345,7 +347,7 @@ TEST_F (AmbrelProcessorStateTest, HostileStatesAreRefusedOrClampedAndTheInstrume
               param (x, "UNISON_VOICES")->setAttribute ("value", 6);
           }) },
         { "thousands of unknown and repeated parameters",
-          textBlob (goodXml->toString (juce::XmlElement::TextFormat().singleLine())
+          stateBlobOf (goodXml->toString (juce::XmlElement::TextFormat().singleLine())
                         .replace ("</Parameters>", juce::String::repeatedString ("<PARAM id=\"GAIN\" value=\"0.1\"/><PARAM id=\"JUNK\"/>"
                                                                                  "<FOO id=\"DETUNE\" value=\"1\"/>", 40000)
                                                        + "</Parameters>")),
@@ -429,15 +431,6 @@ TEST_F (AmbrelProcessorStateTest, ALoadedDrumKitSurvivesStatesThatSayNothing)
     AmbrelProcessor fresh;
     const auto plain = saveState (fresh);
     const auto plainText = juce::String::fromUTF8 (static_cast<const char*> (plain.getData()) + 8, (int) plain.getSize() - 9);
-    const auto blobOf = [] (const juce::String& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt ((int) 0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out << text;
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    };
     const auto cut = [&plain] (size_t bytes) { return juce::MemoryBlock (plain.getData(), bytes); };
     const auto header = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
     const auto rootEnd = plainText.indexOf ("<PARAM");
@@ -445,7 +438,7 @@ TEST_F (AmbrelProcessorStateTest, ALoadedDrumKitSurvivesStatesThatSayNothing)
     const auto padded = [&] (int textBytes)
     {
         const auto padding = juce::String::repeatedString ("x", textBytes - (int) plainText.getNumBytesAsUTF8() - 11);
-        return blobOf (plainText.substring (0, rootEnd) + "<PAD x=\"" + padding + "\"/>" + plainText.substring (rootEnd));
+        return stateBlobOf (plainText.substring (0, rootEnd) + "<PAD x=\"" + padding + "\"/>" + plainText.substring (rootEnd));
     };
     juce::MemoryOutputStream unknown;
     unknown << header << "<Parameters veskCurrentPreset=\"Unknown\">";
@@ -463,11 +456,11 @@ TEST_F (AmbrelProcessorStateTest, ALoadedDrumKitSurvivesStatesThatSayNothing)
         { "cut before its root's end tag", cut (plain.getSize() - 1 - std::strlen ("</Parameters>")) },
         { "cut inside its root's end tag", cut (plain.getSize() - 2) },
         { "zones and a name but no parameter",
-          blobOf (header + "<Parameters veskCurrentPreset=\"Other\"><SAMPLER_ZONES><ZONE filePath=\"/a.wav\"/></SAMPLER_ZONES></Parameters>") },
-        { "a parameter without its value", blobOf (header + "<Parameters><PARAM id=\"GAIN\"/></Parameters>") },
+          stateBlobOf (header + "<Parameters veskCurrentPreset=\"Other\"><SAMPLER_ZONES><ZONE filePath=\"/a.wav\"/></SAMPLER_ZONES></Parameters>") },
+        { "a parameter without its value", stateBlobOf (header + "<Parameters><PARAM id=\"GAIN\"/></Parameters>") },
         { "closed by another end tag",
-          blobOf (plainText.substring (0, plainText.lastIndexOf ("</Parameters>")) + "</Other>") },
-        { "8 MB of unknown parameters", blobOf (unknown.toString()) },
+          stateBlobOf (plainText.substring (0, plainText.lastIndexOf ("</Parameters>")) + "</Other>") },
+        { "8 MB of unknown parameters", stateBlobOf (unknown.toString()) },
         { "whole and valid, one byte past the cap", padded (StateBlob::maximumTextBytes + 1) },
     };
     for (const auto& c : cases)
