@@ -20,7 +20,8 @@ namespace
     // texts that start with a number are values.
     bool startsWithNumber (const juce::String& text)
     {
-        auto p = text.trimStart().getCharPointer();
+        const auto trimmed = text.trimStart();
+        auto p = trimmed.getCharPointer();
         if (*p == '-' || *p == '+')
             ++p;
         if (*p == '.')

@@ -929,9 +929,12 @@ namespace
         EXPECT_EQ (download (serve (archive), "Entries"),
                    DownloadReason::withReason (PackDownload::downloadFailed, DownloadReason::entriesOver (100000)));
         EXPECT_EQ (listTree (instruments, PackFolderClaim::lockFileFor (instruments, "Entries")), juce::StringArray());
-        rusage children {};
+        // A tool starts as a fork of this process, whose pages it counts until it runs the tool: its
+        // peak is measured beyond this process's own (large under the sanitizers).
+        rusage self {}, children {};
+        ::getrusage (RUSAGE_SELF, &self);
         ::getrusage (RUSAGE_CHILDREN, &children);
-        EXPECT_LT (children.ru_maxrss, 64 * 1024) << "kB, the largest tool";
+        EXPECT_LT (children.ru_maxrss, self.ru_maxrss + 64 * 1024) << "kB, the largest tool beside " << self.ru_maxrss;
     }
 
     // Hosts often run without a locale, or in the C locale, where bsdtar skips every UTF-8 name.

@@ -271,38 +271,3 @@ TEST_F (Vst3HostTest, KeepsRenderingWhileAnotherThreadAutomatesEveryParameter)
     EXPECT_EQ (unclean, "");
     EXPECT_LE (peak, 1.0f);
 }
-
-// A host that passes more frames than it announced: the wrapper's buffer holds only what was announced,
-// and the instrument writes no further. (What the wrapper copies out past its own buffer is its own.)
-TEST_F (Vst3HostTest, BlocksLongerThanAnnouncedRenderWithoutACrash)
-{
-    struct Case { int announced; int block; };
-    for (const auto c : { Case { 512, 1024 }, Case { 64, 4096 }, Case { 0, 512 } })
-    {
-        SCOPED_TRACE (juce::String (c.announced) + " announced, " + juce::String (c.block) + " passed");
-        auto plugin = loadPlugin (44100.0, juce::jmax (c.announced, 1));
-        ASSERT_NE (plugin, nullptr);
-        plugin->prepareToPlay (44100.0, c.announced);
-
-        juce::AudioBuffer<float> buffer (2, c.block);
-        juce::MidiBuffer midi;
-        float peak = 0.0f;
-        for (int block = 0; block < 40; ++block)
-        {
-            midi.clear();
-            if (block == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-            buffer.clear();
-            plugin->processBlock (buffer, midi);
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < c.announced; ++i)
-                {
-                    ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
-                    peak = std::max (peak, std::abs (buffer.getSample (channel, i)));
-                }
-        }
-        if (c.announced > 0)
-            EXPECT_GT (peak, 0.001f);
-        plugin->releaseResources();
-    }
-}

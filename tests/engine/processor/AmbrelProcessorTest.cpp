@@ -136,6 +136,55 @@ TEST (AmbrelProcessorTest, SurvivesOddHostCalls)
     }
 }
 
+// Under VST3 the framework's wrapper hands the processor a buffer of its own, as long as the block the
+// host announced; a host that then passes longer blocks must find nothing written past it.
+TEST (AmbrelProcessorTest, UnderTheVst3WrapperNoFrameBeyondTheAnnouncedBlockIsTouched)
+{
+    struct Case { int announced; int block; };
+    for (const auto c : { Case { 512, 1024 }, Case { 64, 4096 }, Case { 0, 512 } })
+    {
+        SCOPED_TRACE (juce::String (c.announced) + " announced, " + juce::String (c.block) + " passed");
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        AmbrelProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        // As the wrapper prepares its instrument.
+        processor.setRateAndBufferSizeDetails (44100.0, c.announced);
+        processor.prepareToPlay (44100.0, c.announced);
+        const auto writable = juce::jmax (processor.getBlockSize(), 0);
+
+        constexpr float untouched = 12345.0f;
+        juce::AudioBuffer<float> buffer (2, c.block);
+        juce::MidiBuffer midi;
+        float peak = 0.0f;
+        for (int block = 0; block < 40; ++block)
+        {
+            midi.clear();
+            if (block == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), c.block - 1);
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), untouched, c.block);
+            processor.processBlock (buffer, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < c.block; ++i)
+                {
+                    const auto sample = buffer.getSample (channel, i);
+                    if (i >= writable)
+                    {
+                        ASSERT_EQ (sample, untouched) << "frame " << i;
+                        continue;
+                    }
+                    ASSERT_TRUE (std::isfinite (sample) && std::abs (sample) <= 1.0f) << "frame " << i;
+                    peak = std::max (peak, std::abs (sample));
+                }
+        }
+        // The note placed past the announced block plays at its last frame.
+        if (writable > 0)
+        {
+            EXPECT_GT (peak, 0.001f);
+        }
+    }
+}
+
 TEST (AmbrelProcessorTest, MeterFallsSmoothlyOverSilentBlocks)
 {
     AmbrelProcessor processor;
