@@ -1,5 +1,6 @@
 // The standalone program: one StandaloneSession, the framework's window around the instrument with
 // settings that StandaloneSettings chose, from start to quit.
+#include "standalone/QuitSignals.h"
 #include "standalone/StandaloneSession.h"
 #include "standalone/StandaloneSettings.h"
 
@@ -16,10 +17,12 @@ namespace
         void initialise (const juce::String&) override
         {
             session = std::make_unique<StandaloneSession> (getApplicationName(), StandaloneSettings::open());
+            quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
         }
 
         void shutdown() override
         {
+            quitSignals = nullptr;
             session = nullptr;
         }
 
@@ -41,6 +44,7 @@ namespace
 
     private:
         std::unique_ptr<StandaloneSession> session;
+        std::unique_ptr<QuitSignals> quitSignals;
     };
 }
 
