@@ -32,7 +32,7 @@ SavedAudioDevice::SavedAudioDevice (std::unique_ptr<juce::XmlElement> savedSetup
         awaySetup = nullptr;
 }
 
-bool SavedAudioDevice::isAway (const juce::AudioDeviceManager& devices)
+bool SavedAudioDevice::stillAway (const juce::AudioDeviceManager& devices)
 {
     // Any other setup than the one the start fell back to was chosen in the settings dialog.
     if (awaySetup != nullptr && ! (openSetupOf (devices) == setupInsteadOfIt))
@@ -51,7 +51,7 @@ juce::String SavedAudioDevice::getName() const
 std::unique_ptr<juce::XmlElement> SavedAudioDevice::setupToKeep (const juce::AudioDeviceManager& devices)
 {
     auto setup = devices.createStateXml();
-    if (! isAway (devices))
+    if (! stillAway (devices))
         return setup;
 
     if (setup == nullptr)

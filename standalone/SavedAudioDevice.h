@@ -15,8 +15,9 @@ public:
     // The setup the settings held (may be null), and the device manager just after it started from it.
     SavedAudioDevice (std::unique_ptr<juce::XmlElement> savedSetup, const juce::AudioDeviceManager& started);
 
-    // The settings name a device that did not open at the start, and nothing else has been chosen since.
-    bool isAway (const juce::AudioDeviceManager& devices);
+    // The settings name a device that did not open at the start, and nothing else has been chosen since;
+    // once another setup is chosen the saved device is forgotten.
+    bool stillAway (const juce::AudioDeviceManager& devices);
     // The name the settings give the device.
     juce::String getName() const;
 

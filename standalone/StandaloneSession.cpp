@@ -95,7 +95,7 @@ juce::String StandaloneSession::currentPresetName()
 
 void StandaloneSession::reportAwayDevice()
 {
-    if (savedDevice.isAway (window->getDeviceManager()))
+    if (savedDevice.stillAway (window->getDeviceManager()))
         juce::Logger::writeToLog ("The audio device \"" + savedDevice.getName()
                                   + "\" is not available: the program runs without it and keeps it, with its sample rate"
                                     " and buffer size, in the settings for the next start, unless another is chosen");
