@@ -27,7 +27,7 @@ StandaloneSession::StandaloneSession (const juce::String& title, std::unique_ptr
       // The start reads the settings and writes none: they still hold the setup it started from.
       savedDevice (settings->getXmlValue (audioSetupKey), window->getDeviceManager()),
       closeDevice (std::move (closer)),
-      savedPresetName (currentPresetName()),
+      savedPresetMark (presetMark()),
       lastWriteTime (juce::Time::getMillisecondCounter())
 {
     reportAwayDevice();
@@ -52,7 +52,7 @@ StandaloneSession::~StandaloneSession()
 juce::Result StandaloneSession::save()
 {
     collectSettings();
-    savedPresetName = currentPresetName();
+    savedPresetMark = presetMark();
     lastWriteTime = juce::Time::getMillisecondCounter();
     if (file == nullptr)
         return juce::Result::ok();
@@ -71,7 +71,7 @@ void StandaloneSession::timerCallback()
     if (! file->needsToBeSaved())
         return;
     // A failed write is tried again a minute later, not at every check.
-    if (currentPresetName() != savedPresetName
+    if (presetMark() != savedPresetMark
         || juce::Time::getMillisecondCounter() - lastWriteTime >= longestUnsavedMilliseconds)
         save();
 }
@@ -86,11 +86,12 @@ void StandaloneSession::collectSettings()
     settings->setValue (windowYKey, window->getY());
 }
 
-juce::String StandaloneSession::currentPresetName()
+juce::String StandaloneSession::presetMark()
 {
-    if (auto* processor = dynamic_cast<AmbrelProcessor*> (window->getAudioProcessor()))
-        return processor->presetManager.currentPresetName.get();
-    return {};
+    auto* processor = dynamic_cast<AmbrelProcessor*> (window->getAudioProcessor());
+    const auto name = processor != nullptr ? processor->presetManager.currentPresetName.get() : juce::String();
+    // A save under the current name changes only the folder.
+    return name + "\n" + juce::String (PresetManager::getPresetsFolder().getLastModificationTime().toMilliseconds());
 }
 
 void StandaloneSession::reportAwayDevice()

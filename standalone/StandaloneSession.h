@@ -48,7 +48,9 @@ public:
 private:
     void timerCallback() override;
     void collectSettings();
-    juce::String currentPresetName();
+    // The current preset's name and the moment the presets folder last changed: a preset loaded or saved
+    // changes it.
+    juce::String presetMark();
     void reportAwayDevice();
     void closeUnlessStuck (juce::AudioDeviceManager& devices);
 
@@ -58,6 +60,6 @@ private:
     std::unique_ptr<juce::StandaloneFilterWindow> window;
     SavedAudioDevice savedDevice;
     DeviceCloser closeDevice;
-    juce::String savedPresetName;
+    juce::String savedPresetMark;
     juce::uint32 lastWriteTime = 0;
 };

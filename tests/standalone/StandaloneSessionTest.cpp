@@ -101,10 +101,12 @@ TEST_F (StandaloneSessionTest, APresetSavedOrLoadedReachesTheSettingsFileWithout
     processor.presetManager.loadPreset ("Dusk");
     EXPECT_TRUE (pumpMessagesUntil ([this] { return stateIsSavedWith ("Dusk", 0.3f); }, withinMilliseconds));
 
-    // Any other change waits for the minute to pass.
+    // Any other change waits for the minute to pass, or for a preset saved, here under the same name.
     testing_support::setRawParameter (processor.parameters, "GAIN", 0.5f);
     pumpMessagesFor (2 * StandaloneSession::checkIntervalMilliseconds);
     EXPECT_TRUE (stateIsSavedWith ("Dusk", 0.3f));
+    ASSERT_TRUE (processor.presetManager.savePreset ("Dusk"));
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return stateIsSavedWith ("Dusk", 0.5f); }, withinMilliseconds));
 }
 
 // A start that cannot open the device the settings name keeps that device, its rate and its buffer
