@@ -1,10 +1,7 @@
-// The standalone program: the framework's standalone window around the instrument, with settings
-// that StandaloneSettings chose.
-#include <juce_audio_devices/juce_audio_devices.h>
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_gui_extra/juce_gui_extra.h>
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
-
+// The standalone program: one StandaloneSession, the framework's window around the instrument with
+// settings that StandaloneSettings chose, from start to quit.
+#include "standalone/QuitSignals.h"
+#include "standalone/StandaloneSession.h"
 #include "standalone/StandaloneSettings.h"
 
 namespace
@@ -19,24 +16,18 @@ namespace
 
         void initialise (const juce::String&) override
         {
-            settings = StandaloneSettings::open();
-            const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-            mainWindow = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.get(), false);
-            mainWindow->setVisible (true);
+            session = std::make_unique<StandaloneSession> (getApplicationName(), StandaloneSettings::open());
+            quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
         }
 
         void shutdown() override
         {
-            mainWindow = nullptr;
-            if (auto* file = dynamic_cast<juce::PropertiesFile*> (settings.get()))
-                file->saveIfNeeded();
+            quitSignals = nullptr;
+            session = nullptr;
         }
 
         void systemRequestedQuit() override
         {
-            if (mainWindow != nullptr)
-                mainWindow->pluginHolder->savePluginState();
-
             // A dialog still open gets a moment to close before the program ends.
             if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
             {
@@ -52,8 +43,8 @@ namespace
         }
 
     private:
-        std::unique_ptr<juce::PropertySet> settings;
-        std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+        std::unique_ptr<StandaloneSession> session;
+        std::unique_ptr<QuitSignals> quitSignals;
     };
 }
 

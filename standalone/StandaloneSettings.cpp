@@ -1,6 +1,7 @@
 #include "standalone/StandaloneSettings.h"
 
 #include "platform/FileKind.h"
+#include "standalone/SettingsFile.h"
 
 juce::PropertiesFile::Options StandaloneSettings::fileOptions()
 {
@@ -16,7 +17,7 @@ std::unique_ptr<juce::PropertySet> StandaloneSettings::open (const juce::Propert
 {
     const auto file = options.getDefaultFile();
     if (! file.exists() || Platform::isRegularFileOrLinkToOne (file))
-        return std::make_unique<juce::PropertiesFile> (options);
+        return std::make_unique<SettingsFile> (options);
 
     juce::Logger::writeToLog ("Settings file " + file.getFullPathName()
                               + " is not a regular file: passed over, settings are kept for this session only");

@@ -14,6 +14,7 @@ class StandaloneSettings
 public:
     static juce::PropertiesFile::Options fileOptions();
 
-    // The settings file when it is a regular file (or a link to one) or missing; else settings in memory.
+    // The settings file (a SettingsFile) when it is a regular file (or a link to one) or missing; else
+    // settings in memory.
     static std::unique_ptr<juce::PropertySet> open (const juce::PropertiesFile::Options& options = fileOptions());
 };

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The standalone program starts on a (virtual) display, keeps running, and ends when asked to close.
+# The standalone program starts on a (virtual) display, keeps running, and ends when asked to close,
+# with its state saved.
 # With "settings-fifo", its settings file is a FIFO: the program passes it over with a log line
 # instead of waiting in its open for a writer that never comes.
 set -u
@@ -36,7 +37,15 @@ if [ "$mode" = settings-fifo ]; then
 fi
 kill -TERM "$pid"
 for _ in $(seq 1 40); do
-  kill -0 "$pid" 2>/dev/null || { echo "started, ran and closed"; exit 0; }
+  if ! kill -0 "$pid" 2>/dev/null; then
+    # A termination request is a quit: the state is in the settings file (when there is one).
+    if [ "$mode" != settings-fifo ] && ! grep -q 'name="filterState"' "$settings" 2>/dev/null; then
+      echo "closed without saving its state"
+      exit 1
+    fi
+    echo "started, ran and closed"
+    exit 0
+  fi
   sleep 0.25
 done
 echo "the program did not close within 10 s"
