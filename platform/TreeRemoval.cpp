@@ -61,6 +61,8 @@ namespace
                 ::close (copy);
             return false;
         }
+        // The copy shares the position of every earlier reading: from the start again.
+        ::rewinddir (listing);
         auto ok = true;
         while (const auto* entry = ::readdir (listing))
         {
