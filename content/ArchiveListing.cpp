@@ -1,5 +1,8 @@
 #include "content/ArchiveListing.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace ArchiveListing
 {
     namespace
@@ -99,12 +102,18 @@ namespace ArchiveListing
         result.bytes = juce::jmin (hugeBytes, result.bytes + bytes);
         result.diskBytes = juce::jmin (hugeBytes, result.diskBytes + inBlocks (bytes));
 
-        // One space parts the date from the name, which may itself begin with spaces.
+        // One space parts the date from the name, which may itself begin with spaces. A name too long
+        // to keep counts as nested beyond any bound.
         const auto isFile = columns[0].rfind ("-", 0) == 0;
-        if (isFile && line.size() < maxLineBytes && position != std::string::npos && position + 1 < line.size())
-            if (const auto path = relativePath (unescaped (line.substr (position + 1)));
-                ! path.empty() && (keptNameBytes += path.size()) <= maxKeptNameBytes)
+        if (line.size() >= maxLineBytes)
+            result.depth = std::numeric_limits<int>::max();
+        else if (position != std::string::npos && position + 1 < line.size())
+        {
+            const auto path = relativePath (unescaped (line.substr (position + 1)));
+            result.depth = std::max (result.depth, (int) std::count (path.begin(), path.end(), '/') + 1);
+            if (isFile && ! path.empty() && (keptNameBytes += path.size()) <= maxKeptNameBytes)
                 result.files.insert (path);
+        }
         line.clear();
     }
 

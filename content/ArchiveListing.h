@@ -24,6 +24,7 @@ namespace ArchiveListing
         bool tooManyEntries = false; // the listing was stopped past the entry bound
         juce::int64 bytes = 0;       // the entries' sizes
         juce::int64 diskBytes = 0;   // the same in whole blocks, one at least per entry
+        int depth = 0;               // the most path elements of any entry ("a/b/c" has 3; a link's target counts too)
         // The regular files' paths as bsdtar would write them below the folder ("Inner/Piano.sfz"), as
         // many as a bounded memory holds.
         std::unordered_set<std::string> files;

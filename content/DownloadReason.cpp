@@ -7,6 +7,7 @@ namespace DownloadReason
     namespace
     {
         constexpr int httpErrorExit = 22;
+        constexpr int timedOutExit = 28;
         constexpr juce::int64 maxHeaderFileBytes = 256 * 1024;
 
         struct CurlExit
@@ -36,6 +37,8 @@ namespace DownloadReason
     {
         if (exitCode == httpErrorExit)
             return httpStatus > 0 ? "server said " + juce::String (httpStatus) : juce::String ("server refused");
+        if (exitCode == timedOutExit && httpStatus > 0)
+            return stoppedSending;
 
         for (const auto& known : curlExits)
             if (known.code == exitCode)
@@ -77,6 +80,11 @@ namespace DownloadReason
     {
         const auto name = file.getParentDirectory().getFileName() + "/" + file.getFileName();
         return file.isDirectory() ? name + " is in the way" : "cannot write " + name;
+    }
+
+    juce::String cannotRemove (const juce::File& file)
+    {
+        return "cannot remove " + file.getParentDirectory().getFileName() + "/" + file.getFileName();
     }
 
     namespace

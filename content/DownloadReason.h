@@ -15,6 +15,9 @@ namespace DownloadReason
     inline const juce::String incomplete = "the archive is incomplete";
     inline const juce::String notUnpacked = "bsdtar could not unpack every file";
     inline const juce::String notMoved = "could not move the pack into place";
+    // The transfer had begun and then delivered less than the download's small rate for a stretch.
+    inline const juce::String stoppedSending = "the server stopped sending";
+    inline const juce::String specialEntriesLeft = "holds links or device files that could not be removed";
 
     // "more than 100000 files", "folders nested more than 16 deep".
     juce::String entriesOver (int limit);
@@ -25,6 +28,8 @@ namespace DownloadReason
     // A file the download writes beside the pack folder cannot be written, and the volume has room:
     // a folder of that name ("Instruments/.Pack.lock is in the way"), or a folder the user may not write.
     juce::String cannotWrite (const juce::File& file);
+    // What an earlier download left cannot be removed ("cannot remove Instruments/.Pack.unpacking").
+    juce::String cannotRemove (const juce::File& file);
 
     // Sizes in words: "archive over 4.0 GB", "unpacks to over 8.0 GB", "needs 2.1 GB free on disk".
     juce::String archiveOver (juce::int64 limitBytes);
@@ -32,7 +37,7 @@ namespace DownloadReason
     juce::String needsFreeSpace (juce::int64 bytes);
 
     // curl's exit code (with --fail) in words; an HTTP error names the server's status when known
-    // (0: not known).
+    // (0: not known). curl's time-out after the server answered is the stall rule's: it stopped sending.
     juce::String forCurlExit (int exitCode, int httpStatus);
 
     // The status of the last response in a header file that curl wrote (--dump-header): after

@@ -3,14 +3,19 @@
 #include "content/ArchiveListing.h"
 #include "content/ContentFiles.h"
 #include "content/DownloadReason.h"
+#include "content/PackDownloadFiles.h"
 #include "content/PackFolderClaim.h"
 #include "content/TarArchiveEnd.h"
 #include "platform/ChildProcessRunner.h"
 #include "platform/FileKind.h"
 #include "platform/FolderExchange.h"
 #include "platform/FolderWalk.h"
+#include "platform/RegularFileRead.h"
+#include "platform/TreeRemoval.h"
 #include "platform/VolumeSpace.h"
 #include "platform/WholeFileWrite.h"
+
+#include <sys/stat.h>
 
 namespace PackDownload
 {
@@ -20,22 +25,8 @@ namespace PackDownload
 
         // curl's exit code when the server announced more than --max-filesize.
         constexpr int curlFileTooLargeExit = 63;
-        // The time within which curl may retry a failed request.
-        constexpr int maxRetrySeconds = 120;
         // A write that failed for want of space leaves less than this free.
         constexpr juce::int64 fullVolumeBytes = 1 << 20;
-
-        // Where curl writes the response headers, for the status line of a failed request.
-        juce::File headerFileFor (const juce::File& archive)
-        {
-            return archive.getSiblingFile (archive.getFileName() + ".headers");
-        }
-
-        // The hidden folder beside the pack folder that a pack is unpacked into; nothing reads it.
-        juce::File stagingFolderFor (const juce::File& instrumentsFolder, const juce::String& folderName)
-        {
-            return instrumentsFolder.getChildFile ("." + folderName + ".unpacking");
-        }
 
         juce::String failed (const juce::String& reason)
         {
@@ -54,13 +45,13 @@ namespace PackDownload
         }
 
         // "" when curl fetched something that may be an archive, else the result text with its reason.
-        juce::String fetchFailure (const Platform::ChildProcessRunner::Result& fetched, int httpStatus,
+        juce::String fetchFailure (const Platform::ChildProcessRunner::Result& fetched, int httpStatus, bool belowMargin,
                                    const juce::File& archive, const Limits& limits)
         {
             if (fetched.outcome == Outcome::stopped)
                 return failed (DownloadReason::stopped);
-            if (fetched.outcome == Outcome::timedOut)
-                return failed (DownloadReason::timedOut);
+            if (belowMargin)
+                return failed (DownloadReason::diskFull);
             if (fetched.outcome == Outcome::overLimit || fetched.exitCode == curlFileTooLargeExit)
                 return failed (DownloadReason::archiveOver (limits.archiveBytes));
             // Measured before the archive goes; curl may even crash when it cannot write its headers.
@@ -85,6 +76,8 @@ namespace PackDownload
                 return failed (DownloadReason::timedOut);
             if (listing.tooManyEntries)
                 return failed (DownloadReason::entriesOver (limits.entries));
+            if (listing.depth > maxUnpackDepth)
+                return failed (DownloadReason::nestedOver (maxUnpackDepth));
             if (listing.listed.outcome != Outcome::finished || listing.listed.exitCode != 0)
                 return failed (mayBeCut || listing.entries > 0 ? DownloadReason::incomplete : DownloadReason::notAnArchive);
             if (listing.bytes > limits.unpackedBytes)
@@ -123,8 +116,9 @@ namespace PackDownload
 
         // A download may replace the folder: it is missing, a download's, or from before downloads left
         // their marker and holds nothing but files this archive holds (an earlier download of it,
-        // perhaps cut short). Anything else is the user's, links to samples elsewhere too.
-        bool mayReplace (const juce::File& packFolder, const std::unordered_set<std::string>& archiveFiles)
+        // perhaps cut short), as isArchives judges each by its path below the folder. Anything else is
+        // the user's, links to samples elsewhere too.
+        bool mayReplace (const juce::File& packFolder, const std::function<bool (const juce::String&, const juce::File&)>& isArchives)
         {
             if (! isTaken (packFolder))
                 return true;
@@ -140,10 +134,25 @@ namespace PackDownload
             for (const auto& file : found.files)
             {
                 const auto path = file.getRelativePathFrom (packFolder);
-                if (path != kitImportedMarker && archiveFiles.count (path.toStdString()) == 0)
+                if (path != kitImportedMarker && ! isArchives (path, file))
                     return false;
             }
             return true;
+        }
+
+        // Before unpacking, from the listing: the folder holds no file of a name the archive lacks.
+        bool mayReplaceByNames (const juce::File& packFolder, const ArchiveListing::Size& listing)
+        {
+            return mayReplace (packFolder, [&] (const juce::String& path, const juce::File&)
+                               { return listing.files.count (path.toStdString()) > 0; });
+        }
+
+        // Once unpacked: every file of the folder is the unpacked one of its path, byte for byte, so
+        // that nothing the user edited or added is lost.
+        bool mayReplaceByContent (const juce::File& packFolder, const juce::File& staging)
+        {
+            return mayReplace (packFolder, [&] (const juce::String& path, const juce::File& file)
+                               { return Platform::haveSameBytes (file, staging.getChildFile (path)); });
         }
 
         // What an unpacked pack must hold: an SFZ at a depth the library reads, unless it is a drum kit,
@@ -178,16 +187,34 @@ namespace PackDownload
                 auto refusal = listingFailure (listing, mayBeCut, instrumentsFolder, limits);
                 if (refusal.isEmpty() && TarArchiveEnd::isMissing (archive))
                     refusal = failed (DownloadReason::incomplete);
-                if (refusal.isEmpty() && ! mayReplace (packFolder, listing.files))
+                if (refusal.isEmpty() && ! mayReplaceByNames (packFolder, listing))
                     refusal = failed (DownloadReason::folderTaken (folderName));
+                const auto staging = refusal.isEmpty() ? PackDownloadFiles::makeStagingFolder (instrumentsFolder, folderName) : juce::File();
+                if (refusal.isEmpty() && staging == juce::File())
+                    refusal = failed (isVolumeFull (instrumentsFolder) ? DownloadReason::diskFull : DownloadReason::cannotWrite (instrumentsFolder));
                 if (refusal.isNotEmpty())
                 {
                     archive.deleteFile();
                     return refusal;
                 }
 
-                const auto staging = stagingFolderFor (instrumentsFolder, folderName);
-                staging.createDirectory();
+                auto failure = unpackInto (staging, archive);
+                if (failure.isEmpty())
+                    failure = prepare (staging);
+                // The user may have made, filled or edited the folder while the pack unpacked.
+                if (failure.isEmpty() && ! mayReplaceByContent (packFolder, staging))
+                    failure = failed (DownloadReason::folderTaken (folderName));
+                if (failure.isEmpty() && ! Platform::moveFolderInto (staging, packFolder))
+                    failure = failed (DownloadReason::notMoved);
+                // After the move this is the earlier pack folder, if there was one; what cannot go now
+                // goes at the next claim.
+                Platform::removeTree (staging);
+                return failure;
+            }
+
+            // Runs bsdtar into the staging folder and deletes the archive; "" when every file unpacked.
+            juce::String unpackInto (const juce::File& staging, const juce::File& archive) const
+            {
                 // An archive whose content outgrows its listing is stopped before it eats the margin.
                 Platform::ChildProcessRunner::Watch watch;
                 watch.overLimit = [&] { return staging.getBytesFreeOnVolume() < limits.freeSpaceMargin / 2; };
@@ -197,51 +224,104 @@ namespace PackDownload
                 const auto filledVolume = unpacked.outcome == Outcome::overLimit
                     || (unpacked.outcome == Outcome::finished && unpacked.exitCode != 0 && isVolumeFull (staging));
                 archive.deleteFile();
+                return unpackFailure (unpacked, filledVolume);
+            }
 
-                auto failure = unpackFailure (unpacked, filledVolume);
-                if (failure.isEmpty())
-                {
-                    removeSpecialEntries (staging);
-                    // Only a whole install and a finished import mark a pack, never the archive's own content.
-                    staging.getChildFile (installedMarker).deleteRecursively();
-                    staging.getChildFile (kitImportedMarker).deleteRecursively();
-                    failure = contentFailure (staging, drumKit);
-                }
-                if (failure.isEmpty() && Platform::writeWholeFile (staging.getChildFile (installedMarker), address).failed())
-                    failure = failed (DownloadReason::diskFull);
-                // The user may have made or filled the folder while the pack unpacked.
-                if (failure.isEmpty() && ! mayReplace (packFolder, listing.files))
-                    failure = failed (DownloadReason::folderTaken (folderName));
-                if (failure.isEmpty() && ! Platform::moveFolderInto (staging, packFolder))
-                    failure = failed (DownloadReason::notMoved);
-                // After the move this is the earlier pack folder, if there was one.
-                staging.deleteRecursively();
-                return failure;
+            // Makes the unpacked files a pack: nothing but files and folders, no marker of the archive's
+            // own, the content the pack needs, and the install marker; "" when all of it holds.
+            juce::String prepare (const juce::File& staging) const
+            {
+                // The archive's own entry for its top may have made the folder read-only; the markers
+                // and the kit import write there.
+                struct stat top {};
+                if (::stat (staging.getFullPathName().toRawUTF8(), &top) != 0
+                    || ::chmod (staging.getFullPathName().toRawUTF8(), (top.st_mode & 07777) | S_IRWXU) != 0)
+                    return failed (DownloadReason::notUnpacked);
+                if (! Platform::removeSpecialEntries (staging, maxUnpackDepth))
+                    return failed (DownloadReason::specialEntriesLeft);
+                // Only a whole install and a finished import mark a pack, never the archive's own content.
+                for (const auto& marker : { installedMarker, kitImportedMarker })
+                    if (! Platform::removeTree (staging.getChildFile (marker)))
+                        return failed (DownloadReason::notUnpacked);
+                if (const auto missing = contentFailure (staging, drumKit); missing.isNotEmpty())
+                    return missing;
+                if (Platform::writeWholeFile (staging.getChildFile (installedMarker), address).failed())
+                    return failed (DownloadReason::diskFull);
+                return {};
             }
         };
+
+        // Fetches the archive and unpacks it, for a caller that holds the pack folder's claim.
+        juce::String claimedDownload (const juce::File& instrumentsFolder, const juce::String& address, const juce::String& folderName,
+                                      bool drumKit, const std::atomic<bool>* stopRequested, const Tools& tools, const Limits& limits)
+        {
+            // Another process may have finished this pack while this one looked.
+            if (isPackInstalled (instrumentsFolder, folderName))
+                return {};
+            // What processes that died mid-download left, of this pack and of any other no download holds.
+            PackDownloadFiles::removeAbandoned (instrumentsFolder);
+            if (const auto left = PackDownloadFiles::removeStagingFolders (instrumentsFolder, folderName); left != juce::File())
+                return failed (DownloadReason::cannotRemove (left));
+
+            const auto archive = PackDownloadFiles::archiveFor (instrumentsFolder, folderName);
+            const auto headerFile = PackDownloadFiles::headerFileFor (archive);
+            for (const auto& own : { archive, headerFile })
+                if (! own.deleteFile())
+                    return writeFailure (own);
+
+            // Stopped with the margin the unpack keeps, before other writes of the instrument fail.
+            auto tooLarge = false, belowMargin = false;
+            Platform::ChildProcessRunner::Watch watch;
+            watch.overLimit = [&]
+            {
+                tooLarge = archive.getSize() > limits.archiveBytes;
+                belowMargin = instrumentsFolder.getBytesFreeOnVolume() < limits.freeSpaceMargin / 2;
+                return tooLarge || belowMargin;
+            };
+            const auto fetched = Platform::ChildProcessRunner::run (makeCurlArguments (tools.curl, archive, address, limits),
+                                                                    Platform::ChildProcessRunner::noTimeLimit, stopRequested, watch);
+            const auto httpStatus = DownloadReason::lastHttpStatus (headerFile);
+            const auto mayBeCut = DownloadReason::lastResponseEndedWithTheConnection (headerFile);
+            headerFile.deleteFile();
+            if (fetched.outcome == Outcome::failedToStart)
+                return couldNotStart;
+
+            if (const auto failure = fetchFailure (fetched, httpStatus, belowMargin && ! tooLarge, archive, limits); failure.isNotEmpty())
+            {
+                archive.deleteFile();
+                return failure;
+            }
+
+            return Install { instrumentsFolder, folderName, address, drumKit, mayBeCut, stopRequested, tools, limits }.unpack (archive);
+        }
     }
 
     juce::StringArray makeCurlArguments (const juce::File& curl, const juce::File& archive, const juce::String& address,
-                                         juce::int64 archiveBytes)
+                                         const Limits& limits)
     {
         // "--" keeps an address starting with "-" from being read as an option; --globoff keeps
         // "[1-3]" from fetching three addresses; only web protocols, and a secure address is never
-        // redirected to plain http. Retries end well inside the download's own limit, also when a
-        // server asks for a wait of an hour (curl then gives up at once with the server's status).
+        // redirected to plain http. A transfer has no time limit while it keeps delivering: one that
+        // stalls ends by the rate limit, and retries end within twice its stretch, also when a server
+        // asks for a wait of an hour (curl then gives up at once with the server's status).
         // The headers go to a file of their own: a failure names the server's status from it.
         // --max-filesize refuses an announced length over the limit; a stream without one is
         // watched while it is written.
         const auto redirects = address.startsWithIgnoreCase ("https://") ? "=https" : "=http,https";
-        return { curl.getFullPathName(), "-fsSL", "--retry", "2", "--retry-max-time", juce::String (maxRetrySeconds),
+        const juce::String stallSeconds (limits.stallSeconds);
+        return { curl.getFullPathName(), "-fsSL", "--retry", "2", "--retry-max-time", juce::String (2 * limits.stallSeconds),
+                 "--connect-timeout", stallSeconds, "--speed-limit", juce::String (limits.stallBytesPerSecond),
+                 "--speed-time", stallSeconds,
                  "--proto", "=http,https", "--proto-redir", redirects, "--globoff",
-                 "--max-filesize", juce::String (archiveBytes),
-                 "--dump-header", headerFileFor (archive).getFullPathName(),
+                 "--max-filesize", juce::String (limits.archiveBytes),
+                 "--dump-header", PackDownloadFiles::headerFileFor (archive).getFullPathName(),
                  "-o", archive.getFullPathName(), "--", address };
     }
 
     juce::StringArray makeTarArguments (const juce::File& tar, const juce::File& archive, const juce::File& packFolder)
     {
-        return { tar.getFullPathName(), "-xf", archive.getFullPathName(), "-C", packFolder.getFullPathName() };
+        return { tar.getFullPathName(), "-xf", archive.getFullPathName(), "--no-same-owner", "--no-same-permissions",
+                 "-C", packFolder.getFullPathName() };
     }
 
     bool isPlainFolderName (const juce::String& folderName)
@@ -250,7 +330,8 @@ namespace PackDownload
             if (folderName.endsWithIgnoreCase (suffix))
                 return false;
         return folderName.isNotEmpty() && ! folderName.startsWithChar ('.')
-            && ! folderName.containsAnyOf ("/\\") && ! folderName.containsChar (0);
+            && ! folderName.containsAnyOf ("/\\") && ! folderName.containsChar (0)
+            && (int) folderName.getNumBytesAsUTF8() <= PackDownloadFiles::maxFolderNameBytes;
     }
 
     bool isPackInstalled (const juce::File& instrumentsFolder, const juce::String& folderName)
@@ -266,14 +347,16 @@ namespace PackDownload
     juce::String freeFolderName (const juce::File& instrumentsFolder, const juce::String& name, const juce::String& address)
     {
         constexpr int maxVariants = 1000;
+        const auto variantBytes = (int) juce::String (" (" + juce::String (maxVariants) + ")").getNumBytesAsUTF8();
+        const auto bounded = PackDownloadFiles::cutToBytes (name, PackDownloadFiles::maxFolderNameBytes - variantBytes).trimEnd();
         for (int variant = 1; variant <= maxVariants; ++variant)
         {
-            const auto candidate = variant == 1 ? name : name + " (" + juce::String (variant) + ")";
+            const auto candidate = variant == 1 ? bounded : bounded + " (" + juce::String (variant) + ")";
             const auto folder = instrumentsFolder.getChildFile (candidate);
             if (! isTaken (folder) || markedAddress (folder) == address)
                 return candidate;
         }
-        return name;
+        return bounded;
     }
 
     juce::Result markKitImported (const juce::File& instrumentsFolder, const juce::String& folderName)
@@ -295,49 +378,12 @@ namespace PackDownload
             return toolsMissing;
 
         instrumentsFolder.createDirectory();
-        const PackFolderClaim claim (instrumentsFolder, folderName);
+        PackFolderClaim claim (instrumentsFolder, folderName);
         if (! claim.isHeld())
             return claim.isBusy() ? alreadyDownloading : writeFailure (PackFolderClaim::lockFileFor (instrumentsFolder, folderName));
-        // Another process may have finished this pack while this one looked.
-        if (isPackInstalled (instrumentsFolder, folderName))
-            return {};
-        // What a process that died mid-unpack left.
-        stagingFolderFor (instrumentsFolder, folderName).deleteRecursively();
-
-        const auto archive = instrumentsFolder.getChildFile (folderName + ".pkg");
-        const auto headerFile = headerFileFor (archive);
-        for (const auto& own : { archive, headerFile })
-            if (! own.deleteFile())
-                return writeFailure (own);
-
-        Platform::ChildProcessRunner::Watch watch;
-        watch.overLimit = [&] { return archive.getSize() > limits.archiveBytes; };
-        const auto fetched = Platform::ChildProcessRunner::run (makeCurlArguments (tools.curl, archive, address, limits.archiveBytes),
-                                                                limits.downloadMs, stopRequested, watch);
-        const auto httpStatus = DownloadReason::lastHttpStatus (headerFile);
-        const auto mayBeCut = DownloadReason::lastResponseEndedWithTheConnection (headerFile);
-        headerFile.deleteFile();
-        if (fetched.outcome == Outcome::failedToStart)
-            return couldNotStart;
-
-        if (const auto failure = fetchFailure (fetched, httpStatus, archive, limits); failure.isNotEmpty())
-        {
-            archive.deleteFile();
-            return failure;
-        }
-
-        return Install { instrumentsFolder, folderName, address, drumKit, mayBeCut, stopRequested, tools, limits }.unpack (archive);
-    }
-
-    void removeSpecialEntries (const juce::File& folder)
-    {
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        {
-            const auto file = entry.getFile();
-            if (Platform::isPlainFolder (file))
-                removeSpecialEntries (file);
-            else if (! Platform::isRegularFile (file))
-                file.deleteFile();
-        }
+        const auto result = claimedDownload (instrumentsFolder, address, folderName, drumKit, stopRequested, tools, limits);
+        if (PackDownloadFiles::removeLeftovers (instrumentsFolder, folderName))
+            claim.removeLockFileOnRelease();
+        return result;
     }
 }

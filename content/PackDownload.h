@@ -24,13 +24,22 @@ namespace PackDownload
     // Left free on the data folder's volume after unpacking, for the presets and everything else.
     static constexpr juce::int64 freeSpaceMarginBytes = (juce::int64) 256 << 20;
 
+    // Folders nested deeper than any real pack: an archive that nests deeper is refused from its listing,
+    // so whatever the download walks afterwards has a bounded depth.
+    static constexpr int maxUnpackDepth = 64;
+
     struct Limits
     {
-        int downloadMs = 900000;
+        // A transfer that keeps delivering runs to its end; one that delivers less than this rate for
+        // this stretch ends (curl's --speed-limit and --speed-time), as does a connection that takes
+        // as long to open. curl's retries stay within twice the stretch.
+        int stallSeconds = 60;
+        int stallBytesPerSecond = 1024;
         int unpackMs = 600000;
         juce::int64 minimumArchiveBytes = 2048;
         juce::int64 archiveBytes = maxArchiveBytes;
         juce::int64 unpackedBytes = maxUnpackedBytes;
+        // Kept free while unpacking, half of it while downloading.
         juce::int64 freeSpaceMargin = freeSpaceMarginBytes;
         // No more entries than the library's walks ever read.
         int entries = ContentFiles::maxWalkEntries;
@@ -45,7 +54,9 @@ namespace PackDownload
     inline const juce::String alreadyDownloading = "This pack is already downloading.";
 
     juce::StringArray makeCurlArguments (const juce::File& curl, const juce::File& archive, const juce::String& address,
-                                         juce::int64 archiveBytes = maxArchiveBytes);
+                                         const Limits& limits = {});
+    // bsdtar unpacks as an ordinary user would, also when the instrument runs as root: no owners from
+    // the archive, no set-id or sticky bits, modes masked by the umask.
     juce::StringArray makeTarArguments (const juce::File& tar, const juce::File& archive, const juce::File& packFolder);
 
     // A whole install leaves this file in its pack folder, holding the pack's address: only a folder
@@ -60,8 +71,9 @@ namespace PackDownload
                                                   installedMarker, kitImportedMarker };
 
     // A pack folder is one plain name directly inside the Instruments folder: never empty, hidden
-    // (the downloads' own files beside the packs are), ending in one of the suffixes above, or holding a
-    // separator, which would put the pack (and its clean-up) elsewhere.
+    // (the downloads' own files beside the packs are), ending in one of the suffixes above, holding a
+    // separator, which would put the pack (and its clean-up) elsewhere, or longer than
+    // PackDownloadFiles::maxFolderNameBytes.
     bool isPlainFolderName (const juce::String& folderName);
 
     // The pack folder is a whole download's (its marker) and holds an SFZ file at any depth, or is a
@@ -73,20 +85,19 @@ namespace PackDownload
 
     // The name itself when no folder of that name exists or a download of this address made it, else
     // the first free "name (2)", "name (3)"... : a pack never lands in another pack's or the user's folder.
+    // The name is first cut to the bytes a pack folder may take, with room for the variant's number.
     juce::String freeFolderName (const juce::File& instrumentsFolder, const juce::String& name, const juce::String& address);
 
     // Blocks until both tools have finished, timed out or been stopped; returns "" on success, else
     // one of the texts above, a failed download or an empty pack with its reason after it
-    // ("Download failed. (server said 404)"). The pack is unpacked into a hidden folder beside its pack
-    // folder that nothing else reads, and moved into place whole only when curl and bsdtar both
+    // ("Download failed. (server said 404)"). The pack is unpacked into a new hidden folder beside its
+    // pack folder that nothing else reads, and moved into place whole only when curl and bsdtar both
     // succeeded and no stop came; every failure leaves nothing of it, and an earlier download's pack
-    // folder stays until the new one stands. A folder that no download made is never changed.
+    // folder stays until the new one stands. A folder without the install marker is replaced only when
+    // each of its files is the archive's, byte for byte; any other is never changed. What killed
+    // downloads left beside their pack folders goes first; when it cannot, the download fails saying so.
     juce::String downloadPack (const juce::File& instrumentsFolder, const juce::String& address,
                                const juce::String& folderName, bool drumKit,
                                const std::atomic<bool>* stopRequested = nullptr,
                                const Tools& tools = {}, const Limits& limits = {});
-
-    // Removes everything below the folder that is neither a regular file nor a real folder (links,
-    // FIFOs, devices), so nothing that reads a pack later can be led outside it or blocked.
-    void removeSpecialEntries (const juce::File& folder);
 }

@@ -20,6 +20,8 @@ PackFolderClaim::PackFolderClaim (const juce::File& instrumentsFolder, const juc
 
 PackFolderClaim::~PackFolderClaim()
 {
+    if (held && removeLockFile)
+        processLock->removeFile();
     // The lock goes before the folder is free again, so the next claim's lock is not dropped with it.
     processLock.reset();
     if (claimedInProcess)

@@ -10,7 +10,7 @@
 // and delete each other's files. Threads of this process are kept apart by a set of busy folders;
 // other processes (the standalone program and a host, or two hosts, share the Instruments folder) by
 // a record lock on a lock file beside the pack folder, which the system drops when a process dies.
-// The lock file stays afterwards: deleting it would let a process lock a file the others no longer see.
+// A lock file found unlocked is a dead download's: what it left beside the pack folder may go.
 class PackFolderClaim
 {
 public:
@@ -22,6 +22,10 @@ public:
     // or locked (a full volume, a folder the user may not write, a folder of the lock file's name).
     bool isBusy() const noexcept { return busy; }
 
+    // Once nothing of the download is left beside the pack folder, its lock file goes with the claim
+    // (the lock re-checks the name it holds, so a process that opened the file meanwhile is not fooled).
+    void removeLockFileOnRelease() noexcept { removeLockFile = true; }
+
     static juce::File lockFileFor (const juce::File& instrumentsFolder, const juce::String& folderName);
 
 private:
@@ -30,6 +34,7 @@ private:
     bool claimedInProcess = false;
     bool held = false;
     bool busy = false;
+    bool removeLockFile = false;
 
     JUCE_DECLARE_NON_COPYABLE (PackFolderClaim)
 };

@@ -1,7 +1,11 @@
 #include "panels/SoundsPanel.h"
 
 #include "content/PackDownload.h"
+#include "content/PackDownloadFiles.h"
 #include "engine/processor/AmbrelProcessor.h"
+#include "presets/ControlCharacters.h"
+
+#include <cctype>
 
 namespace
 {
@@ -36,6 +40,26 @@ namespace
     bool isWebAddress (const juce::String& address)
     {
         return address.startsWithIgnoreCase ("http://") || address.startsWithIgnoreCase ("https://");
+    }
+
+    // An address's path segment with its %XX escapes decoded ("Fl%C3%BCgel" names "Flügel"); as it
+    // stands when the bytes it escapes are not UTF-8. An escaped zero byte is left out.
+    juce::String percentDecoded (const juce::String& segment)
+    {
+        const auto text = segment.toStdString();
+        std::string bytes;
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            const auto escape = text[i] == '%' && i + 2 < text.size()
+                             && std::isxdigit ((unsigned char) text[i + 1]) && std::isxdigit ((unsigned char) text[i + 2]);
+            const auto byte = escape ? (char) std::stoi (text.substr (i + 1, 2), nullptr, 16) : text[i];
+            i += escape ? 2 : 0;
+            if (byte != 0)
+                bytes += byte;
+        }
+        if (! juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()))
+            return segment;
+        return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
     }
 
     // The framework hands the address to the desktop's opener; only a secure web page goes there.
@@ -259,7 +283,9 @@ juce::String SoundsPanel::folderFromAddress (const juce::String& address)
     // The path's segments after the host; a last one that names nothing gives way to the one before.
     const auto path = address.upToFirstOccurrenceOf ("?", false, false)
                           .fromFirstOccurrenceOf ("://", false, false).fromFirstOccurrenceOf ("/", false, false);
-    auto segments = juce::StringArray::fromTokens (path, "/", "");
+    juce::StringArray segments;
+    for (const auto& segment : juce::StringArray::fromTokens (path, "/", ""))
+        segments.add (percentDecoded (segment));
     static const juce::StringArray namelessSegments { "", "download", "downloads", "dl", "get", "file", "raw" };
     while (segments.size() > 1 && namelessSegments.contains (segments[segments.size() - 1], true))
         segments.remove (segments.size() - 1);
@@ -270,7 +296,9 @@ juce::String SoundsPanel::folderFromAddress (const juce::String& address)
     // x.tar.xz names the pack x.
     if (name.endsWithIgnoreCase (".tar"))
         name = name.dropLastCharacters (4);
-    name = juce::File::createLegalFileName (name);
+    // Counted in bytes, which is what the file system counts, before the endings are looked at.
+    name = PackDownloadFiles::cutToBytes (juce::File::createLegalFileName (ControlCharacters::removeAll (name)),
+                                          PackDownloadFiles::maxFolderNameBytes);
     // Dots alone name no folder at all: the download refuses them.
     if (name.isNotEmpty() && name.containsOnly ("."))
         return name;

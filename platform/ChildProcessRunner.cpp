@@ -191,7 +191,7 @@ namespace Platform
                 killGroupAndReap (pid);
                 return { Outcome::overLimit, -1 };
             }
-            if (juce::Time::getMillisecondCounter() - started >= limit)
+            if (timeoutMs != noTimeLimit && juce::Time::getMillisecondCounter() - started >= limit)
             {
                 killGroupAndReap (pid);
                 return { Outcome::timedOut, -1 };

@@ -43,6 +43,9 @@ namespace Platform
             std::function<bool()> overLimit;
         };
 
+        // A tool that watches its own progress (curl's rate limits) runs without a time-out of ours.
+        static constexpr int noTimeLimit = -1;
+
         // arguments[0] is the program's full path; the search path is not used.
         static Result run (const juce::StringArray& arguments, int timeoutMs, const std::atomic<bool>* stopRequested = nullptr,
                            const Watch& watch = {});

@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
+    constexpr int maxReopenAttempts = 16;
+
     bool setWholeFileLock (int handle, short type)
     {
         struct flock range {};
@@ -33,16 +36,33 @@ namespace Platform
         if (locked)
             return Attempt::locked;
 
-        if (handle < 0)
+        // A holder may remove the file before it lets go: a lock on a file no longer at the name keeps
+        // nobody out, so the name is opened afresh.
+        for (int attempt = 0; attempt < maxReopenAttempts; ++attempt)
         {
-            handle = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
             if (handle < 0)
             {
-                error = "cannot open " + file.getFullPathName() + ": " + juce::String (std::strerror (errno));
-                return Attempt::failed;
+                handle = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+                if (handle < 0)
+                {
+                    error = "cannot open " + file.getFullPathName() + ": " + juce::String (std::strerror (errno));
+                    return Attempt::failed;
+                }
             }
-        }
 
+            if (const auto result = lockOpenFile(); result != Attempt::locked || isStillAtItsName())
+                return result;
+            setWholeFileLock (handle, F_UNLCK);
+            locked = false;
+            ::close (handle);
+            handle = -1;
+        }
+        error = "cannot lock " + file.getFullPathName() + ": it keeps being replaced";
+        return Attempt::failed;
+    }
+
+    FileRecordLock::Attempt FileRecordLock::lockOpenFile()
+    {
         for (;;)
         {
             if (setWholeFileLock (handle, F_WRLCK))
@@ -59,5 +79,17 @@ namespace Platform
             error = "cannot lock " + file.getFullPathName() + ": " + juce::String (std::strerror (errno));
             return Attempt::failed;
         }
+    }
+
+    bool FileRecordLock::isStillAtItsName() const
+    {
+        struct stat opened {}, named {};
+        return ::fstat (handle, &opened) == 0 && ::stat (file.getFullPathName().toRawUTF8(), &named) == 0
+            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    }
+
+    bool FileRecordLock::removeFile()
+    {
+        return locked && isStillAtItsName() && ::unlink (file.getFullPathName().toRawUTF8()) == 0;
     }
 }

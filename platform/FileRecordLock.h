@@ -18,10 +18,16 @@ namespace Platform
         ~FileRecordLock();
 
         Attempt tryLock();
+        // Removes the lock file while the lock is held, so that no lock file outlives its use; a
+        // process that opened it meanwhile opens the name afresh. False when not locked or not removed.
+        bool removeFile();
         // What went wrong when an attempt failed.
         const juce::String& getError() const noexcept { return error; }
 
     private:
+        Attempt lockOpenFile();
+        bool isStillAtItsName() const;
+
         juce::File file;
         int handle = -1;
         bool locked = false;

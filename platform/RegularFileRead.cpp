@@ -1,6 +1,8 @@
 #include "platform/RegularFileRead.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,8 +75,57 @@ namespace
     }
 }
 
+namespace
+{
+    // A regular file opened without following a link or waiting on a FIFO; -1 for anything else.
+    int openRegularFile (const juce::File& file, struct stat& info)
+    {
+        const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+        if (descriptor >= 0 && (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode)))
+        {
+            ::close (descriptor);
+            return -1;
+        }
+        return descriptor;
+    }
+
+    // Reads up to count bytes, fewer only at the end of the file; -1 on an error.
+    ssize_t readFully (int descriptor, char* buffer, size_t count)
+    {
+        size_t got = 0;
+        while (got < count)
+        {
+            const auto read = ::read (descriptor, buffer + got, count - got);
+            if (read == 0)
+                break;
+            if (read < 0 && errno != EINTR)
+                return -1;
+            got += (size_t) std::max ((ssize_t) 0, read);
+        }
+        return (ssize_t) got;
+    }
+}
+
 namespace Platform
 {
+    bool haveSameBytes (const juce::File& first, const juce::File& second)
+    {
+        struct stat firstInfo {}, secondInfo {};
+        const OpenedFile a (openRegularFile (first, firstInfo)), b (openRegularFile (second, secondInfo));
+        if (a.descriptor < 0 || b.descriptor < 0 || firstInfo.st_size != secondInfo.st_size)
+            return false;
+        juce::HeapBlock<char> chunkA (chunkBytes), chunkB (chunkBytes);
+        for (;;)
+        {
+            const auto gotA = readFully (a.descriptor, chunkA.get(), chunkBytes);
+            const auto gotB = readFully (b.descriptor, chunkB.get(), chunkBytes);
+            if (gotA < 0 || gotA != gotB || std::memcmp (chunkA.get(), chunkB.get(), (size_t) gotA) != 0)
+                return false;
+            if (gotA == 0)
+                return true;
+        }
+    }
+
     FileReadOutcome readRegularFile (const juce::File& file, juce::int64 maxBytes, LinkRule links, juce::MemoryBlock& bytes)
     {
         bytes.reset();

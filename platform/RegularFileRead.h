@@ -21,4 +21,7 @@ namespace Platform
     // otherwise. A FIFO, device, socket, folder, missing file or a file over the cap gives false and
     // leaves text empty; each but the missing one is passed over with a log line.
     bool readTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text, LinkRule links = LinkRule::refused);
+
+    // True when both are regular files (links not followed) of the same length and the same bytes.
+    bool haveSameBytes (const juce::File& first, const juce::File& second);
 }

@@ -1,4 +1,5 @@
 #include "engine/processor/AmbrelProcessor.h"
+#include "content/PackDownloadFiles.h"
 #include "editor/AmbrelEditor.h"
 #include "engine/effects/HalfBandOversampler.h"
 #include "engine/midi/NoteEvent.h"
@@ -52,6 +53,8 @@ AmbrelProcessor::AmbrelProcessor()
     // Measures and saves through the hooks, and the measurement reads the cached parameter pointers.
     presetManager.installFactoryPresets();
     buildInstrumentLibrary();
+    // Archives and half-unpacked folders of downloads that were killed, unless one still runs.
+    PackDownloadFiles::removeAbandoned (getInstrumentsFolder());
 }
 
 AmbrelProcessor::~AmbrelProcessor()

@@ -1,6 +1,7 @@
 #include "content/ArchiveListing.h"
 #include "content/DownloadReason.h"
 #include "content/PackDownload.h"
+#include "content/PackDownloadFiles.h"
 #include "content/PackFolderClaim.h"
 #include "content/InstrumentLibrary.h"
 #include "panels/SoundsPanel.h"
@@ -319,7 +320,7 @@ namespace
         EXPECT_TRUE (arguments.contains ("--globoff"));
         EXPECT_EQ (arguments[arguments.indexOf ("--proto") + 1], "=http,https");
         EXPECT_EQ (PackDownload::makeTarArguments (bsdtar, juce::File ("/i/P.pkg"), juce::File ("/i/P")),
-                   juce::StringArray ({ "/usr/bin/bsdtar", "-xf", "/i/P.pkg", "-C", "/i/P" }));
+                   juce::StringArray ({ "/usr/bin/bsdtar", "-xf", "/i/P.pkg", "--no-same-owner", "--no-same-permissions", "-C", "/i/P" }));
     }
 
     // Whatever a hostile archive or address holds, nothing outside its pack folder is written or
@@ -394,19 +395,6 @@ namespace
             }
         }
         EXPECT_EQ (download (server.baseUrl() + "/x.zip", ".."), PackDownload::badAddress);
-    }
-
-    TEST_F (PackDownloadTest, AStalledServerIsCutOffAtTheTimeLimit)
-    {
-        stageSfzPack();
-        server.setReply ({ 200, readBytes (makeArchive ("slow.zip")), {}, 30000 });
-        PackDownload::Limits shortLimits;
-        shortLimits.downloadMs = 300;
-        const auto started = juce::Time::getMillisecondCounter();
-        EXPECT_EQ (download (server.baseUrl() + "/slow.zip", "Slow", false, shortLimits),
-                   DownloadReason::withReason (PackDownload::downloadFailed, "timed out"));
-        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 20000u);
-        EXPECT_FALSE (instruments.getChildFile ("Slow.pkg").exists());
     }
 
     TEST_F (PackDownloadTest, ASecondDownloadIntoABusyFolderIsRefused)
@@ -527,7 +515,7 @@ namespace
         PackDownload::Limits fewBytes;
         fewBytes.unpackedBytes = zeroBytes / 4;
         PackDownload::Limits noRoom;
-        noRoom.freeSpaceMargin = instruments.getBytesFreeOnVolume() * 2;
+        noRoom.freeSpaceMargin = instruments.getBytesFreeOnVolume();
         struct Case
         {
             const char* name;
@@ -698,6 +686,40 @@ namespace
         return paths;
     }
 
+    struct TarEntry
+    {
+        std::string name;
+        unsigned mode = 0644;
+        char type = '0'; // '0' file, '3' character device, '4' block device, '5' folder, '6' FIFO
+        unsigned owner = 0;
+        size_t size = 0;
+        unsigned deviceMajor = 0, deviceMinor = 0;
+    };
+
+    // A ustar header block, written by hand: an archive of what no tool would archive from this
+    // system (other owners, devices) or of more entries than a test can make files.
+    std::string ustarHeader (const TarEntry& entry)
+    {
+        char header[512] = {};
+        std::snprintf (header, 100, "%s", entry.name.c_str());
+        std::snprintf (header + 100, 8, "%07o", entry.mode);
+        std::snprintf (header + 108, 8, "%07o", entry.owner);
+        std::snprintf (header + 116, 8, "%07o", entry.owner);
+        std::snprintf (header + 124, 12, "%011zo", entry.size);
+        std::memcpy (header + 136, "14000000000", 12);
+        std::memset (header + 148, ' ', 8);
+        header[156] = entry.type;
+        std::memcpy (header + 257, "ustar", 6);
+        std::memcpy (header + 263, "00", 2);
+        std::snprintf (header + 329, 8, "%07o", entry.deviceMajor);
+        std::snprintf (header + 337, 8, "%07o", entry.deviceMinor);
+        unsigned sum = 0;
+        for (const auto byte : header)
+            sum += (unsigned char) byte;
+        std::snprintf (header + 148, 8, "%06o", sum);
+        return std::string (header, sizeof (header));
+    }
+
     // Where the first entry at or after the offset begins: a plain tar cut there lists and unpacks cleanly.
     size_t tarEntryFrom (const std::string& tar, size_t offset)
     {
@@ -756,12 +778,20 @@ namespace
             bool marked;
             bool replaced;
             const char* linkToSamples = nullptr;
+            // The files hold the archive's bytes (where it has a file of their path), not the user's...
+            bool archiveBytes = false;
+            // ...but for this one, which has a byte more.
+            const char* edited = nullptr;
         };
         const Case cases[] = {
             { "the user's own samples", { "kick.wav", "snare.wav", "hat.wav" }, false, false },
             { "the user's file beside the pack's", { "Piano.sfz", "Samples/zone0.wav", "notes.txt" }, false, false },
             { "the user's link to samples elsewhere", {}, false, false, "Samples/Mine" },
-            { "an older download cut short", { "Piano.sfz", "Samples/zone0.wav", PackDownload::kitImportedMarker }, false, true },
+            { "the pack unpacked by hand and edited", { "Piano.sfz", "Samples/zone0.wav" }, false, false },
+            { "the pack unpacked by hand, a sample changed", { "Piano.sfz", "Samples/zone1.wav" }, false, false, nullptr, true,
+              "Samples/zone1.wav" },
+            { "an older download cut short", { "Piano.sfz", "Samples/zone0.wav", PackDownload::kitImportedMarker }, false, true,
+              nullptr, true },
             { "an earlier download not yet a kit", { "drumkit.xml" }, true, true },
         };
         const auto elsewhere = root.child ("elsewhere");
@@ -770,7 +800,16 @@ namespace
         {
             folder.deleteRecursively();
             for (int i = 0; i < c.files.size(); ++i)
-                folder.getChildFile (c.files[i]).create(), folder.getChildFile (c.files[i]).replaceWithText ("mine " + juce::String (i));
+            {
+                const auto file = folder.getChildFile (c.files[i]);
+                file.getParentDirectory().createDirectory();
+                if (const auto archives = staging.getChildFile (c.files[i]); c.archiveBytes && archives.existsAsFile())
+                    archives.copyFileTo (file);
+                else
+                    file.replaceWithText ("mine " + juce::String (i));
+            }
+            if (c.edited != nullptr)
+                folder.getChildFile (c.edited).appendText ("!");
             if (c.linkToSamples != nullptr)
                 folder.getChildFile (c.linkToSamples).getParentDirectory().createDirectory(),
                     elsewhere.createSymbolicLink (folder.getChildFile (c.linkToSamples), true);
@@ -780,7 +819,7 @@ namespace
 
             EXPECT_EQ (download (address, "MyDrums"), c.replaced ? juce::String() : taken) << c.name;
             EXPECT_EQ (relativeTree (folder), c.replaced ? relativeTree (staging) : before) << c.name;
-            for (int i = 0; i < c.files.size() && ! c.replaced; ++i)
+            for (int i = 0; i < c.files.size() && ! c.replaced && ! c.archiveBytes; ++i)
                 EXPECT_EQ (folder.getChildFile (c.files[i]).loadFileAsString(), "mine " + juce::String (i)) << c.name;
         }
 
@@ -892,7 +931,7 @@ namespace
         EXPECT_EQ (relativeTree (instruments.getChildFile ("Mine")), juce::StringArray ({ "song.wav" }));
         auto left = Platform::childNames (instruments);
         left.sort (false);
-        EXPECT_EQ (left, juce::StringArray ({ ".Mine.lock", "Mine" }));
+        EXPECT_EQ (left, juce::StringArray ({ "Mine" }));
     }
 
     // 300,000 empty files in 3 MB: refused from the first 100,000 lines of bsdtar's listing, read as it
@@ -906,20 +945,8 @@ namespace
                                                    juce::GZIPCompressorOutputStream::windowBitsGZIP);
             for (int i = 0; i < entries; ++i)
             {
-                char header[512] = {};
-                std::snprintf (header, 100, "f%d/%d", i / 1000, i);
-                std::memcpy (header + 100, "0000644", 8);
-                std::memcpy (header + 124, "00000000000", 12);
-                std::memcpy (header + 136, "14000000000", 12);
-                std::memset (header + 148, ' ', 8);
-                header[156] = '0';
-                std::memcpy (header + 257, "ustar", 6);
-                std::memcpy (header + 263, "00", 2);
-                unsigned sum = 0;
-                for (const auto byte : header)
-                    sum += (unsigned char) byte;
-                std::snprintf (header + 148, 8, "%06o", sum);
-                gzip.write (header, sizeof (header));
+                const auto header = ustarHeader ({ "f" + std::to_string (i / 1000) + "/" + std::to_string (i) });
+                gzip.write (header.data(), header.size());
             }
             const char end[1024] = {};
             gzip.write (end, sizeof (end));
@@ -992,10 +1019,279 @@ namespace
             EXPECT_EQ (download (address, folder), "") << c.path;
             EXPECT_TRUE (PackDownload::isPackInstalled (instruments, folder)) << c.path;
         }
-        EXPECT_TRUE (Platform::isRegularFile (PackFolderClaim::lockFileFor (instruments, "TestPack")));
+        // No lock file outlives its download.
+        EXPECT_FALSE (PackFolderClaim::lockFileFor (instruments, "TestPack").exists());
         instruments.getChildFile ("TestPack").deleteRecursively();
         EXPECT_EQ (download (server.baseUrl() + "/catalogue/TestPack.zip", "TestPack"), "");
         for (const auto* name : { ".TestPack.lock", "TestPack.pkg", "TestPack.tar" })
             EXPECT_FALSE (Platform::isPlainFolder (instruments.getChildFile (name))) << name;
+    }
+}
+
+namespace
+{
+    // A transfer ends by the stall rule, not by a clock: a slow one that keeps delivering runs past the
+    // stall's stretch to its end, one whose server stops sending or never answers ends soon after the
+    // stretch, and a stop ends any of them at once.
+    TEST_F (PackDownloadTest, TransfersEndByTheStallRuleNotByAClock)
+    {
+        stageEightZonePack (staging);
+        const auto archive = readBytes (makeArchive ("slow.zip"));
+        PackDownload::Limits stall;
+        stall.stallSeconds = 1;
+        stall.stallBytesPerSecond = 4000;
+        const auto failed = [] (const juce::String& reason) { return DownloadReason::withReason (PackDownload::downloadFailed, reason); };
+
+        struct Case
+        {
+            const char* name;
+            LocalHttpServer::Reply reply;
+            juce::String result;
+            bool stop = false;
+        };
+        const auto steadyRate = (int) archive.size() / 3;
+        const Case cases[] = {
+            { "slow and steady for three stretches", { 200, archive, {}, 0, false, false, false, false, steadyRate }, "" },
+            { "stops sending halfway", { 200, archive, {}, 0, false, false, false, false, 0, (int) archive.size() / 2 },
+              failed (DownloadReason::stoppedSending) },
+            { "accepts and never answers", { 200, archive, {}, 0, true }, failed (DownloadReason::timedOut) },
+            { "stopped while the server is silent", { 200, archive, {}, 0, true }, failed (DownloadReason::stopped), true },
+        };
+        for (const auto& c : cases)
+        {
+            server.setReply (c.reply);
+            std::atomic<bool> stopRequested { false };
+            std::thread stopper ([&] {
+                if (c.stop)
+                    juce::Thread::sleep (300), stopRequested = true;
+            });
+            const auto started = juce::Time::getMillisecondCounter();
+            // A stop is heard at once even under the real limits.
+            const auto result = PackDownload::downloadPack (instruments, server.baseUrl() + "/slow.zip", "Slow", false,
+                                                            &stopRequested, {}, c.stop ? PackDownload::Limits() : stall);
+            const auto took = juce::Time::getMillisecondCounter() - started;
+            stopper.join();
+            EXPECT_EQ (result, c.result) << c.name;
+            EXPECT_LT (took, c.stop ? 3000u : 20000u) << c.name;
+            if (c.result.isEmpty())
+            {
+                EXPECT_GT (took, 2000u) << c.name;
+            }
+            EXPECT_EQ (listTree (instruments, instruments.getChildFile ("Slow")), juce::StringArray()) << c.name;
+            instruments.getChildFile ("Slow").deleteRecursively();
+        }
+        const auto arguments = PackDownload::makeCurlArguments (juce::File ("/usr/bin/curl"), juce::File ("/i/P.pkg"), "http://x/");
+        EXPECT_EQ (arguments[arguments.indexOf ("--speed-time") + 1], "60");
+        EXPECT_EQ (arguments[arguments.indexOf ("--speed-limit") + 1], "1024");
+    }
+
+    // Runs the download in a process of its own as a user who is not root: "nobody" through setpriv when
+    // the tests run as root, else as the tests' own user.
+    class DownloadAsOrdinaryUser
+    {
+    public:
+        explicit DownloadAsOrdinaryUser (const juce::File& root) : asRoot (::geteuid() == 0)
+        {
+            if (asRoot && ! juce::File (setpriv).existsAsFile())
+                skipReason = "setpriv is not installed";
+            else if (asRoot && Platform::ChildProcessRunner::run ({ "/bin/chown", "-R", "nobody:nogroup", root.getFullPathName() }, 60000).exitCode != 0)
+                skipReason = "cannot give the test folder to nobody";
+            else if (run ({ "/usr/bin/test", "-w", root.getFullPathName() }).second != 0)
+                skipReason = "nobody cannot reach the test folder";
+        }
+
+        // The result text the download printed, and the program's exit code.
+        std::pair<juce::String, int> download (const juce::File& instruments, const juce::String& address, const juce::String& folder)
+        {
+            return run ({ AMBREL_DOWNLOAD_PACK, instruments.getFullPathName(), address, folder });
+        }
+
+        bool asRoot;
+        juce::String skipReason;
+
+    private:
+        std::pair<juce::String, int> run (juce::StringArray command)
+        {
+            if (asRoot)
+            {
+                juce::StringArray asNobody { setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups" };
+                asNobody.addArray (command);
+                command = asNobody;
+            }
+            juce::ChildProcess child;
+            if (! child.start (command))
+                return { "not started", -1 };
+            const auto output = child.readAllProcessOutput();
+            child.waitForProcessToFinish (60000);
+            return { output.fromFirstOccurrenceOf ("result: ", false, false).trimEnd(), (int) child.getExitCode() };
+        }
+
+        static constexpr const char* setpriv = "/usr/bin/setpriv";
+    };
+
+    // Archives made from read-only media unpack folders their owner may not write: a failed one still
+    // leaves nothing, and the right archive then installs whole. A leftover the download cannot remove
+    // is named, and nothing is unpacked into it.
+    TEST_F (PackDownloadTest, AsAnOrdinaryUserReadOnlyFoldersAndStuckLeftoversAreHandled)
+    {
+        stageSfzPack ("Inner");
+        staging.getChildFile ("Inner/Piano.sfz").moveFileTo (staging.getChildFile ("Inner/Read me.txt"));
+        for (const auto* folder : { "Inner", "." })
+            staging.getChildFile (folder).setReadOnly (true);
+        const auto withoutSfz = readBytes (makeArchive ("nosfz.tar.gz"));
+        for (const auto* folder : { "Inner", "." })
+            staging.getChildFile (folder).setReadOnly (false);
+        staging.deleteRecursively();
+        stageEightZonePack (staging);
+        ::chmod (staging.getChildFile ("Samples").getFullPathName().toRawUTF8(), 0555);
+        const auto rightBytes = readBytes (makeArchive ("right.zip"));
+        ::chmod (staging.getChildFile ("Samples").getFullPathName().toRawUTF8(), 0755);
+
+        DownloadAsOrdinaryUser user (root.get());
+        if (user.skipReason.isNotEmpty())
+            GTEST_SKIP() << user.skipReason;
+
+        server.setReply ({ 200, withoutSfz });
+        EXPECT_EQ (user.download (instruments, server.baseUrl() + "/nosfz.tar.gz", "TestPack").first,
+                   DownloadReason::withReason (PackDownload::noSfzFound, DownloadReason::nothingInside));
+        EXPECT_EQ (Platform::childNames (instruments), juce::StringArray());
+        server.setReply ({ 200, rightBytes });
+        EXPECT_EQ (user.download (instruments, server.baseUrl() + "/right.zip", "TestPack").first, "");
+        EXPECT_EQ (relativeTree (instruments.getChildFile ("TestPack")), relativeTree (staging));
+        EXPECT_EQ (Platform::childNames (instruments), juce::StringArray ({ "TestPack" }));
+
+        if (! user.asRoot)
+            return;
+        // Root's folder among nobody's: nobody can neither empty nor remove it.
+        const auto stuck = instruments.getChildFile (".Stuck.unpacking");
+        stuck.getChildFile ("root's/file").create();
+        EXPECT_EQ (user.download (instruments, server.baseUrl() + "/right.zip", "Stuck").first,
+                   DownloadReason::withReason (PackDownload::downloadFailed, DownloadReason::cannotRemove (stuck)));
+        EXPECT_EQ (relativeTree (stuck), juce::StringArray ({ "root's/file" }));
+        EXPECT_FALSE (instruments.getChildFile ("Stuck").exists());
+    }
+
+    // Run as root, bsdtar would keep the archive's owners, set-id bits and devices: a pack keeps none of
+    // them, whoever runs the instrument.
+    TEST_F (PackDownloadTest, AsRootAPackKeepsNoOwnersSetIdBitsOrDevices)
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "only root can unpack other owners and devices";
+        const std::string sfz = "<region> sample=piano.wav\n", tool = "#!/bin/sh\n";
+        const auto padded = [] (const std::string& bytes) { return bytes + std::string ((512 - bytes.size() % 512) % 512, '\0'); };
+        std::string tar;
+        tar += ustarHeader ({ "Piano.sfz", 0644, '0', 0, sfz.size() }) + padded (sfz);
+        tar += ustarHeader ({ "bin/", 0755, '5' });
+        tar += ustarHeader ({ "bin/set-id", 06755, '0', 0, tool.size() }) + padded (tool);
+        tar += ustarHeader ({ "bin/theirs", 04777, '0', 1234, tool.size() }) + padded (tool);
+        tar += ustarHeader ({ "shared/", 01777, '5', 1234 });
+        tar += ustarHeader ({ "piano.wav", 0644, '4', 0, 0, 7, 0 });
+        tar += ustarHeader ({ "null.wav", 0666, '3', 0, 0, 1, 3 });
+        tar += ustarHeader ({ "pipe.wav", 0644, '6' });
+        tar += std::string (1024, '\0');
+        server.setReply ({ 200, tar });
+
+        const auto previousMask = ::umask (022);
+        EXPECT_EQ (download (server.baseUrl() + "/owners.tar", "Owners"), "");
+        ::umask (previousMask);
+
+        const auto pack = instruments.getChildFile ("Owners");
+        juce::StringArray kept;
+        for (const auto& entry : juce::RangedDirectoryIterator (pack, true, "*", juce::File::findFilesAndDirectories))
+        {
+            struct stat info {};
+            ASSERT_EQ (::lstat (entry.getFile().getFullPathName().toRawUTF8(), &info), 0);
+            const auto name = entry.getFile().getRelativePathFrom (pack);
+            kept.add (name);
+            EXPECT_TRUE (S_ISREG (info.st_mode) || S_ISDIR (info.st_mode)) << name;
+            EXPECT_EQ (info.st_mode & (S_ISUID | S_ISGID | S_ISVTX), 0u) << name;
+            EXPECT_EQ (info.st_mode & 022, 0u) << name;
+            EXPECT_EQ (info.st_uid, ::geteuid()) << name;
+            EXPECT_EQ (info.st_gid, ::getegid()) << name;
+        }
+        kept.sort (false);
+        juce::StringArray expected { "Piano.sfz", "bin", "bin/set-id", "bin/theirs", "shared" };
+        expected.add (PackDownload::installedMarker);
+        expected.sort (false);
+        EXPECT_EQ (kept, expected);
+    }
+
+    // An address whose last segment is 249 bytes of UTF-8, as it stands or percent-encoded, installs
+    // under a name that leaves room for every name the download makes from it.
+    TEST_F (PackDownloadTest, ALongNonAsciiAddressInstallsUnderABoundedName)
+    {
+        stageSfzPack();
+        server.setReply ({ 200, readBytes (makeArchive ("pack.zip")) });
+        juce::String segment, encoded;
+        for (int i = 0; i < 83; ++i)
+            segment << juce::String (juce::CharPointer_UTF8 ("\xe3\x83\x94")), encoded << "%E3%83%94";
+        ASSERT_EQ (segment.getNumBytesAsUTF8(), 249u);
+
+        for (const auto& last : { segment, encoded })
+        {
+            const auto address = server.baseUrl() + "/" + last + ".zip";
+            const auto folder = PackDownload::freeFolderName (instruments, SoundsPanel::folderFromAddress (address), address);
+            EXPECT_LE ((int) folder.getNumBytesAsUTF8(), PackDownloadFiles::maxFolderNameBytes) << folder;
+            EXPECT_TRUE (segment.startsWith (folder.upToFirstOccurrenceOf (" (", false, false))) << folder;
+            EXPECT_EQ (download (address, folder), "") << folder;
+            EXPECT_TRUE (PackDownload::isPackInstalled (instruments, folder)) << folder;
+        }
+        for (const auto& name : Platform::childNames (instruments))
+            EXPECT_LE (name.getNumBytesAsUTF8(), 255u) << name;
+        EXPECT_EQ (SoundsPanel::folderFromAddress ("https://example.org/Fl%C3%BCgel%20Grand.7z"),
+                   juce::String (juce::CharPointer_UTF8 ("Fl\xc3\xbcgel Grand")));
+        EXPECT_EQ (SoundsPanel::folderFromAddress ("https://example.org/%FF%FE.7z"), "%FF%FE");
+        EXPECT_FALSE (PackDownload::isPlainFolderName (juce::String::repeatedString ("x", PackDownloadFiles::maxFolderNameBytes + 1)));
+    }
+
+    // What downloads killed mid-transfer and mid-unpack left is gone after the next start; what a
+    // download still running in another process holds stays.
+    TEST_F (PackDownloadTest, WhatAKilledDownloadLeftIsGoneAfterTheNextStart)
+    {
+        stageEightZonePack (staging);
+        const auto archive = readBytes (makeArchive ("pack.zip"));
+        server.setReply ({ 200, archive, {}, 0, false, false, false, false, 0, (int) archive.size() / 2 });
+        const auto address = server.baseUrl() + "/pack.zip";
+        const auto waitFor = [] (const std::function<bool()>& condition)
+        {
+            for (int i = 0; i < 2000 && ! condition(); ++i)
+                juce::Thread::sleep (5);
+            return condition();
+        };
+
+        juce::ChildProcess midTransfer;
+        ASSERT_TRUE (midTransfer.start (juce::StringArray { AMBREL_DOWNLOAD_PACK, instruments.getFullPathName(), address, "Transfer" }, 0));
+        // curl writes through a buffer: of the half that came, some stays in it.
+        ASSERT_TRUE (waitFor ([&] { return instruments.getChildFile ("Transfer.pkg").getSize() >= (juce::int64) archive.size() / 4; }));
+
+        // Started while the other still runs (its claim removes what no running download holds), from
+        // a server of its own: the first one serves one connection at a time.
+        LocalHttpServer wholeServer;
+        wholeServer.setReply ({ 200, archive });
+        const TempFolder tarFolder ("ambrel-pausing-tar");
+        const PausingTar tar (tarFolder.get());
+        juce::ChildProcess midUnpack;
+        ASSERT_TRUE (midUnpack.start (juce::StringArray { AMBREL_DOWNLOAD_PACK, instruments.getFullPathName(),
+                                                          wholeServer.baseUrl() + "/pack.zip", "Unpack",
+                                                          tar.tools().tar.getFullPathName() }, 0));
+        tar.waitUntilPaused();
+        for (auto* download : { &midTransfer, &midUnpack })
+            download->kill(), download->waitForProcessToFinish (10000);
+
+        const LockInAnotherProcess running (PackFolderClaim::lockFileFor (instruments, "Running"));
+        ASSERT_TRUE (running.held);
+        instruments.getChildFile ("Running.pkg").replaceWithText ("still coming");
+        auto left = Platform::childNames (instruments);
+        left.sort (false);
+        ASSERT_EQ (left.size(), 8) << left.joinIntoString (", ");
+        for (const auto* name : { "Transfer.pkg", "Transfer.pkg.headers", ".Transfer.lock", "Unpack.pkg", ".Unpack.lock" })
+            EXPECT_TRUE (left.contains (name)) << name;
+
+        juce::ChildProcess nextStart;
+        ASSERT_TRUE (nextStart.start (juce::StringArray { AMBREL_CONSTRUCT_PROCESSOR, root.child ("data").getFullPathName() }, 0));
+        ASSERT_TRUE (nextStart.waitForProcessToFinish (120000));
+        left = Platform::childNames (instruments);
+        left.sort (false);
+        EXPECT_EQ (left, juce::StringArray ({ ".Running.lock", "Running.pkg" }));
     }
 }

@@ -58,7 +58,7 @@ namespace
         return true;
     }
 
-    std::string responseText (const LocalHttpServer::Reply& reply)
+    std::string responseHead (const LocalHttpServer::Reply& reply)
     {
         std::string text = "HTTP/1.1 " + std::to_string (reply.status) + " Status\r\n";
         text += "Content-Type: application/json\r\n";
@@ -67,7 +67,7 @@ namespace
         for (const auto& header : reply.extraHeaders)
             text += header + "\r\n";
         text += "Connection: close\r\n\r\n";
-        return text + reply.body;
+        return text;
     }
 }
 
@@ -196,9 +196,7 @@ void LocalHttpServer::handle (int connection)
 
     if (answer.neverAnswer)
     {
-        // Until the client hangs up (a read of nothing) or the server goes.
-        char ignored[256];
-        while (waitWhileRunning (connection, -1) && ::recv (connection, ignored, sizeof (ignored), 0) > 0) {}
+        waitForHangUp (connection);
         return;
     }
     while (answer.heldUntilReleased && ! released && ! stopping)
@@ -207,9 +205,33 @@ void LocalHttpServer::handle (int connection)
     // A client that hangs up during the stall (its time-out passed) gets no answer.
     if (answer.stallMs > 0 && waitWhileRunning (connection, answer.stallMs))
         return;
-    if (stopping || ! sendAll (connection, responseText (answer)))
+    if (stopping || ! sendAll (connection, responseHead (answer)))
         return;
+    sendBody (connection, answer);
     while (answer.endless && ! answer.body.empty() && ! stopping && sendAll (connection, answer.body)) {}
+}
+
+void LocalHttpServer::sendBody (int connection, const Reply& answer)
+{
+    constexpr int stepsPerSecond = 10;
+    const auto end = answer.silentAfterBytes >= 0 ? std::min (answer.body.size(), (size_t) answer.silentAfterBytes) : answer.body.size();
+    const auto step = answer.bytesPerSecond > 0 ? (size_t) std::max (1, answer.bytesPerSecond / stepsPerSecond) : end;
+    for (size_t sent = 0; sent < end && ! stopping; sent += step)
+    {
+        if (sent > 0)
+            waitWhileRunning (-1, 1000 / stepsPerSecond);
+        if (! sendAll (connection, answer.body.substr (sent, std::min (step, end - sent))))
+            return;
+    }
+    if (end < answer.body.size())
+        waitForHangUp (connection);
+}
+
+// Until the client hangs up (a read of nothing) or the server goes.
+void LocalHttpServer::waitForHangUp (int connection)
+{
+    char ignored[256];
+    while (waitWhileRunning (connection, -1) && ::recv (connection, ignored, sizeof (ignored), 0) > 0) {}
 }
 
 RefusingPort::RefusingPort() : socketHandle (bindLoopbackSocket (port)) {}

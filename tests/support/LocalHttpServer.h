@@ -25,6 +25,8 @@ public:
         bool heldUntilReleased = false;        // answer only once release() is called
         bool endless = false;                  // no length; the body again and again until the client hangs up
         bool closeDelimited = false;           // no length; the body once, then the connection closes
+        int bytesPerSecond = 0;                // the body sent at this steady rate (0: at once)
+        int silentAfterBytes = -1;             // after this much of the body, nothing more until the client hangs up
     };
 
     struct Request
@@ -53,6 +55,9 @@ private:
     void serve();
     void handle (int connection);
     bool readRequest (int connection, Request& request);
+    // Sends the body as the reply asks: at once, at a rate, or up to a point and then nothing.
+    void sendBody (int connection, const Reply& answer);
+    void waitForHangUp (int connection);
     // True once the descriptor is readable; false when the time (-1: none) runs out or the server
     // stops first. A descriptor of -1 is never readable, which makes this a pause that ends early
     // when the server stops.
