@@ -179,25 +179,27 @@ void SoundsPanel::showBusy (juce::TextButton& button, juce::Label& label)
     label.setText ("downloading...", juce::dontSendNotification);
 }
 
-void SoundsPanel::packFinished (const PackImports::Pack& pack, const PackImports::Outcome& outcome)
+// The controls of the download into the folder: the address line's for the pasted address this panel
+// started, else the row of the catalogue entry; none for an address an earlier editor started.
+std::pair<juce::TextButton*, juce::Label*> SoundsPanel::controlsOf (const juce::String& folder)
 {
-    juce::TextButton* button = nullptr;
-    juce::Label* label = nullptr;
-    if (pack.folder == pastedFolder)
+    if (folder == pastedFolder)
     {
-        button = &addUrlButton;
-        label = &statusLabel;
+        pastedFolder = {};
+        return { &addUrlButton, &statusLabel };
     }
     for (auto& row : rows)
-        if (button == nullptr && row.item.directDownload && row.item.folder == pack.folder)
-        {
-            button = row.button.get();
-            label = row.stateLabel.get();
-        }
+        if (row.item.directDownload && row.item.folder == folder)
+            return { row.button.get(), row.stateLabel.get() };
+    return {};
+}
 
-    // A pack an earlier editor started from an address: the new presets are listed all the same.
+void SoundsPanel::packFinished (const PackImports::Pack& pack, const PackImports::Outcome& outcome)
+{
+    const auto [button, label] = controlsOf (pack.folder);
     if (button == nullptr)
     {
+        // The new presets are listed all the same.
         if (outcome.error.isEmpty() && onInstalled != nullptr)
             onInstalled();
         return;

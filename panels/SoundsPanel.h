@@ -4,6 +4,8 @@
 #include "panels/OverlayPanel.h"
 #include "panels/SoundsCatalog.h"
 
+#include <utility>
+
 class AmbrelProcessor;
 
 // The "Get Sounds" overlay: lists the catalogue of free instrument packs, downloads the plain
@@ -51,6 +53,7 @@ private:
                         juce::Label* label, const CatalogItem& item);
     void addCustomUrl();
     void packFinished (const PackImports::Pack& pack, const PackImports::Outcome& outcome) override;
+    std::pair<juce::TextButton*, juce::Label*> controlsOf (const juce::String& folder);
     static void showBusy (juce::TextButton& button, juce::Label& label);
     void showResult (const juce::String& result, juce::TextButton* button, juce::Label* label);
     void showWhatWasMade (const juce::String& made, bool nothingNew, const juce::String& packName, juce::Label* label);
