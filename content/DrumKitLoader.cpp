@@ -1,9 +1,11 @@
 #include "engine/processor/AmbrelProcessor.h"
 
 #include "content/ContentFiles.h"
+#include "content/DetachedPreset.h"
 #include "content/DrumGizmoKit.h"
 #include "content/DrumZone.h"
 #include "content/PackDownload.h"
+#include "content/SampleModeDefaults.h"
 #include "engine/sampler/SampleFileReader.h"
 #include "presets/PresetFolder.h"
 #include "presets/PresetNames.h"
@@ -24,30 +26,16 @@ namespace
         return pack;
     }
 
-    // Writes the kit as a protected Drum preset from the live tree and zone list; the user's sound
-    // goes back afterwards.
-    juce::Result saveKitPreset (AmbrelProcessor& processor, std::vector<SampleZone> kit, const juce::String& presetName,
+    // Writes the kit as a protected Drum preset made apart from the live sound: the user's parameters,
+    // zones and held notes are never touched.
+    juce::Result saveKitPreset (AmbrelProcessor& processor, const std::vector<SampleZone>& kit, const juce::String& presetName,
                                 bool distributable, const juce::String& source)
     {
-        const auto savedState = processor.parameters.copyState();
-        const auto savedPresetName = processor.presetManager.currentPresetName.get();
-        std::vector<SampleZone> savedZones;
-        {
-            const juce::ScopedLock lock (processor.zoneListLock);
-            savedZones = std::exchange (processor.zones, std::move (kit));
-        }
-        processor.applySampleModeDefaults();
-        ContentFiles::setPlainParameter (processor.parameters, "MODE", drumMode);
-        const auto saved = processor.presetManager.saveProtectedPreset (presetName, distributable, source);
-
-        {
-            const juce::ScopedLock lock (processor.zoneListLock);
-            processor.zones = std::move (savedZones);
-        }
-        processor.parameters.replaceState (savedState);
-        processor.presetManager.currentPresetName = savedPresetName;
-        processor.rebuildSampler();
-        return saved;
+        DetachedPreset preset (processor);
+        auto& parameters = preset.startFromLiveParameters();
+        SampleModeDefaults::apply (parameters);
+        ContentFiles::setPlainParameter (parameters, "MODE", drumMode);
+        return preset.writeProtected (presetName, kit, distributable, source);
     }
 }
 
@@ -135,7 +123,7 @@ juce::String AmbrelProcessor::importDrumGizmoKit (const juce::String& packFolder
     const auto existed = presetFile->existsAsFile();
     // A kit whose preset could not be written is not recorded as imported.
     if (! existed)
-        if (const auto saved = saveKitPreset (*this, std::move (kit), presetName, distributable, source); saved.failed())
+        if (const auto saved = saveKitPreset (*this, kit, presetName, distributable, source); saved.failed())
             return "could not save the kit preset: " + saved.getErrorMessage();
     if (made != nullptr)
         *made = { mapped, mapped + skipped, existed ? presetName : juce::String() };

@@ -107,13 +107,6 @@ namespace
         std::string path;
         int depth, score;
     };
-
-    struct SavedState
-    {
-        juce::ValueTree parameters;
-        std::vector<SampleZone> zones;
-        juce::String presetName;
-    };
 }
 
 std::vector<juce::File> InstrumentLibrary::defaultRoots()
@@ -245,23 +238,8 @@ bool InstrumentLibrary::start()
 
 bool InstrumentLibrary::writeNext (int fileCount)
 {
-    SavedState saved;
-    saved.parameters = processor.parameters.copyState();
-    saved.presetName = processor.presetManager.currentPresetName.get();
-    {
-        const juce::ScopedLock lock (processor.zoneListLock);
-        saved.zones = processor.zones;
-    }
-
     for (int taken = 0; taken < fileCount && nextCandidate < candidates.size(); ++taken)
         takeFile (candidates[nextCandidate++]);
-
-    {
-        const juce::ScopedLock lock (processor.zoneListLock);
-        processor.zones = std::move (saved.zones);
-    }
-    processor.parameters.replaceState (saved.parameters);
-    processor.presetManager.currentPresetName = saved.presetName;
     return nextCandidate < candidates.size();
 }
 
@@ -272,7 +250,6 @@ void InstrumentLibrary::finish()
         juce::Logger::writeToLog ("Instrument library: " + pack + " gives no more than " + juce::String (maxPresetsPerPack)
                                   + " presets; passed over " + juce::String (count) + " more of its SFZ files");
 
-    processor.rebuildSampler();
     // The marker records that the old library's presets were moved aside, which start did whatever
     // was written since; presets that could not be written are simply missing, and the next run, which
     // looks at every candidate again, writes them.
@@ -356,12 +333,28 @@ bool InstrumentLibrary::writeInstrumentPreset (const Candidate& candidate, const
         return false;
     }
 
-    const auto licence = licenceOf (candidate);
-    {
-        const juce::ScopedLock lock (processor.zoneListLock);
-        processor.zones = std::move (parsed);
-    }
-    const std::pair<const char*, float> values[] = {
+    // A preset that could not be written (a full disk) is not remembered as passed over: the next run
+    // writes it.
+    const auto saved = writeSamplerPreset (name, parsed, mix, licenceOf (candidate));
+    if (saved.failed())
+        juce::Logger::writeToLog ("Instrument library: could not write the preset " + name + ": " + saved.getErrorMessage());
+    return saved.wasOk();
+}
+
+juce::Result InstrumentLibrary::writeSamplerPreset (const juce::String& name, const std::vector<SampleZone>& zones,
+                                                   const InstrumentCategories::Mix& mix, const PackLicence& licence)
+{
+    if (presetApart == nullptr)
+        presetApart = std::make_unique<DetachedPreset> (processor);
+    auto& parameters = presetApart->startFromLiveParameters();
+    for (const auto& [id, value] : presetValues (mix))
+        ContentFiles::setPlainParameter (parameters, id, value);
+    return presetApart->writeProtected (name, zones, licence.distributable, licence.sourceUrl);
+}
+
+std::vector<std::pair<const char*, float>> InstrumentLibrary::presetValues (const InstrumentCategories::Mix& mix)
+{
+    return {
         { "MODE", 1.0f }, { "GAIN", mix.gain }, { "ATTACK", 0.002f }, { "DECAY", 0.0f }, { "SUSTAIN", 1.0f },
         { "RELEASE", mix.release }, { "FILTER_CUTOFF", 20000.0f }, { "FILTER_RESONANCE", 0.0f }, { "DRIVE", 0.0f },
         { "FILTER_ENV_AMT", 0.0f }, { "VELOCITY_TO_FILTER", 0.0f }, { "MONO_MODE", 0.0f }, { "GATE_ON", 0.0f },
@@ -370,15 +363,6 @@ bool InstrumentLibrary::writeInstrumentPreset (const Candidate& candidate, const
         { "CHORUS_MIX", mix.chorusMix }, { "CHORUS_DEPTH", mix.chorusMix > 0.0f ? 0.4f : 0.0f }, { "CHORUS_RATE", 0.6f },
         { "DELAY_MIX", 0.0f },
     };
-    for (const auto& [id, value] : values)
-        ContentFiles::setPlainParameter (processor.parameters, id, value);
-
-    // A preset that could not be written (a full disk) is not remembered as passed over: the next run
-    // writes it.
-    const auto saved = processor.presetManager.saveProtectedPreset (name, licence.distributable, licence.sourceUrl);
-    if (saved.failed())
-        juce::Logger::writeToLog ("Instrument library: could not write the preset " + name + ": " + saved.getErrorMessage());
-    return saved.wasOk();
 }
 
 void AmbrelProcessor::buildInstrumentLibrary()

@@ -1,19 +1,22 @@
 #pragma once
 
+#include "content/DetachedPreset.h"
 #include "content/InstrumentCategories.h"
 #include "content/PassedOverSfzFiles.h"
 
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class AmbrelProcessor;
 
 // Turns every SFZ instrument found under the known roots into a protected Sampler preset, once:
-// presets that exist are never rewritten, and the user's parameters, zones and current preset
-// come back as they were.
+// presets that exist are never rewritten. Each preset is made apart from the live sound, so the
+// user's parameters, zones, held notes and current preset are never touched.
 class InstrumentLibrary
 {
 public:
@@ -44,8 +47,7 @@ public:
 
     // The same run in steps, for a caller that must keep its thread answering between them: start
     // collects and ranks the files (false when there are none, and nothing else happens), writeNext
-    // takes up to fileCount more files and leaves the user's state as it was (true while files
-    // remain), finish ends the run.
+    // takes up to fileCount more files (true while files remain), finish ends the run.
     bool start();
     bool writeNext (int fileCount);
     void finish();
@@ -66,6 +68,9 @@ public:
     static juce::String keywordPath (const juce::File& sfzFile, const juce::File& root);
     // Candidates from every root, best file of an instrument first.
     static juce::Array<juce::File> collectRankedSfzFiles (const std::vector<juce::File>& roots);
+    // The plain parameter values a library preset sets, in the order they are set; every other
+    // parameter keeps the user's value.
+    static std::vector<std::pair<const char*, float>> presetValues (const InstrumentCategories::Mix& mix);
 
     static constexpr const char* markerFileName = ".pianopresets_v9";
     // One pack (a folder directly in a root, or a file there) gives at most this many presets.
@@ -82,6 +87,9 @@ private:
     void moveOldLibraryPresets (const juce::File& presetsFolder);
     void takeFile (const Candidate& candidate);
     bool writeInstrumentPreset (const Candidate& candidate, const juce::String& name, const InstrumentCategories::Mix& mix);
+    // The preset of a parsed instrument, made apart from the live sound.
+    juce::Result writeSamplerPreset (const juce::String& name, const std::vector<SampleZone>& zones,
+                                     const InstrumentCategories::Mix& mix, const PackLicence& licence);
     PackLicence licenceOf (const Candidate& candidate);
 
     AmbrelProcessor& processor;
@@ -93,4 +101,6 @@ private:
     std::map<juce::String, int> presetsOfPack, passedOverOfPack;
     std::map<juce::String, PackOutcome> outcomeOfPack;
     std::map<juce::String, juce::String> licenceTextOfFolder;
+    // Made for the run's first preset: most runs find every preset written already.
+    std::unique_ptr<DetachedPreset> presetApart;
 };

@@ -8,8 +8,8 @@
 
 // The instrument library built on the message thread a slice of files at a time, for the import
 // after a pack download: a pack of thousands of instruments must not freeze the editor. A slice that
-// writes a preset for each of its files takes some tens of milliseconds. Between slices the processor
-// is in the user's own state. Destroying the job stops it after the last finished slice.
+// writes a preset for each of its files takes some tens of milliseconds. The presets are made apart
+// from the live sound, which never changes. Destroying the job stops it after the last finished slice.
 class InstrumentLibraryJob : private juce::Timer
 {
 public:

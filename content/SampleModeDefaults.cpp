@@ -1,6 +1,7 @@
-#include "engine/processor/AmbrelProcessor.h"
+#include "content/SampleModeDefaults.h"
 
 #include "content/ContentFiles.h"
+#include "engine/processor/AmbrelProcessor.h"
 
 namespace
 {
@@ -28,8 +29,13 @@ namespace
     };
 }
 
-void AmbrelProcessor::applySampleModeDefaults()
+void SampleModeDefaults::apply (juce::AudioProcessorValueTreeState& parameters)
 {
     for (const auto& neutral : neutralSampleModeValues)
         ContentFiles::setPlainParameter (parameters, neutral.parameterId, neutral.plainValue);
+}
+
+void AmbrelProcessor::applySampleModeDefaults()
+{
+    SampleModeDefaults::apply (parameters);
 }

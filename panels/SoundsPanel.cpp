@@ -116,9 +116,13 @@ SoundsPanel::SoundsPanel (AmbrelProcessor& processorToUse, const std::vector<Cat
         addAndMakeVisible (component);
 
     buildRows (catalog);
+    processor.getPackImports().addListener (this);
 }
 
-SoundsPanel::~SoundsPanel() = default;
+SoundsPanel::~SoundsPanel()
+{
+    processor.getPackImports().removeListener (this);
+}
 
 juce::Rectangle<int> SoundsPanel::getBoxBounds() const
 {
@@ -158,6 +162,9 @@ void SoundsPanel::buildRows (const std::vector<CatalogItem>& catalog)
             button->setButtonText (installed ? "Installed" : "Download");
             button->setEnabled (! installed && item.url.isNotEmpty());
             button->onClick = [this, item, button, label] { startDownload (item.url, item.folder, button, label, item); };
+            // A download an earlier editor started goes on, and this panel shows its outcome.
+            if (processor.getPackImports().isBusy (item.folder))
+                showBusy (*button, *label);
         }
         if (item.url.isEmpty())
         {
@@ -181,67 +188,57 @@ void SoundsPanel::startDownload (const juce::String& address, const juce::String
         return;
     }
 
-    button->setEnabled (false);
-    button->setButtonText ("...");
-    label->setColour (juce::Label::textColourId, juce::Colour (goodStateColour));
-    label->setText ("downloading...", juce::dontSendNotification);
-
-    juce::Component::SafePointer<SoundsPanel> panel (this);
-    const auto started = processor.getDownloadWorker().start (
-        [panel, address, folder, button, label, item] (const std::atomic<bool>& stopRequested)
-        {
-            auto result = AmbrelProcessor::downloadPack (address, folder, item.drumKit, &stopRequested);
-            if (stopRequested)
-                return;
-            juce::MessageManager::callAsync ([panel, result, folder, button, label, item]
-                                             {
-                                                 if (auto* p = panel.getComponent())
-                                                     p->finishDownload (result, folder, button, label, item);
-                                             });
-        });
-    if (! started)
-        finishDownload (PackDownload::couldNotStart, folder, button, label, item);
+    showBusy (*button, *label);
+    if (label == &statusLabel)
+        pastedFolder = folder;
+    if (! processor.getPackImports().start ({ address, folder, item.name, item.url, item.drumKit, item.openLicence }))
+        showResult (PackDownload::couldNotStart, button, label);
 }
 
-void SoundsPanel::finishDownload (juce::String result, const juce::String& folder, juce::TextButton* button,
-                                  juce::Label* label, const CatalogItem& item)
+void SoundsPanel::showBusy (juce::TextButton& button, juce::Label& label)
 {
-    if (result.isEmpty() && ! item.drumKit)
+    button.setEnabled (false);
+    button.setButtonText ("...");
+    label.setColour (juce::Label::textColourId, juce::Colour (goodStateColour));
+    label.setText ("downloading...", juce::dontSendNotification);
+}
+
+// The controls of the download into the folder: the address line's for the pasted address this panel
+// started, else the row of the catalogue entry; none for an address an earlier editor started.
+std::pair<juce::TextButton*, juce::Label*> SoundsPanel::controlsOf (const juce::String& folder)
+{
+    if (folder == pastedFolder)
     {
-        importInstruments (folder, item, button, label);
+        pastedFolder = {};
+        return { &addUrlButton, &statusLabel };
+    }
+    for (auto& row : rows)
+        if (row.item.directDownload && row.item.folder == folder)
+            return { row.button.get(), row.stateLabel.get() };
+    return {};
+}
+
+void SoundsPanel::packFinished (const PackImports::Pack& pack, const PackImports::Outcome& outcome)
+{
+    const auto [button, label] = controlsOf (pack.folder);
+    if (button == nullptr)
+    {
+        // The new presets are listed all the same.
+        if (outcome.error.isEmpty() && onInstalled != nullptr)
+            onInstalled();
         return;
     }
-    AmbrelProcessor::KitImport made;
-    if (result.isEmpty())
-        result = processor.importDrumGizmoKit (folder, item.name, item.openLicence, item.url, &made);
-    showResult (result, button, label);
-    if (result.isEmpty() && made.existingPreset.isNotEmpty())
-        showWhatWasMade ("no new preset, its kit already has the preset " + made.existingPreset, true, item, label);
-    else if (result.isEmpty())
-        showWhatWasMade (juce::String (made.pads) + " of " + juce::String (made.instruments) + " instruments became pads",
-                         false, item, label);
-}
 
-// A pack of thousands of instruments takes a while to become presets: the library runs in slices
-// between the editor's own messages, and the row reports once it is done.
-void SoundsPanel::importInstruments (const juce::String& folder, const CatalogItem& item, juce::TextButton* button,
-                                     juce::Label* label)
-{
-    auto& job = libraryJobs.emplace_back (processor);
-    const auto position = std::prev (libraryJobs.end());
-    job.start ([this, position, folder, item, button, label]
-    {
-        showResult ({}, button, label);
-        const auto outcome = position->outcomeOf (AmbrelProcessor::getInstrumentsFolder().getChildFile (folder));
-        if (outcome.presetsWritten == 0)
-            showWhatWasMade ("no new preset, " + noNewPresetReason (outcome), true, item, label);
-        // The job is still inside its own call: it goes once that has returned.
-        juce::MessageManager::callAsync ([panel = juce::Component::SafePointer<SoundsPanel> (this), position]
-        {
-            if (panel != nullptr)
-                panel->libraryJobs.erase (position);
-        });
-    });
+    showResult (outcome.error, button, label);
+    if (outcome.error.isNotEmpty())
+        return;
+    if (pack.drumKit && outcome.kit.existingPreset.isNotEmpty())
+        showWhatWasMade ("no new preset, its kit already has the preset " + outcome.kit.existingPreset, true, pack.name, label);
+    else if (pack.drumKit)
+        showWhatWasMade (juce::String (outcome.kit.pads) + " of " + juce::String (outcome.kit.instruments) + " instruments became pads",
+                         false, pack.name, label);
+    else if (outcome.library.presetsWritten == 0)
+        showWhatWasMade ("no new preset, " + noNewPresetReason (outcome.library), true, pack.name, label);
 }
 
 void SoundsPanel::showResult (const juce::String& result, juce::TextButton* button, juce::Label* label)
@@ -265,7 +262,7 @@ void SoundsPanel::showResult (const juce::String& result, juce::TextButton* butt
 }
 
 // The row's label has room for a word; the whole sentence goes on the status line under the address.
-void SoundsPanel::showWhatWasMade (const juce::String& made, bool nothingNew, const CatalogItem& item, juce::Label* label)
+void SoundsPanel::showWhatWasMade (const juce::String& made, bool nothingNew, const juce::String& packName, juce::Label* label)
 {
     const juce::Colour colour (nothingNew ? failedStateColour : goodStateColour);
     const auto fromPastedAddress = label == &statusLabel;
@@ -275,7 +272,7 @@ void SoundsPanel::showWhatWasMade (const juce::String& made, bool nothingNew, co
         label->setText ("no new preset", juce::dontSendNotification);
     }
     statusLabel.setColour (juce::Label::textColourId, colour);
-    statusLabel.setText ((fromPastedAddress ? juce::String ("installed") : item.name) + ": " + made, juce::dontSendNotification);
+    statusLabel.setText ((fromPastedAddress ? juce::String ("installed") : packName) + ": " + made, juce::dontSendNotification);
 }
 
 juce::String SoundsPanel::folderFromAddress (const juce::String& address)

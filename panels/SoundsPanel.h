@@ -1,17 +1,19 @@
 #pragma once
 
-#include "content/InstrumentLibraryJob.h"
+#include "content/PackImports.h"
 #include "panels/OverlayPanel.h"
 #include "panels/SoundsCatalog.h"
 
-#include <list>
+#include <utility>
 
 class AmbrelProcessor;
 
 // The "Get Sounds" overlay: lists the catalogue of free instrument packs, downloads the plain
-// archives, opens the web pages of the others, and takes a pasted archive address. A finished pack
-// becomes presets through the instrument library or the kit import.
-class SoundsPanel : public OverlayPanel
+// archives, opens the web pages of the others, and takes a pasted archive address. The processor's
+// pack imports run the download and turn the finished pack into presets, through the instrument
+// library or the kit import, whether or not the panel is still there; the panel shows how it went.
+class SoundsPanel : public OverlayPanel,
+                    private PackImports::Listener
 {
 public:
     // One row per catalogue entry; tests pass a catalogue of their own, pointing at local servers.
@@ -50,11 +52,11 @@ private:
     void startDownload (const juce::String& address, const juce::String& folder, juce::TextButton* button,
                         juce::Label* label, const CatalogItem& item);
     void addCustomUrl();
-    void finishDownload (juce::String result, const juce::String& folder, juce::TextButton* button, juce::Label* label,
-                         const CatalogItem& item);
-    void importInstruments (const juce::String& folder, const CatalogItem& item, juce::TextButton* button, juce::Label* label);
+    void packFinished (const PackImports::Pack& pack, const PackImports::Outcome& outcome) override;
+    std::pair<juce::TextButton*, juce::Label*> controlsOf (const juce::String& folder);
+    static void showBusy (juce::TextButton& button, juce::Label& label);
     void showResult (const juce::String& result, juce::TextButton* button, juce::Label* label);
-    void showWhatWasMade (const juce::String& made, bool nothingNew, const CatalogItem& item, juce::Label* label);
+    void showWhatWasMade (const juce::String& made, bool nothingNew, const juce::String& packName, juce::Label* label);
 
     AmbrelProcessor& processor;
     juce::TextButton closeButton { "Close" }, addUrlButton { "Add URL" };
@@ -63,8 +65,8 @@ private:
     juce::Viewport viewport;
     juce::Component rowsHolder;
     std::vector<CatalogRow> rows;
-    // Library imports after finished downloads, each running in slices until it removes itself.
-    std::list<InstrumentLibraryJob> libraryJobs;
+    // The pack folder of the last pasted address this panel downloaded: its outcome shows on the address line.
+    juce::String pastedFolder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundsPanel)
 };

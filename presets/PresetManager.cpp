@@ -76,7 +76,8 @@ juce::Result PresetManager::writePresetXml (const juce::String& name, const juce
     return writeNamed (name, root, Favourite::asTheNameHasIt);
 }
 
-juce::Result PresetManager::writeNamed (const juce::String& untrimmedName, const juce::XmlElement& root, Favourite favourite)
+juce::Result PresetManager::writeNamed (const juce::String& untrimmedName, const juce::XmlElement& root, Favourite favourite,
+                                       Written written)
 {
     if (const auto problem = nameProblem (untrimmedName); problem.isNotEmpty())
         return juce::Result::fail (problem);
@@ -88,10 +89,11 @@ juce::Result PresetManager::writeNamed (const juce::String& untrimmedName, const
     if (favourite == Favourite::marked || getPresetInfo (name).favourite)
         saved.setAttribute (PresetMetadata::favourite, 1);
 
-    const auto written = PresetFile::write (saved, *file);
-    currentPresetName = name;
+    const auto result = PresetFile::write (saved, *file);
+    if (written == Written::becomesCurrent)
+        currentPresetName = name;
     infoCache.erase (name);
-    return written;
+    return result;
 }
 
 juce::Result PresetManager::savePresetReplacing (const juce::String& name)
@@ -115,17 +117,27 @@ juce::Result PresetManager::savePresetReplacing (const juce::String& name)
     return written;
 }
 
-std::unique_ptr<juce::XmlElement> PresetManager::presetXml (ZoneList zoneList) const
+std::unique_ptr<juce::XmlElement> PresetManager::rootWithExtras (const juce::ValueTree& parameterState,
+                                                                 const std::function<void (juce::XmlElement&)>& writeExtras)
 {
-    auto root = parameterTree->copyState().createXml();
+    auto root = parameterState.createXml();
     if (root == nullptr)
         return nullptr;
 
     // A restored host state or a loaded preset may carry extras of its own; the file holds those
     // current at the save.
     removeExtras (*root);
-    if (onWriteExtras)
-        onWriteExtras (*root);
+    if (writeExtras)
+        writeExtras (*root);
+    return root;
+}
+
+std::unique_ptr<juce::XmlElement> PresetManager::presetXml (ZoneList zoneList) const
+{
+    auto root = rootWithExtras (parameterTree->copyState(), onWriteExtras);
+    if (root == nullptr)
+        return nullptr;
+
     if (zoneList == ZoneList::keptOutsideSynthMode && isSynthMode())
         for (auto* zones : root->getChildWithTagNameIterator (ZoneXml::tagName))
             zones->deleteAllChildElements();
@@ -149,6 +161,17 @@ juce::Result PresetManager::saveProtectedPreset (const juce::String& name, bool 
     pendingDistributable = true;
     pendingSource = {};
     return saved;
+}
+
+juce::Result PresetManager::writeProtectedPresetApart (const juce::String& name, const juce::ValueTree& parameterState,
+                                                       const std::function<void (juce::XmlElement&)>& writeExtras,
+                                                       bool distributable, const juce::String& source)
+{
+    const auto root = rootWithExtras (parameterState, writeExtras);
+    if (root == nullptr)
+        return juce::Result::fail ("the state could not be read");
+    PresetMetadata::stamp (*root, false, true, distributable, source);
+    return writeNamed (name, *root, Favourite::asTheNameHasIt, Written::keepsCurrent);
 }
 
 void PresetManager::loadPreset (const juce::String& name)

@@ -36,6 +36,12 @@ public:
     // keeps that name's favourite mark. When the write fails the other preset comes back.
     juce::Result savePresetReplacing (const juce::String& name);
     juce::Result saveProtectedPreset (const juce::String& name, bool distributable, const juce::String& source);
+    // Writes a protected preset made apart from the live sound (a library instrument, a downloaded kit):
+    // the parameter state given, the extras writeExtras appends, the protected metadata, exactly as
+    // saveProtectedPreset would write that sound. The current preset stays what it was.
+    juce::Result writeProtectedPresetApart (const juce::String& name, const juce::ValueTree& parameterState,
+                                            const std::function<void (juce::XmlElement&)>& writeExtras,
+                                            bool distributable, const juce::String& source);
     // Saves a preset that the instrument made itself (the generator, sound matching). A Synth-mode one
     // holds an empty zone list, like the factory set: loading it later must not swap the user's sampler
     // zones for whatever pack happened to be loaded when it was made.
@@ -134,9 +140,15 @@ public:
 private:
     juce::Result writePreset (const juce::String& name, ZoneList zoneList);
     enum class Favourite { asTheNameHasIt, marked };
-    juce::Result writeNamed (const juce::String& name, const juce::XmlElement& root, Favourite favourite);
+    enum class Written { becomesCurrent, keepsCurrent };
+    juce::Result writeNamed (const juce::String& name, const juce::XmlElement& root, Favourite favourite,
+                             Written written = Written::becomesCurrent);
     // The current state as a preset file's root: parameters, extras and the pending metadata.
     std::unique_ptr<juce::XmlElement> presetXml (ZoneList zoneList) const;
+    // A parameter state as a preset file's root, with the extras writeExtras appends in place of any
+    // the state carried.
+    static std::unique_ptr<juce::XmlElement> rootWithExtras (const juce::ValueTree& parameterState,
+                                                             const std::function<void (juce::XmlElement&)>& writeExtras);
     bool isSynthMode() const;
 
     juce::StringArray namesOfCurrentMode (const juce::StringArray& allNames);

@@ -5,6 +5,9 @@
 // The 169 host-facing parameters in host index order; built once per processor.
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+// The type of the parameter tree: the root element of every state and preset.
+inline constexpr const char* parameterTreeType = "Parameters";
+
 // The genres of the synthesised drum kits, in the order of the DRUMKIT choices after "Off".
 const juce::StringArray& drumKitGenreNames();
 

@@ -1,5 +1,6 @@
 #include "engine/processor/AmbrelProcessor.h"
 #include "content/PackDownloadFiles.h"
+#include "content/PackImports.h"
 #include "editor/AmbrelEditor.h"
 #include "engine/effects/HalfBandOversampler.h"
 #include "engine/midi/NoteEvent.h"
@@ -33,9 +34,10 @@ namespace
 
 AmbrelProcessor::AmbrelProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Parameters", createParameterLayout()),
+      parameters (*this, nullptr, parameterTreeType, createParameterLayout()),
       presetManager (parameters),
       aiGenerator (parameters),
+      packImports (std::make_unique<PackImports> (*this)),
       masterEffects (parameters, { smoothedBright, smoothedMotion, smoothedSpace, smoothedPresence }, playingGateStep)
 {
     formatManager.registerBasicFormats();

@@ -24,8 +24,11 @@
 #include <array>
 #include <atomic>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
+
+class PackImports;
 
 class AmbrelProcessor : public juce::AudioProcessor
 {
@@ -152,6 +155,8 @@ public:
     static juce::String downloadPack (const juce::String& address, const juce::String& folderName, bool drumKit,
                                       const std::atomic<bool>* stopRequested = nullptr);
     PackDownloadWorker& getDownloadWorker() noexcept { return downloadWorker; }
+    // Downloads and the imports that follow them: they belong to the processor, not to the editor.
+    PackImports& getPackImports() noexcept { return *packImports; }
 
     // Writes a protected Sampler preset for every SFZ instrument found that has none yet, leaving
     // the parameters, zones and current preset as they were.
@@ -242,6 +247,8 @@ private:
     int preparedNumChannels = 0;
     bool isPrepared = false;
 
+    // Goes after the downloads: it hears of them and imports what they bring.
+    std::unique_ptr<PackImports> packImports;
     // Declared late so it goes first: its destructor stops and joins running downloads.
     PackDownloadWorker downloadWorker;
 

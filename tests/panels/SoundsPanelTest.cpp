@@ -446,6 +446,60 @@ namespace
         EXPECT_NEAR (testing_support::measureFrequency (played.audio, 0, 4800, 9600, 44100.0), 220.0, 220.0 * 0.005);
     }
 
+    // The outcome of a download belongs to the processor: closing the editor while it runs loses nothing.
+    // A panel opened meanwhile shows it under way and then how it went; once it is over, a panel shows
+    // the pack installed, and its presets are there.
+    TEST_F (SoundsPanelTest, ADownloadOutlivesThePanelThatStartedIt)
+    {
+        TempFolder staging ("ambrel-kit");
+        const auto kit = staging.child ("kit/Rock");
+        for (const auto* name : { "Kick-Hard", "Snare-Hard" })
+            drumgizmo_fixture::copyRockKitSample (juce::String (name) + ".wav",
+                                                  kit.getChildFile ("pieces/samples/" + juce::String (name) + ".wav"));
+        drumgizmo_fixture::writeKit (kit.getChildFile ("Rock.xml"), { drumgizmo_fixture::simpleInstrument ("Kick-Hard", "pieces"),
+                                                                      drumgizmo_fixture::simpleInstrument ("Snare-Hard", "pieces") });
+        LocalHttpServer kitServer, sfzServer;
+        kitServer.setReply ({ 200, archiveOf (staging.child ("kit"), staging.child ("RockKit.tar.gz")), {}, 0, false, true });
+        sfzServer.setReply ({ 200, sfzArchive ("Clarinet.7z", "Clarinet.sfz"), {}, 0, false, true });
+        const std::vector<CatalogItem> catalog {
+            { "Drums", "Rock Kit", kitServer.baseUrl() + "/RockKit.tar.gz", "RockKit", "CC0", true, 1, true, true },
+            { "Woodwinds", "Clarinet", sfzServer.baseUrl() + "/Clarinet.7z", "Clarinet", "CC0", true, 1, true, false },
+        };
+        const auto presets = PresetManager::getPresetsFolder();
+
+        {
+            SoundsPanel panel (processor, catalog);
+            panel.getRowButton (0).triggerClick();
+            panel.getRowButton (1).triggerClick();
+            pumpPendingMessages();
+            ASSERT_EQ (panel.getRowState (1).getText(), "downloading...");
+        }
+        {
+            SoundsPanel reopened (processor, catalog);
+            EXPECT_EQ (reopened.getRowButton (0).getButtonText(), "...");
+            EXPECT_FALSE (reopened.getRowButton (0).isEnabled());
+            EXPECT_EQ (reopened.getRowState (0).getText(), "downloading...");
+            kitServer.release();
+            ASSERT_TRUE (waitForEnd (reopened.getRowButton (0)));
+            EXPECT_EQ (reopened.getRowState (0).getText(), "installed");
+            EXPECT_EQ (reopened.getStatusLabel().getText(), "Rock Kit: 2 of 2 instruments became pads");
+        }
+        EXPECT_TRUE (presets.getChildFile ("Drums - Rock Kit.xml").existsAsFile());
+
+        // Finished with no panel at all.
+        sfzServer.release();
+        ASSERT_TRUE (pumpUntil ([&] { return presets.getChildFile ("Woodwinds - Clarinet.xml").existsAsFile()
+                                             && ! processor.getPackImports().isBusy ("Clarinet"); }));
+        SoundsPanel later (processor, catalog);
+        for (int row = 0; row < 2; ++row)
+        {
+            EXPECT_EQ (later.getRowButton (row).getButtonText(), "Installed") << row;
+            EXPECT_FALSE (later.getRowButton (row).isEnabled()) << row;
+        }
+        EXPECT_EQ (kitServer.requests().size(), 1u);
+        EXPECT_EQ (sfzServer.requests().size(), 1u);
+    }
+
     TEST_F (SoundsPanelTest, APanelClosedDuringADownloadIgnoresItsCompletion)
     {
         LocalHttpServer server;
