@@ -30,7 +30,7 @@ namespace
                                 bool distributable, const juce::String& source)
     {
         const auto savedState = processor.parameters.copyState();
-        const auto savedPresetName = processor.presetManager.currentPresetName.get();
+        const auto savedPreset = processor.presetManager.currentPresetName.getWhole();
         std::vector<SampleZone> savedZones;
         {
             const juce::ScopedLock lock (processor.zoneListLock);
@@ -45,7 +45,7 @@ namespace
             processor.zones = std::move (savedZones);
         }
         processor.parameters.replaceState (savedState);
-        processor.presetManager.currentPresetName = savedPresetName;
+        processor.presetManager.currentPresetName.restore (savedPreset);
         processor.rebuildSampler();
         return saved;
     }

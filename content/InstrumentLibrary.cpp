@@ -112,7 +112,7 @@ namespace
     {
         juce::ValueTree parameters;
         std::vector<SampleZone> zones;
-        juce::String presetName;
+        CurrentPresetName::Whole preset;
     };
 }
 
@@ -247,7 +247,7 @@ bool InstrumentLibrary::writeNext (int fileCount)
 {
     SavedState saved;
     saved.parameters = processor.parameters.copyState();
-    saved.presetName = processor.presetManager.currentPresetName.get();
+    saved.preset = processor.presetManager.currentPresetName.getWhole();
     {
         const juce::ScopedLock lock (processor.zoneListLock);
         saved.zones = processor.zones;
@@ -261,7 +261,7 @@ bool InstrumentLibrary::writeNext (int fileCount)
         processor.zones = std::move (saved.zones);
     }
     processor.parameters.replaceState (saved.parameters);
-    processor.presetManager.currentPresetName = saved.presetName;
+    processor.presetManager.currentPresetName.restore (saved.preset);
     return nextCandidate < candidates.size();
 }
 
