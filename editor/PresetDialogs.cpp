@@ -211,8 +211,10 @@ void PresetDialogs::applySavePresetDialog (const juce::String& typedName)
         showOutcomeOfSave (name, presets.savePreset (name), current);
         return;
     }
-    askBeforeReplacing (name, [this, name, current] {
-        showOutcomeOfSave (name, presets.savePresetReplacing (name), current);
+    askBeforeReplacing (name, [this, name] {
+        // A reply may have landed while the question was open.
+        const auto beforeSaving = presets.currentPresetName.getWhole();
+        showOutcomeOfSave (name, presets.savePresetReplacing (name), beforeSaving);
     });
 }
 
