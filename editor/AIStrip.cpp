@@ -50,6 +50,15 @@ AIStrip::AIStrip (juce::Component& ownerComponent, AIPresetGenerator& generatorT
     owner.addAndMakeVisible (promptEditor);
     owner.addAndMakeVisible (aiGenerateButton);
     owner.addAndMakeVisible (statusLabel);
+
+    generator.addListener (*this);
+    if (generator.isBusy())
+        showWaiting();
+}
+
+AIStrip::~AIStrip()
+{
+    generator.removeListener (*this);
 }
 
 void AIStrip::layOut()
@@ -62,7 +71,7 @@ void AIStrip::layOut()
 void AIStrip::triggerAIGenerate()
 {
     const auto prompt = promptEditor.getText().trim();
-    if (prompt.isEmpty() || generator.isThreadRunning())
+    if (prompt.isEmpty() || generator.isBusy())
         return;
 
     if (ApiKeyFile::loadApiKey().isEmpty())
@@ -71,15 +80,20 @@ void AIStrip::triggerAIGenerate()
         return;
     }
 
+    // Whichever strip exists when the request starts and ends shows it, as a listener of the generator.
+    generator.generate (prompt, nullptr);
+}
+
+void AIStrip::aiRequestStarted()
+{
+    showWaiting();
+    statusLabel.setText ({}, juce::dontSendNotification);
+}
+
+void AIStrip::showWaiting()
+{
     aiGenerateButton.setButtonText (generatingCaption);
     aiGenerateButton.setEnabled (false);
-    statusLabel.setText ({}, juce::dontSendNotification);
-
-    generator.generate (prompt, [safeOwner = juce::Component::SafePointer<juce::Component> (&owner), this] (
-                                    bool success, const juce::String& message) {
-        if (safeOwner != nullptr)
-            handleAIResult (success, message);
-    });
 }
 
 void AIStrip::handleAIResult (bool success, const juce::String& message)

@@ -12,20 +12,22 @@
 // status line under them; it opens the key dialog when a key is missing or refused. The controls
 // are children of the owner (the editor), which may move the status line elsewhere. The strip lives
 // exactly as long as its owner, so the owner's safe pointer also tells whether the strip is still
-// there when an outcome arrives.
-class AIStrip
+// there when a dialog closes. The generator outlives editors: the strip follows its requests, those
+// an editor closed before started included, for as long as the strip exists.
+class AIStrip : private AIPresetGenerator::Listener
 {
 public:
     static constexpr juce::uint32 successColour = 0xff88bb66;
     static constexpr juce::uint32 failureColour = 0xffbb6644;
 
     AIStrip (juce::Component& owner, AIPresetGenerator& generator);
+    ~AIStrip() override;
 
     // The bounds of the bottom row, shared by every mode.
     void layOut();
 
     // The button's click and the prompt's Return key: starts a request unless the prompt is blank
-    // or one is running; asks for a key first when none is stored.
+    // or one is open; asks for a key first when none is stored.
     void triggerAIGenerate();
 
     // The outcome of a request: the button back, the message in the status line, the key dialog
@@ -54,6 +56,9 @@ public:
     juce::Label statusLabel;
 
 private:
+    void aiRequestStarted() override;
+    void aiRequestEnded (bool success, const juce::String& message) override { handleAIResult (success, message); }
+    void showWaiting();
     void showKeySaving (ApiKeyDialog::Outcome outcome);
     void showOutcome (const juce::String& text);
 

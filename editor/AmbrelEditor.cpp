@@ -21,6 +21,7 @@ namespace
     constexpr juce::uint32 presetInfoColour = 0xff8a7350;
     constexpr juce::uint32 downloadOnlyInfoColour = 0xffd08a55;
     constexpr float presetInfoFontHeight = 12.0f;
+    constexpr const char* aiPatchInfo = "Synth  \xe2\x80\xa2  AI patch, not saved";
 
     constexpr juce::uint32 captionColour = 0xffc0a070;
     constexpr juce::uint32 drawbarCaptionColour = 0xff9a8255;
@@ -266,7 +267,15 @@ void AmbrelEditor::refreshPresetList()
 
 void AmbrelEditor::updatePresetInfoLabel()
 {
-    const auto name = ambrelProcessor.presetManager.currentPresetName.get();
+    const auto [name, aiPatch] = ambrelProcessor.presetManager.currentPresetName.getWhole();
+    // The name stays after an AI reply, but the sound is none of its preset's.
+    if (aiPatch)
+    {
+        presetInfoLabel.setColour (juce::Label::textColourId, juce::Colour (downloadOnlyInfoColour));
+        presetInfoLabel.setText (juce::String::fromUTF8 (aiPatchInfo), juce::dontSendNotification);
+        return;
+    }
+
     const auto info = ambrelProcessor.presetManager.getPresetInfo (name);
     const auto group = PresetMenu::groupOf (name);
     auto text = PresetMenu::kindOfMode (info.mode) + juce::String::fromUTF8 ("  \xe2\x80\xa2  ")
@@ -685,7 +694,11 @@ void AmbrelEditor::buildModWheel()
 void AmbrelEditor::buildAIStrip()
 {
     // A generated preset may have changed MODE: the page is rebuilt and laid out as a tab click does.
-    aiStrip.onPresetGenerated = [this] { modeChanged(); };
+    aiStrip.onPresetGenerated = [this]
+    {
+        modeChanged();
+        updatePresetInfoLabel();
+    };
 }
 
 void AmbrelEditor::finishFaders()

@@ -202,20 +202,30 @@ void PresetDialogs::applySavePresetDialog (const juce::String& typedName)
         showSaveDialogWith (typedName, problem);
         return;
     }
-    // Saving the current preset is the ordinary save; any other preset of that name is the user's too.
+    // Saving the current preset is the ordinary save; any other preset of that name is the user's too,
+    // and so is the current one when the sound is an AI reply's new patch rather than that preset.
     const auto name = typedName.trim();
-    if (name == presets.currentPresetName.get() || ! presets.presetFileExists (name))
+    const auto current = presets.currentPresetName.getWhole();
+    if ((name == current.name && ! current.aiPatch) || ! presets.presetFileExists (name))
     {
-        showOutcomeOfSave (name, presets.savePreset (name));
+        showOutcomeOfSave (name, presets.savePreset (name), current);
         return;
     }
-    askBeforeReplacing (name, [this, name] { showOutcomeOfSave (name, presets.savePresetReplacing (name)); });
+    askBeforeReplacing (name, [this, name] {
+        // A reply may have landed while the question was open.
+        const auto beforeSaving = presets.currentPresetName.getWhole();
+        showOutcomeOfSave (name, presets.savePresetReplacing (name), beforeSaving);
+    });
 }
 
-void PresetDialogs::showOutcomeOfSave (const juce::String& name, const juce::Result& saved)
+void PresetDialogs::showOutcomeOfSave (const juce::String& name, const juce::Result& saved,
+                                       const CurrentPresetName::Whole& before)
 {
     if (saved.failed())
     {
+        // Nothing holds the sound yet: a reply's patch is still no preset's.
+        if (before.aiPatch)
+            presets.currentPresetName.markAIPatch();
         showSaveDialogWith (name, couldNotSave (name, saved));
         return;
     }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "engine/common/EngineTypes.h"
+#include "presets/CurrentPresetName.h"
 #include "presets/GeneratorOptions.h"
 
 #include <atomic>
@@ -71,8 +72,8 @@ private:
     using Completion = std::function<void (int)>;
 
     void applySavePresetDialog (const juce::String& typedName);
-    // Back to the save dialog with the reason when the save failed.
-    void showOutcomeOfSave (const juce::String& name, const juce::Result& saved);
+    // Back to the save dialog with the reason when the save failed; the current preset as it was before.
+    void showOutcomeOfSave (const juce::String& name, const juce::Result& saved, const CurrentPresetName::Whole& before);
     // A message with one OK button over the editor.
     void tell (const juce::String& title, const juce::String& message);
     // Asks before an action puts another preset of that name into the Replaced folder.

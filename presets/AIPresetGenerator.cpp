@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -56,6 +57,25 @@ namespace
 
     constexpr const char* modeId = "MODE";
 
+    // The sound a reply may replace is the parameters alone: zones and harmonics stay as they are.
+    std::vector<float> normalisedValues (juce::AudioProcessor& processor)
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            values.push_back (parameter->getValue());
+        return values;
+    }
+
+    void restoreNormalisedValues (juce::AudioProcessor& processor, const std::vector<float>& values)
+    {
+        const auto& parameters = processor.getParameters();
+        for (size_t i = 0; i < values.size() && i < (size_t) parameters.size(); ++i)
+            parameters[(int) i]->setValueNotifyingHost (values[i]);
+    }
+
+    // What is left of run() once its outcome is posted is its return.
+    constexpr int leavingRunMs = 1000;
+
     bool holdsPresetParameters (const juce::var& reply)
     {
         const auto& ids = AIPresetGenerator::replyParameterIds();
@@ -98,7 +118,8 @@ AIPresetGenerator::~AIPresetGenerator()
 
 void AIPresetGenerator::generate (const juce::String& description, AIResultCallback callbackToUse)
 {
-    if (isThreadRunning())
+    // A request whose outcome has been told may still be leaving run(): that takes a moment.
+    if (isBusy() || ! waitForThreadToExit (leavingRunMs))
         return;
 
     {
@@ -106,21 +127,31 @@ void AIPresetGenerator::generate (const juce::String& description, AIResultCallb
         prompt = description;
         callback = std::move (callbackToUse);
     }
+    requestOpen = true;
     startThread();
+    listeners.call ([] (Listener& listener) { listener.aiRequestStarted(); });
 }
 
-void AIPresetGenerator::post (std::function<void()> outcome)
+void AIPresetGenerator::post (std::function<Outcome()> outcome, AIResultCallback target)
 {
-    juce::MessageManager::callAsync ([alive = liveness, outcome = std::move (outcome)] {
+    juce::MessageManager::callAsync ([this, alive = liveness, outcome = std::move (outcome), target = std::move (target)] {
         const juce::ScopedLock aliveLock (alive->lock);
         if (alive->alive)
-            outcome();
+            finish (outcome(), target);
     });
 }
 
-void AIPresetGenerator::postFailure (const AIResultCallback& target, const juce::String& message)
+void AIPresetGenerator::postFailure (AIResultCallback target, const juce::String& message)
 {
-    post ([target, message] { target (false, message); });
+    post ([message] { return Outcome { false, message }; }, std::move (target));
+}
+
+void AIPresetGenerator::finish (const Outcome& outcome, const AIResultCallback& target)
+{
+    requestOpen = false;
+    if (target != nullptr)
+        target (outcome.success, outcome.message);
+    listeners.call ([&outcome] (Listener& listener) { listener.aiRequestEnded (outcome.success, outcome.message); });
 }
 
 void AIPresetGenerator::run()
@@ -130,16 +161,16 @@ void AIPresetGenerator::run()
     {
         const juce::ScopedLock handOver (lock);
         description = prompt;
-        target = callback;
+        target = std::exchange (callback, {});
     }
 
     const auto key = ApiKeyFile::loadApiKey();
     if (key.isEmpty())
-        return postFailure (target, noKey);
+        return postFailure (std::move (target), noKey);
 
     const auto endpoint = AIEndpoint::fromEnvironment();
     if (! endpoint.isValid())
-        return postFailure (target, invalidEndpoint);
+        return postFailure (std::move (target), invalidEndpoint);
 
     const auto reply = httpClient.post (endpoint, AIMessagesRequest::headers (key), AIMessagesRequest::body (description),
                                         [this] { return threadShouldExit(); });
@@ -148,16 +179,36 @@ void AIPresetGenerator::run()
 
     const auto outcome = AIReplyParser::parse (reply);
     if (! outcome.succeeded())
-        return postFailure (target, outcome.error);
+        return postFailure (std::move (target), outcome.error);
 
-    post ([&tree = parameterTree, parameters = outcome.parameters, target] { applyAIPreset (tree, parameters, target); });
+    post ([this, parameters = outcome.parameters] { return applyAIPreset (parameters); }, std::move (target));
 }
 
-void AIPresetGenerator::applyAIPreset (juce::AudioProcessorValueTreeState& tree, const juce::var& reply,
-                                       const AIResultCallback& callback)
+AIPresetGenerator::Outcome AIPresetGenerator::applyAIPreset (const juce::var& reply)
+{
+    const auto soundBefore = normalisedValues (parameterTree.processor);
+    if (! applyReplyValues (parameterTree, reply))
+        return { false, noPresetParameters };
+
+    if (! isAudible())
+    {
+        restoreNormalisedValues (parameterTree.processor, soundBefore);
+        return { false, silentPatch };
+    }
+    if (onPatchApplied != nullptr)
+        onPatchApplied();
+    return { true, presetGenerated };
+}
+
+bool AIPresetGenerator::isAudible() const
+{
+    return onMeasurePeakDecibels == nullptr || onMeasurePeakDecibels() >= silentPeakDecibels;
+}
+
+bool AIPresetGenerator::applyReplyValues (juce::AudioProcessorValueTreeState& tree, const juce::var& reply)
 {
     if (! holdsPresetParameters (reply))
-        return callback (false, noPresetParameters);
+        return false;
 
     for (auto* parameter : tree.processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
@@ -165,8 +216,7 @@ void AIPresetGenerator::applyAIPreset (juce::AudioProcessorValueTreeState& tree,
 
     for (const auto& id : replyParameterIds())
         setParameterFromJson (tree, reply, id);
-
-    callback (true, presetGenerated);
+    return true;
 }
 
 void AIPresetGenerator::setParameterFromJson (juce::AudioProcessorValueTreeState& tree, const juce::var& reply,

@@ -4,6 +4,7 @@
 
 #include "presets/AIHttpClient.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -20,22 +21,53 @@ public:
     static constexpr const char* noKey = "NO_KEY";
     static constexpr const char* presetGenerated = "Preset generated!";
     static constexpr const char* noPresetParameters = "The reply held no preset parameters";
+    static constexpr const char* silentPatch = "The reply made a silent patch";
     static constexpr const char* invalidEndpoint = "AI endpoint refused: use https, or http on a loopback address";
     static constexpr int stopTimeoutMs = 35000;
+    // A patch whose held chord peaks below this cannot be heard. The factory set's quietest preset
+    // peaks near -31 dBFS on the same measurement, replies with units or slipped units near -100.
+    static constexpr float silentPeakDecibels = -70.0f;
+
+    struct Outcome
+    {
+        bool success = false;
+        juce::String message;
+    };
+
+    // Whatever shows the generator's requests (the editor's AI strip) hears when one starts and how it
+    // ended, whichever of them started it: a view made while a request runs follows it to its end.
+    // Told on the message thread.
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void aiRequestStarted() = 0;
+        virtual void aiRequestEnded (bool success, const juce::String& message) = 0;
+    };
 
     explicit AIPresetGenerator (juce::AudioProcessorValueTreeState& tree, AIHttpClient::Timeouts timeouts = {});
     ~AIPresetGenerator() override;
 
-    // Starts the request, or drops it (the callback is never called) while one runs.
+    // Starts the request, or drops it (the callback is never called) while one is open. The callback,
+    // when set, hears of this request's outcome once, before the listeners do.
     void generate (const juce::String& description, AIResultCallback callback);
+    // From an accepted request until its outcome has reached the message thread.
+    bool isBusy() const noexcept { return requestOpen.load(); }
+
+    // Message thread only.
+    void addListener (Listener& listener) { listeners.add (&listener); }
+    void removeListener (Listener& listener) { listeners.remove (&listener); }
 
     void run() override;
 
-    // Every parameter back to its default, then the reply's values for the parameters a reply may
-    // set; then the callback hears of the success. A reply without one usable value of a sound
-    // parameter (MODE is none: a reply always makes a synth patch) changes nothing and fails.
-    static void applyAIPreset (juce::AudioProcessorValueTreeState& tree, const juce::var& reply,
-                               const AIResultCallback& callback);
+    // The success step, on the message thread: the reply's values as the sound (applyReplyValues), then
+    // a held chord measured; a patch that cannot be heard gives the sound back as it was and fails.
+    Outcome applyAIPreset (const juce::var& reply);
+
+    // Every parameter back to its default, then the reply's values for the parameters a reply may set.
+    // A reply without one usable value of a sound parameter (MODE is none: a reply always makes a synth
+    // patch) changes nothing: false.
+    static bool applyReplyValues (juce::AudioProcessorValueTreeState& tree, const juce::var& reply);
 
     // One parameter from the property of the same name: a plain value in the parameter's units,
     // through its range. A value that is missing, null, not finite, or neither a number, a boolean
@@ -47,6 +79,12 @@ public:
     // The IDs a reply may set, in the order they are applied.
     static const juce::StringArray& replyParameterIds();
 
+    // Lent by the instrument that owns the generator, set before its first request; message thread.
+    // The peak of a held chord of the live patch in dBFS; without it every applied patch counts as heard.
+    std::function<float()> onMeasurePeakDecibels;
+    // A reply's patch became the sound: it is no preset's file, whatever name the current preset has.
+    std::function<void()> onPatchApplied;
+
 private:
     // Shared with every posted outcome: cleared by the destructor under the lock, so an outcome
     // either runs wholly before the generator goes or not at all.
@@ -56,14 +94,19 @@ private:
         bool alive = true;
     };
 
-    void post (std::function<void()> outcome);
-    void postFailure (const AIResultCallback& target, const juce::String& message);
+    // The outcome is made on the message thread, then told to the request's callback and the listeners.
+    void post (std::function<Outcome()> outcome, AIResultCallback target);
+    void postFailure (AIResultCallback target, const juce::String& message);
+    void finish (const Outcome& outcome, const AIResultCallback& target);
+    bool isAudible() const;
 
     juce::AudioProcessorValueTreeState& parameterTree;
     juce::String prompt;
     AIResultCallback callback;
     juce::CriticalSection lock;
     const AIHttpClient httpClient;
+    std::atomic<bool> requestOpen { false };
+    juce::ListenerList<Listener> listeners;
     const std::shared_ptr<Liveness> liveness = std::make_shared<Liveness>();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AIPresetGenerator)

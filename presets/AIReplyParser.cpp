@@ -93,6 +93,14 @@ namespace
     bool isJsonObject (const juce::var& value) { return value.getDynamicObject() != nullptr; }
 
     AIReplyParser::Outcome failure (const char* message) { return { {}, message }; }
+
+    // The model's words come in text blocks; thinking, redacted thinking and tool calls come in blocks
+    // of their own kinds, which never hold the answer. A block that names no kind is read as text.
+    bool isTextBlock (const juce::var& block)
+    {
+        const auto& type = block.getProperty ("type", {});
+        return type.isVoid() || type.toString() == "text";
+    }
 }
 
 juce::var AIReplyParser::parseBounded (const juce::String& text)
@@ -136,8 +144,9 @@ AIReplyParser::Outcome AIReplyParser::parse (const AIHttpClient::Reply& reply)
     if (content == nullptr || content->isEmpty())
         return failure (unexpectedFormat);
 
-    const auto parameters = findParameterObject (content->getReference (0).getProperty ("text", {}).toString());
-    if (! isJsonObject (parameters))
-        return failure (couldNotParse);
-    return { parameters, {} };
+    for (const auto& block : *content)
+        if (isTextBlock (block))
+            if (const auto parameters = findParameterObject (block.getProperty ("text", {}).toString()); isJsonObject (parameters))
+                return { parameters, {} };
+    return failure (couldNotParse);
 }

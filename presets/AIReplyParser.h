@@ -25,6 +25,7 @@ public:
         bool succeeded() const noexcept { return error.isEmpty(); }
     };
 
+    // The parameters are those of the first text block of the reply's content that holds an object.
     static Outcome parse (const AIHttpClient::Reply& reply);
 
     // The text parsed as JSON, or void when it is not JSON, nests deeper than maximumNesting or holds

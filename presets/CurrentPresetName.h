@@ -2,25 +2,58 @@
 
 #include <juce_core/juce_core.h>
 
-// The name of the preset in use. The editor reads it on the message thread while a host may restore
-// a state, which sets it, on a thread of its own; every access takes a copy under a short lock.
+// The name of the preset in use, and whether the sound is that preset at all: after an AI reply the
+// name stays while the sound is a new patch, which a save under the name must not put over the
+// preset's file unasked. The editor reads it on the message thread while a host may restore a state,
+// which sets it, on a thread of its own; every access takes a copy under a short lock.
 class CurrentPresetName
 {
 public:
-    explicit CurrentPresetName (const juce::String& initial) : name (initial) {}
+    explicit CurrentPresetName (const juce::String& initial) : whole { initial, false } {}
 
-    juce::String get() const
+    // Both halves of one moment, for code that works on the live sound and then puts it back.
+    struct Whole
+    {
+        juce::String name;
+        bool aiPatch = false;
+    };
+
+    juce::String get() const { return getWhole().name; }
+
+    Whole getWhole() const
     {
         const juce::SpinLock::ScopedLockType lock (mutex);
-        return name;
+        return whole;
     }
 
+    void restore (const Whole& saved)
+    {
+        const juce::SpinLock::ScopedLockType lock (mutex);
+        whole = saved;
+    }
+
+    // A loaded or saved preset: the sound is the file of that name.
     CurrentPresetName& operator= (const juce::String& newName)
     {
-        const juce::SpinLock::ScopedLockType lock (mutex);
-        name = newName;
+        restore ({ newName, false });
         return *this;
     }
+
+    // The current preset's file takes a new name; the sound is what it was.
+    void rename (const juce::String& newName)
+    {
+        const juce::SpinLock::ScopedLockType lock (mutex);
+        whole.name = newName;
+    }
+
+    // An AI reply's patch became the sound, under the name that stays.
+    void markAIPatch()
+    {
+        const juce::SpinLock::ScopedLockType lock (mutex);
+        whole.aiPatch = true;
+    }
+
+    bool holdsAIPatch() const { return getWhole().aiPatch; }
 
     operator juce::String() const { return get(); }
 
@@ -33,6 +66,6 @@ public:
     }
 
 private:
-    juce::String name;
+    Whole whole;
     mutable juce::SpinLock mutex;
 };

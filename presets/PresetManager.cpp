@@ -288,7 +288,7 @@ void PresetManager::forgetPreset (const juce::String& name)
 {
     infoCache.erase (name);
     if (name == currentPresetName)
-        currentPresetName = initPresetName;
+        currentPresetName.rename (initPresetName);
 }
 
 juce::File PresetManager::getReplacedFolder() const
@@ -318,7 +318,7 @@ juce::Result PresetManager::renamePreset (const juce::String& oldName, const juc
     infoCache.erase (oldName);
     infoCache.erase (target);
     if (currentPresetName == oldName)
-        currentPresetName = target;
+        currentPresetName.rename (target);
     return juce::Result::ok();
 }
 
@@ -400,10 +400,10 @@ void PresetManager::installFactoryPresets()
         // the current preset's name back afterwards: a first start plays and shows what it would have
         // without it. (The harmonics, which every generated patch empties, are empty at construction.)
         const auto sound = parameterTree->copyState();
-        const auto presetName = currentPresetName.get();
+        const auto current = currentPresetName.getWhole();
         const auto allWritten = generatePresets (PresetMigrations::factoryOptions());
         parameterTree->replaceState (sound);
-        currentPresetName = presetName;
+        currentPresetName.restore (current);
         return allWritten;
     });
 }

@@ -22,6 +22,8 @@ namespace
     constexpr int gateStepCount = ParameterLayoutFamilies::numGateSteps;
     constexpr float retriggerLevelThreshold = 0.35f;
     constexpr const char* currentPresetAttribute = "veskCurrentPreset";
+    // Present when the sound is an AI reply's patch that the current preset's name does not hold.
+    constexpr const char* aiPatchAttribute = "veskAIPatch";
 
     void smoothTowards (std::atomic<float>& smoothed, float target)
     {
@@ -92,6 +94,8 @@ void AmbrelProcessor::connectPresetHooks()
     presetManager.onMeasureGain = [this] { return measurePresetGain(); };
     presetManager.onStartMeasuringGain = [this] { return startMeasuringPresetGain(); };
     presetManager.onSetHarmonics = [this] (const std::vector<float>& values) { setHarmonics (values); };
+    aiGenerator.onMeasurePeakDecibels = [this] { return measurePresetPeakDecibels(); };
+    aiGenerator.onPatchApplied = [this] { presetManager.currentPresetName.markAIPatch(); };
 }
 
 void AmbrelProcessor::cacheIndexedParameters()
@@ -540,7 +544,11 @@ void AmbrelProcessor::getStateInformation (juce::MemoryBlock& destData)
         writeZonesToXml (*xml);
         writeHarmonicsToXml (*xml);
     }
-    xml->setAttribute (currentPresetAttribute, presetManager.currentPresetName);
+    const auto current = presetManager.currentPresetName.getWhole();
+    xml->setAttribute (currentPresetAttribute, current.name);
+    xml->removeAttribute (aiPatchAttribute);
+    if (current.aiPatch)
+        xml->setAttribute (aiPatchAttribute, 1);
     copyXmlToBinary (*xml, destData);
 }
 
@@ -556,7 +564,9 @@ void AmbrelProcessor::setStateInformation (const void* data, int sizeInBytes)
         readHarmonicsFromXml (xml.get());
     }
     if (xml->hasAttribute (currentPresetAttribute))
-        presetManager.currentPresetName = xml->getStringAttribute (currentPresetAttribute);
+        presetManager.currentPresetName.restore ({ xml->getStringAttribute (currentPresetAttribute),
+                                                   xml->getBoolAttribute (aiPatchAttribute) });
+    xml->removeAttribute (aiPatchAttribute);
 
     xml->deleteAllChildElementsWithTagName (ZoneXml::tagName);
     xml->deleteAllChildElementsWithTagName (HarmonicsXml::tagName);
@@ -622,6 +632,12 @@ void AmbrelProcessor::setRandomSeeds (juce::int64 seed)
 float AmbrelProcessor::measurePresetGain()
 {
     return gainProbe.measure ([this] (VeskSynthesiser& probe) { pushSynthParameters (probe); }, rawValue ("COMP_AMOUNT"));
+}
+
+float AmbrelProcessor::measurePresetPeakDecibels()
+{
+    const auto level = gainProbe.measureLevel ([this] (VeskSynthesiser& probe) { pushSynthParameters (probe); });
+    return juce::Decibels::gainToDecibels (level.peak);
 }
 
 std::shared_future<float> AmbrelProcessor::startMeasuringPresetGain()

@@ -110,6 +110,8 @@ public:
     // The same measurement of the current synth patch, made on a worker thread while the caller goes on
     // (the patch is copied now); the same patch gives the same gain either way.
     std::shared_future<float> startMeasuringPresetGain();
+    // How high the same held chord of the current synth patch peaks, in decibels full scale.
+    float measurePresetPeakDecibels();
     std::vector<float> getHarmonics() const;
 
     // Instrument content (content/): what turns files into zones, kits and presets.

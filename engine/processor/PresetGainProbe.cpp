@@ -26,6 +26,15 @@ PresetGainProbe::PresetGainProbe()
 
 float PresetGainProbe::measure (const std::function<void (VeskSynthesiser&)>& pushSettings, float compressorAmount)
 {
+    const auto [rms, peak] = measureLevel (pushSettings);
+    const auto rmsGain = rms > silence ? (float) (targetRms / rms) : silentPatchGain;
+    const auto peakGain = peak > silence ? targetPeak / peak : silentPatchGain;
+    const auto makeUp = juce::Decibels::decibelsToGain (compressorAmount * 12.0f);
+    return juce::jlimit (minimumGain, maximumGain, juce::jmin (rmsGain, peakGain) / makeUp);
+}
+
+PresetGainProbe::Level PresetGainProbe::measureLevel (const std::function<void (VeskSynthesiser&)>& pushSettings)
+{
     // Every measurement starts from fresh voices with the same random numbers: a patch's gain depends
     // on the patch alone, so one generator seed gives the same presets byte for byte.
     synth.allNotesOff (0, false);
@@ -64,10 +73,5 @@ float PresetGainProbe::measure (const std::function<void (VeskSynthesiser&)>& pu
         count += (std::int64_t) length * probeChannels;
     }
     synth.allNotesOff (0, false);
-
-    const auto rms = std::sqrt (sumOfSquares / (double) count);
-    const auto rmsGain = rms > silence ? (float) (targetRms / rms) : silentPatchGain;
-    const auto peakGain = peak > silence ? targetPeak / peak : silentPatchGain;
-    const auto makeUp = juce::Decibels::decibelsToGain (compressorAmount * 12.0f);
-    return juce::jlimit (minimumGain, maximumGain, juce::jmin (rmsGain, peakGain) / makeUp);
+    return { std::sqrt (sumOfSquares / (double) count), peak };
 }

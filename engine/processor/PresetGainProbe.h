@@ -18,6 +18,14 @@ public:
     // COMP_AMOUNT, whose make-up gain the result compensates.
     float measure (const std::function<void (VeskSynthesiser&)>& pushSettings, float compressorAmount);
 
+    // How loud the held chord plays, before any gain is derived from it: whether a patch can be heard.
+    struct Level
+    {
+        double rms = 0.0;
+        float peak = 0.0f;
+    };
+    Level measureLevel (const std::function<void (VeskSynthesiser&)>& pushSettings);
+
     // The random numbers every measurement's voices start from.
     void setRandomSeed (juce::int64 seed) noexcept { voiceSeed = seed; }
     juce::int64 getRandomSeed() const noexcept { return voiceSeed; }

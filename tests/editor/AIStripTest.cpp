@@ -5,6 +5,7 @@
 #include "editor/SamplerPageLayout.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "presets/ApiKeyFile.h"
+#include "presets/PresetFolder.h"
 #include "support/LocalHttpServer.h"
 #include "support/MessagePump.h"
 #include "support/MessagesServiceReply.h"
@@ -418,4 +419,140 @@ TEST_F (AIStripInTheEditorTest, APresetGeneratedOnTheSamplerPageShowsTheWholeSyn
     }
     editor_probe::writeSnapshot (editor_probe::snapshot (editor), "synth-page-after-ai.png");
     EXPECT_TRUE (processor.aiGenerator.waitForThreadToExit (60000));
+}
+
+namespace
+{
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    // Runs the editor's Save with the name the dialog offers; true when it asked before replacing.
+    // The question is answered with Return (which keeps the preset) or with its Replace button.
+    bool saveUnderTheOfferedName (AmbrelEditor& editor, const juce::String& offered, bool replace)
+    {
+        editor_probe::findButton (editor, "Save")->triggerClick();
+        pumpPendingMessages();
+        auto* dialog = openDialog();
+        EXPECT_NE (dialog, nullptr);
+        if (dialog == nullptr)
+            return false;
+        EXPECT_EQ (dialog->getTextEditorContents ("name"), offered);
+        dialog->exitModalState (1);
+        drainMessages();
+
+        auto* question = openDialog();
+        if (question == nullptr)
+            return false;
+        EXPECT_EQ (question->getName(), "Replace Preset");
+        if (replace)
+            editor_probe::findButton (*question, "Replace")->triggerClick();
+        else
+            question->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        drainMessages();
+        EXPECT_EQ (openDialog(), nullptr);
+        return true;
+    }
+}
+
+// After a reply the sound is a new patch under the name the bar still shows: saving under that name
+// asks first and keeps the preset's old file in the Replaced folder, also when the reply came late,
+// after the user had loaded the preset. Once saved, the sound is that preset again.
+TEST_F (AIStripInTheEditorTest, SavingAnAIPatchUnderTheShownNameAsksFirstAndKeepsTheOldPreset)
+{
+    for (const bool loadedWhileWaiting : { false, true })
+    {
+        SCOPED_TRACE (loadedWhileWaiting ? "a late reply" : "a reply to the loaded preset");
+        const juce::String name = loadedWhileWaiting ? "Lead - Hot Lead" : "Pianos - Upright";
+        testing_support::setRawParameter (processor.parameters, "FILTER_CUTOFF", 5901.0f);
+        ASSERT_TRUE (processor.presetManager.savePreset (name));
+        ASSERT_TRUE (processor.presetManager.setPresetFavourite (name, true));
+        const auto file = PresetManager::getPresetsFolder().getChildFile (name + ".xml");
+        const auto oldBytes = bytesOf (file);
+        processor.presetManager.currentPresetName = "Init";
+        if (! loadedWhileWaiting)
+            processor.presetManager.loadPreset (name);
+
+        LocalHttpServer::Reply reply { 200, messagesServiceReply ("{\"OSC_WAVEFORM\": 1, \"FILTER_CUTOFF\": 500}") };
+        reply.heldUntilReleased = loadedWhileWaiting;
+        server.setReply (reply);
+        const auto requestsBefore = server.requests().size();
+        AmbrelEditor editor (processor);
+        auto* prompt = editor_probe::findAt<juce::TextEditor> (editor, { 972, 832, 180, 28 });
+        auto* status = editor_probe::findAt<juce::Label> (editor, { 972, 862, 288, 14 });
+        prompt->setText ("a bright lead");
+        pressReturn (*prompt);
+        if (loadedWhileWaiting)
+        {
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return server.requests().size() == requestsBefore + 1; }));
+            processor.presetManager.loadPreset (name);
+            server.release();
+        }
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return status->getText().isNotEmpty(); }));
+        ASSERT_EQ (status->getText(), "Preset generated!");
+        ASSERT_TRUE (processor.aiGenerator.waitForThreadToExit (60000));
+        EXPECT_EQ (processor.presetManager.currentPresetName, name);
+        if (! loadedWhileWaiting)
+            editor_probe::writeSnapshot (editor_probe::snapshot (editor), "ai-patch-unsaved.png");
+
+        EXPECT_TRUE (saveUnderTheOfferedName (editor, name, false));
+        EXPECT_EQ (bytesOf (file), oldBytes);
+        EXPECT_TRUE (saveUnderTheOfferedName (editor, name, true));
+        const PresetFolder replaced (processor.presetManager.getReplacedFolder());
+        EXPECT_TRUE (replaced.names().contains (name));
+        EXPECT_EQ (bytesOf (processor.presetManager.getReplacedFolder().getChildFile (name + ".xml")), oldBytes);
+        EXPECT_TRUE (file.loadFileAsString().contains ("\"500.0\"") || file.loadFileAsString().contains ("\"500\""));
+        EXPECT_TRUE (processor.presetManager.isPresetFavourite (name));
+
+        EXPECT_FALSE (saveUnderTheOfferedName (editor, name, false)) << "the ordinary save asks nothing";
+    }
+}
+
+// Hosts close and open plug-in windows at will: an editor made while a request runs shows it, and
+// its outcome, success or failure, whichever editor started it.
+TEST_F (AIStripInTheEditorTest, AnEditorOpenedDuringARequestFollowsItToItsOutcome)
+{
+    const struct
+    {
+        LocalHttpServer::Reply reply;
+        const char* outcome;
+    } cases[] {
+        { { 200, messagesServiceReply ("{\"OSC_WAVEFORM\": 1, \"DETUNE\": 0.5}") }, "Preset generated!" },
+        { { 500, "{\"type\":\"error\"}" }, "API error (HTTP 500)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.outcome);
+        auto reply = c.reply;
+        reply.heldUntilReleased = true;
+        server.setReply (reply);
+        const auto requestsBefore = server.requests().size();
+        auto first = std::make_unique<AmbrelEditor> (processor);
+        auto* prompt = editor_probe::findAt<juce::TextEditor> (*first, { 972, 832, 180, 28 });
+        prompt->setText ("a pad");
+        pressReturn (*prompt);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return server.requests().size() == requestsBefore + 1; }));
+        first.reset();
+
+        AmbrelEditor reopened (processor);
+        auto* button = editor_probe::findButton (reopened, "Generating...");
+        ASSERT_NE (button, nullptr);
+        EXPECT_FALSE (button->isEnabled());
+        auto* again = editor_probe::findAt<juce::TextEditor> (reopened, { 972, 832, 180, 28 });
+        again->setText ("another pad");
+        pressReturn (*again);
+        editor_probe::writeSnapshot (editor_probe::snapshot (reopened), "ai-strip-reopened-while-generating.png");
+
+        server.release();
+        auto* status = editor_probe::findAt<juce::Label> (reopened, { 972, 862, 288, 14 });
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return status->getText().isNotEmpty(); }));
+        EXPECT_EQ (status->getText(), c.outcome);
+        EXPECT_EQ (button->getButtonText(), "AI Generate");
+        EXPECT_TRUE (button->isEnabled());
+        EXPECT_EQ (server.requests().size(), requestsBefore + 1);
+        ASSERT_TRUE (processor.aiGenerator.waitForThreadToExit (60000));
+    }
 }

@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     reply.body.assign (reinterpret_cast<const char*> (data), size);
     const auto outcome = AIReplyParser::parse (reply);
     if (outcome.succeeded())
-        AIPresetGenerator::applyAIPreset (fuzzing::sharedProcessor().parameters, outcome.parameters, [] (bool, const juce::String&) {});
+        AIPresetGenerator::applyReplyValues (fuzzing::sharedProcessor().parameters, outcome.parameters);
     return 0;
 }

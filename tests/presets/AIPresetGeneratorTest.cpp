@@ -8,6 +8,7 @@
 #include "support/MessagePump.h"
 #include "support/OfflineRender.h"
 #include "support/ParameterHost.h"
+#include "support/PresetFolders.h"
 #include "support/SampleFixtures.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
@@ -17,6 +18,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 using testing_support::ScopedEnvironment;
 using testing_support::messagesServiceReply;
@@ -57,6 +60,28 @@ namespace
     {
         auto* parameter = tree.getParameter (id);
         return parameter->convertFrom0to1 (parameter->getDefaultValue());
+    }
+
+    // Every parameter's plain value, in the processor's order.
+    std::vector<float> rawValuesOf (juce::AudioProcessor& processor)
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            values.push_back (dynamic_cast<juce::RangedAudioParameter*> (parameter)->convertFrom0to1 (parameter->getValue()));
+        return values;
+    }
+
+    // The peak of a chord held for half a second, rendered through the whole instrument.
+    float heldChordPeak (AmbrelProcessor& instrument)
+    {
+        const auto chord = testing_support::renderOffline (instrument, 2, 22050, 512, [] (juce::MidiBuffer& midi, int start, int)
+        {
+            if (start == 0)
+                for (const auto note : { 60, 64, 67 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
+        });
+        EXPECT_TRUE (chord.allFinite);
+        return testing_support::peakOf (chord.audio);
     }
 
     // Every test has its own data home with a stored key, its own service on 127.0.0.1 and a
@@ -282,11 +307,11 @@ TEST_F (AIPresetGeneratorTest, ApplyingStartsEveryParameterFromItsDefault)
     for (auto* parameter : processor.getParameters())
         parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 1.0f : 0.0f);
 
-    auto result = std::make_shared<Result>();
-    AIPresetGenerator::applyAIPreset (tree, juce::JSON::parse ("{\"FILTER_CUTOFF\": 500}"), recordInto (result));
+    AIPresetGenerator generator (tree);
+    const auto outcome = generator.applyAIPreset (juce::JSON::parse ("{\"FILTER_CUTOFF\": 500}"));
 
-    EXPECT_TRUE (result->success);
-    EXPECT_EQ (result->message, "Preset generated!");
+    EXPECT_TRUE (outcome.success);
+    EXPECT_EQ (outcome.message, "Preset generated!");
     EXPECT_NEAR (rawValue (tree, "FILTER_CUTOFF"), 500.0f, 0.5f);
     for (auto* parameter : processor.getParameters())
     {
@@ -442,14 +467,82 @@ TEST_F (AIPresetGeneratorTest, RepliesWithoutUsableValuesLeaveTheLoadedKitAndThe
 
         EXPECT_EQ (rawValue (instrument.parameters, "MODE"), (float) EngineMode::Synth);
         EXPECT_EQ (instrument.presetManager.currentPresetName, "Kit - Rock");
-        const auto chord = testing_support::renderOffline (instrument, 2, 8192, 512, [] (juce::MidiBuffer& midi, int start, int)
-        {
-            if (start == 0)
-                for (const auto note : { 60, 64, 67 })
-                    midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
-        });
-        EXPECT_TRUE (chord.allFinite);
-        EXPECT_GT (testing_support::peakOf (chord.audio), 0.05f);
+        EXPECT_GT (heldChordPeak (instrument), 0.05f);
         instrument.setStateInformation (kit.getData(), (int) kit.getSize());
     }
+}
+
+
+// Values with units are read by their leading number and slipped units are clamped to a range's end:
+// such a reply makes a patch nobody hears. The sound goes back as it was (an earlier reply's patch
+// included) and the reply fails; a patch that sounds is applied and becomes an unsaved AI patch under
+// the name the current preset keeps.
+TEST_F (AIPresetGeneratorTest, ASilentPatchGivesTheSoundBackAndAnAudibleOneIsAnUnsavedAIPatch)
+{
+    testing_support::markFactorySetInstalled (dataHome.get());
+    AmbrelProcessor instrument;
+    instrument.prepareToPlay (44100.0, 512);
+    testing_support::setRawParameter (instrument.parameters, "FILTER_CUTOFF", 5901.0f);
+    instrument.presetManager.currentPresetName = "Lead - Hot Lead";
+
+    const struct
+    {
+        const char* what;
+        const char* reply;
+        bool audible;
+    } cases[] {
+        { "units", R"({"OSC_WAVEFORM": 1, "FILTER_CUTOFF": "2kHz", "ATTACK": "500ms", "SUSTAIN": "50%", "RELEASE": "1.2s"})", false },
+        { "the plain reply", R"({"OSC_WAVEFORM": 1, "FILTER_CUTOFF": 2000, "ATTACK": 0.5, "SUSTAIN": 0.5, "RELEASE": 1.2})", true },
+        { "slipped units", R"({"OSC_WAVEFORM": 1, "FILTER_CUTOFF": 2.5, "ATTACK": 500, "SUSTAIN": 70})", false },
+        { "no gain", R"({"OSC_WAVEFORM": 1, "FILTER_CUTOFF": 2000, "GAIN": 0})", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto soundBefore = rawValuesOf (instrument);
+        const auto markBefore = instrument.presetManager.currentPresetName.holdsAIPatch();
+        server.setReply ({ 200, messagesServiceReply (c.reply) });
+
+        const auto result = generateAndWait (instrument.aiGenerator, "a lead");
+        EXPECT_EQ (result.success, c.audible);
+        EXPECT_EQ (result.message, c.audible ? "Preset generated!" : "The reply made a silent patch");
+        EXPECT_EQ (instrument.presetManager.currentPresetName, "Lead - Hot Lead");
+        if (! c.audible)
+        {
+            const auto soundAfter = rawValuesOf (instrument);
+            ASSERT_EQ (soundAfter.size(), soundBefore.size());
+            for (size_t i = 0; i < soundAfter.size(); ++i)
+                EXPECT_NEAR (soundAfter[i], soundBefore[i], 1.0e-4f * juce::jmax (1.0f, std::abs (soundBefore[i])))
+                    << instrument.getParameters()[(int) i]->getName (64);
+            EXPECT_EQ (instrument.presetManager.currentPresetName.holdsAIPatch(), markBefore);
+            continue;
+        }
+        EXPECT_NEAR (rawValue (instrument.parameters, "FILTER_CUTOFF"), 2000.0f, 1.0f);
+        EXPECT_TRUE (instrument.presetManager.currentPresetName.holdsAIPatch());
+        EXPECT_GT (heldChordPeak (instrument), 0.05f);
+    }
+    // Loading a preset or saving ends the AI patch.
+    ASSERT_TRUE (instrument.presetManager.savePreset ("Lead - Mine"));
+    EXPECT_FALSE (instrument.presetManager.currentPresetName.holdsAIPatch());
+}
+
+// The silence threshold lies far below every preset of the factory set, measured as a reply's patch is.
+TEST (AISilentPatchTest, EveryFactoryPresetSoundsFarAboveTheSilenceThreshold)
+{
+    testing_support::FreshDataHome home (testing_support::FreshDataHome::FactorySet::missing);
+    AmbrelProcessor instrument;
+    float quietest = 0.0f;
+    juce::String quietestName;
+    int measured = 0;
+    for (const auto& name : instrument.presetManager.getPresetNames())
+    {
+        if (instrument.presetManager.getPresetMode (name) != (int) EngineMode::Synth)
+            continue;
+        instrument.presetManager.loadPreset (name);
+        const auto peak = instrument.measurePresetPeakDecibels();
+        if (measured++ == 0 || peak < quietest)
+            std::tie (quietest, quietestName) = std::make_pair (peak, name);
+    }
+    EXPECT_GE (measured, 100);
+    EXPECT_GT (quietest, AIPresetGenerator::silentPeakDecibels + 30.0f) << quietestName;
 }

@@ -81,3 +81,46 @@ TEST (AIReplyParserTest, FindsTheObjectInTheModelsAnswer)
         }
     }
 }
+
+// The service may answer in several content blocks: thinking before the text, a tool call, the text
+// cut in two. The patch is the first text block's that holds an object, whatever comes before it.
+TEST (AIReplyParserTest, ReadsTheFirstTextBlockThatHoldsAnObject)
+{
+    const juce::String patch = R"({"type":"text","text":"{\"FILTER_CUTOFF\": 900}"})";
+    const juce::String other = R"({"type":"text","text":"{\"FILTER_CUTOFF\": 100}"})";
+    struct Case
+    {
+        const char* what;
+        juce::String blocks;
+        const char* cutoff; // empty when the reply gives no parameters
+    };
+    const Case cases[] = {
+        { "thinking, then text", R"({"type":"thinking","thinking":"{\"FILTER_CUTOFF\": 1}","signature":"x"},)" + patch, "900" },
+        { "redacted thinking, then text", R"({"type":"redacted_thinking","data":"{\"FILTER_CUTOFF\": 2}"},)" + patch, "900" },
+        { "a tool call, then text", R"({"type":"tool_use","id":"t","name":"n","input":{"FILTER_CUTOFF": 3}},)" + patch, "900" },
+        { "a text of prose, then the patch", R"({"type":"text","text":"Here is your patch:"},)" + patch, "900" },
+        { "two patches", patch + "," + other, "900" },
+        { "a block of no kind", R"({"text":"{\"FILTER_CUTOFF\": 700}"})", "700" },
+        { "thinking alone", R"({"type":"thinking","thinking":"{\"FILTER_CUTOFF\": 1}"})", "" },
+        { "a tool call alone", R"({"type":"tool_use","input":{"FILTER_CUTOFF": 3},"text":"{\"FILTER_CUTOFF\": 3}"})", "" },
+        { "blocks that are no objects", R"("text", 5, null, [])", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        AIHttpClient::Reply reply;
+        reply.connected = true;
+        reply.status = 200;
+        reply.body = ("{\"content\":[" + c.blocks + "],\"stop_reason\":\"end_turn\"}").toStdString();
+        const auto outcome = AIReplyParser::parse (reply);
+        EXPECT_EQ (outcome.succeeded(), juce::String (c.cutoff).isNotEmpty()) << outcome.error;
+        if (outcome.succeeded())
+        {
+            EXPECT_EQ (outcome.parameters["FILTER_CUTOFF"].toString(), c.cutoff);
+        }
+        else
+        {
+            EXPECT_EQ (outcome.error, AIReplyParser::couldNotParse);
+        }
+    }
+}

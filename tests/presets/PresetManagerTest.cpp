@@ -747,3 +747,26 @@ TEST (PresetManagerInProcessorTest, TheCurrentPresetNameTravelsWithThePluginStat
     second.setStateInformation (bare.getData(), (int) bare.getSize());
     EXPECT_EQ (second.presetManager.currentPresetName, "Pad");
 }
+
+// A session saved while an AI reply's patch played under a preset's name opens as that unsaved patch,
+// so a later save under the name still asks; the mark never reaches the parameter tree or a preset.
+TEST (PresetManagerInProcessorTest, AnUnsavedAIPatchTravelsWithThePluginState)
+{
+    AmbrelProcessor first, second;
+    for (const bool marked : { true, false })
+    {
+        SCOPED_TRACE (marked ? "an AI patch" : "the preset itself");
+        first.presetManager.currentPresetName = "Lead - Hot Lead";
+        if (marked)
+            first.presetManager.currentPresetName.markAIPatch();
+        juce::MemoryBlock state;
+        first.getStateInformation (state);
+
+        second.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (second.presetManager.currentPresetName, "Lead - Hot Lead");
+        EXPECT_EQ (second.presetManager.currentPresetName.holdsAIPatch(), marked);
+        EXPECT_FALSE (second.parameters.copyState().hasProperty ("veskAIPatch"));
+        ASSERT_TRUE (second.presetManager.savePreset ("Lead - Saved"));
+        EXPECT_FALSE (PresetManager::getPresetsFolder().getChildFile ("Lead - Saved.xml").loadFileAsString().contains ("veskAIPatch"));
+    }
+}

@@ -103,6 +103,8 @@ void LocalHttpServer::setReply (Reply newReply)
 {
     const std::lock_guard<std::mutex> guard (mutex);
     reply = std::move (newReply);
+    // A new held reply waits for a release of its own.
+    released = false;
 }
 
 void LocalHttpServer::release() { released = true; }

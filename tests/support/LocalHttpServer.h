@@ -45,6 +45,7 @@ public:
     LocalHttpServer (const LocalHttpServer&) = delete;
     LocalHttpServer& operator= (const LocalHttpServer&) = delete;
 
+    // Replies given from now on; a held one waits for the next release().
     void setReply (Reply reply);
     // Lets held replies go out.
     void release();
