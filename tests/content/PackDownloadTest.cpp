@@ -536,9 +536,10 @@ namespace
         EXPECT_EQ (instruments.getChildFile ("Zeros/zeros.bin").getSize(), zeroBytes);
     }
 
-    // On a data folder of 4 MB: a pack that cannot fit is refused before unpacking, and one whose
-    // unpacking fills the volume (its listing let through by a margin below zero) ends as "disk full".
-    // Neither leaves anything behind.
+    // On a data folder of 4 MB: a volume that has less than the margin free before anything arrives is
+    // not full, the download needs more (nothing is fetched); a pack that cannot fit is refused before
+    // unpacking, and one whose unpacking fills the volume (its listing let through by a margin below
+    // zero) ends as "disk full". None leaves anything behind.
     TEST_F (PackDownloadTest, ASmallVolumeRefusesAPackOrReportsItFull)
     {
         constexpr juce::int64 volumeBytes = 4 << 20;
@@ -568,6 +569,7 @@ namespace
             juce::String reason;
         };
         const Case cases[] = {
+            { "below the margin from the start", {}, DownloadReason::needsFreeSpace (PackDownload::freeSpaceMarginBytes) },
             { "refused before unpacking", noMargin, "needs " },
             { "full while unpacking", pastTheCheck, DownloadReason::diskFull },
         };
