@@ -277,7 +277,8 @@ namespace PackDownload
                     return writeFailure (own);
             // A volume with room to spare is not full: the pack needs more than it has.
             if (isBelowFetchMargin (instrumentsFolder, limits))
-                return failed (DownloadReason::needsFreeSpace (limits.freeSpaceMargin));
+                return failed (isVolumeFull (instrumentsFolder) ? DownloadReason::diskFull
+                                                                 : DownloadReason::needsFreeSpace (limits.freeSpaceMargin));
 
             auto tooLarge = false, belowMargin = false;
             Platform::ChildProcessRunner::Watch watch;
