@@ -38,6 +38,13 @@ namespace PackDownload
             return folder.getBytesFreeOnVolume() < fullVolumeBytes || Platform::isOutOfInodes (folder);
         }
 
+        // The archive arrives only while the volume keeps half the margin the unpack keeps, so that
+        // other writes of the instrument do not fail meanwhile.
+        bool isBelowFetchMargin (const juce::File& instrumentsFolder, const Limits& limits)
+        {
+            return instrumentsFolder.getBytesFreeOnVolume() < limits.freeSpaceMargin / 2;
+        }
+
         // Why a file the download writes beside the pack folder could not be made.
         juce::String writeFailure (const juce::File& file)
         {
@@ -268,14 +275,17 @@ namespace PackDownload
             for (const auto& own : { archive, headerFile })
                 if (! own.deleteFile())
                     return writeFailure (own);
+            // A volume with room to spare is not full: the pack needs more than it has.
+            if (isBelowFetchMargin (instrumentsFolder, limits))
+                return failed (isVolumeFull (instrumentsFolder) ? DownloadReason::diskFull
+                                                                 : DownloadReason::needsFreeSpace (limits.freeSpaceMargin));
 
-            // Stopped with the margin the unpack keeps, before other writes of the instrument fail.
             auto tooLarge = false, belowMargin = false;
             Platform::ChildProcessRunner::Watch watch;
             watch.overLimit = [&]
             {
                 tooLarge = archive.getSize() > limits.archiveBytes;
-                belowMargin = instrumentsFolder.getBytesFreeOnVolume() < limits.freeSpaceMargin / 2;
+                belowMargin = isBelowFetchMargin (instrumentsFolder, limits);
                 return tooLarge || belowMargin;
             };
             const auto fetched = Platform::ChildProcessRunner::run (makeCurlArguments (tools.curl, archive, address, limits),

@@ -536,9 +536,10 @@ namespace
         EXPECT_EQ (instruments.getChildFile ("Zeros/zeros.bin").getSize(), zeroBytes);
     }
 
-    // On a data folder of 4 MB: a pack that cannot fit is refused before unpacking, and one whose
-    // unpacking fills the volume (its listing let through by a margin below zero) ends as "disk full".
-    // Neither leaves anything behind.
+    // On a data folder of 4 MB: a volume that has less than the margin free before anything arrives is
+    // not full, the download needs more (nothing is fetched); a pack that cannot fit is refused before
+    // unpacking, and one whose unpacking fills the volume (its listing let through by a margin below
+    // zero) ends as "disk full", as does a volume filled to the last byte. None leaves anything behind.
     TEST_F (PackDownloadTest, ASmallVolumeRefusesAPackOrReportsItFull)
     {
         constexpr juce::int64 volumeBytes = 4 << 20;
@@ -568,6 +569,7 @@ namespace
             juce::String reason;
         };
         const Case cases[] = {
+            { "below the margin from the start", {}, DownloadReason::needsFreeSpace (PackDownload::freeSpaceMarginBytes) },
             { "refused before unpacking", noMargin, "needs " },
             { "full while unpacking", pastTheCheck, DownloadReason::diskFull },
         };
@@ -578,6 +580,11 @@ namespace
             EXPECT_EQ (listTree (smallInstruments, PackFolderClaim::lockFileFor (smallInstruments, "Full")), juce::StringArray()) << c.name;
             EXPECT_GT (smallInstruments.getBytesFreeOnVolume(), volumeBytes / 2) << c.name;
         }
+
+        // Filled to the last byte, the volume is full.
+        writeZeros (root.child ("small/filler"), volumeBytes, false);
+        EXPECT_EQ (PackDownload::downloadPack (smallInstruments, address, "Full", false),
+                   DownloadReason::withReason (PackDownload::downloadFailed, DownloadReason::diskFull));
     }
 
     // A volume with bytes to spare and no inode left is as full as one without bytes, whether it fills
