@@ -54,7 +54,7 @@ public:
     juce::Label statusLabel;
 
 private:
-    void showKeySaving (ApiKeyDialog::Outcome outcome);
+    void showKeySaving (const ApiKeyDialog::Outcome& outcome);
     void showOutcome (const juce::String& text);
 
     juce::Component& owner;
