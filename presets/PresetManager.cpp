@@ -154,8 +154,15 @@ juce::Result PresetManager::writeMadePreset (const juce::String& baseName, const
         {
             if (! replaceable.claim (*file))
                 continue;
+            const auto written = writeNamed (name, root, Favourite::asTheNameHasIt, OldFile::kept);
+            // Another process moved the preset away meanwhile: the name is free to take.
+            if (written.failed() && ! nameIsHeld (*file))
+            {
+                --counter;
+                continue;
+            }
             savedName = name;
-            return writeNamed (name, root, Favourite::asTheNameHasIt, OldFile::kept);
+            return written;
         }
 
         // The new file is written once and then offered each free name in turn: one that another
@@ -357,10 +364,15 @@ juce::Result PresetManager::renamePreset (const juce::String& oldName, const juc
     {
         if (nameIsHeld (*destination) && *destination != *source)
         {
-            // One that another process moved away in between is as good as moved.
+            // One that another process moved away in between is as good as moved; one that another put
+            // there since is tried again.
             if (const auto moved = ReplacedPresets::moveAside (*destination); moved.failed() && nameIsHeld (*destination))
+            {
+                if (attempt < renameAttempts)
+                    continue;
                 return juce::Result::fail ("the preset named " + target + " could not be moved into "
                                            + getReplacedFolder().getFullPathName() + ": " + moved.getErrorMessage());
+            }
             forgetPreset (target);
         }
         const auto renamed = Platform::renameWithoutReplacing (*source, *destination);

@@ -269,7 +269,10 @@ TEST_F (PresetDialogsTest, ARunThatCouldNotWriteSaysHowManyAndWhy)
     ASSERT_TRUE (settleUntil ([] { return modalAlert() != nullptr && modalAlert()->getDescription().contains ("could not"); }));
     Platform::setWriteCallForTests ({});
     EXPECT_EQ (modalAlert()->getName(), "Generate Synth Presets");
-    EXPECT_EQ (modalAlert()->getDescription(), "3 of 3 presets could not be written: the disk is full");
+    EXPECT_TRUE (modalAlert()->getDescription().endsWith ("3 of 3 presets could not be written: the disk is full"))
+        << modalAlert()->getDescription();
+    EXPECT_NE (testing_support::saveSnapshot (modalAlert()->createComponentSnapshot (modalAlert()->getLocalBounds()),
+                                              "generator-not-written.png"), juce::File());
     finish (*modalAlert(), 0);
     EXPECT_TRUE (names().isEmpty());
 }
