@@ -150,8 +150,7 @@ void PresetGenerator::saveFinishedPresets (bool waitForOldest)
                 return;
             setMeasuredGain (next);
         }
-        juce::String savedName;
-        const auto written = next.file != nullptr ? presets.writeMadePreset (next.name, *next.file, replaceable, savedName)
+        const auto written = next.file != nullptr ? presets.writeMadePreset (next.name, *next.file, replaceable)
                                                   : juce::Result::fail ("the state could not be read");
         if (written.failed())
         {

@@ -140,7 +140,7 @@ juce::Result PresetManager::savePresetReplacing (const juce::String& name)
 }
 
 juce::Result PresetManager::writeMadePreset (const juce::String& baseName, const juce::XmlElement& root,
-                                             ReplaceablePresets& replaceable, juce::String& savedName)
+                                             ReplaceablePresets& replaceable)
 {
     const auto bytes = PresetFile::bytesOf (root);
     std::unique_ptr<Platform::StagedFile> staged;
@@ -161,7 +161,6 @@ juce::Result PresetManager::writeMadePreset (const juce::String& baseName, const
                 --counter;
                 continue;
             }
-            savedName = name;
             return written;
         }
 
@@ -174,7 +173,6 @@ juce::Result PresetManager::writeMadePreset (const juce::String& baseName, const
             continue;
         if (taken.wasOk())
         {
-            savedName = name;
             currentPresetName = name;
             infoCache.erase (name);
         }

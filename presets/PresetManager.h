@@ -48,10 +48,9 @@ public:
     // write takes the name, or the first of its counter forms (" (2)", " (3)", ...) that no file holds,
     // never replacing a file another process put there a moment before; a name held by one of the
     // presets the run replaces is written over that preset, whose bytes are kept in the Replaced folder
-    // (unless they are the same bytes). savedName is the name written.
+    // (unless they are the same bytes). The name written becomes the current preset.
     std::unique_ptr<juce::XmlElement> madePresetXml() const { return presetXml (ZoneList::keptOutsideSynthMode); }
-    juce::Result writeMadePreset (const juce::String& name, const juce::XmlElement& root, ReplaceablePresets& replaceable,
-                                  juce::String& savedName);
+    juce::Result writeMadePreset (const juce::String& name, const juce::XmlElement& root, ReplaceablePresets& replaceable);
 
     // Replaces the parameter state and the extras from the file; a missing or unreadable file,
     // or a refused name, changes nothing.
