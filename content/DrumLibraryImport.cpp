@@ -4,7 +4,9 @@
 #include "content/DrumZone.h"
 #include "content/LibraryPresetName.h"
 #include "engine/processor/AmbrelProcessor.h"
+#include "engine/processor/ZoneXml.h"
 #include "engine/sampler/SampleFileReader.h"
+#include "presets/PresetFile.h"
 #include "presets/PresetNames.h"
 
 namespace
@@ -51,6 +53,18 @@ namespace
             if (lower.contains (word))
                 return true;
         return false;
+    }
+
+    // Whether the preset holds exactly these samples on these pads.
+    bool holdsKit (const juce::File& presetFile, const std::vector<SampleZone>& zones)
+    {
+        const auto root = PresetFile::read (presetFile);
+        if (root == nullptr)
+            return false;
+        const auto held = ZoneXml::readZones (root->getChildByName (ZoneXml::tagName));
+        return std::equal (held.begin(), held.end(), zones.begin(), zones.end(), [] (const SampleZone& a, const SampleZone& b) {
+            return a.filePath == b.filePath && a.rootNote == b.rootNote;
+        });
     }
 }
 
@@ -101,7 +115,7 @@ DrumLibraryImport::Kit DrumLibraryImport::buildKit (Group& group, const juce::Fi
         addKitPiece (group, pad.note, pad.fallbackFamily, pad.reuse, tokens, zones);
 
     const auto kitName = "Kit " + juce::String (number).paddedLeft ('0', 2);
-    return { uniqueName (PresetNames::fromFile (group.name, PresetNames::bytesForSuffix) + " - " + kitName), std::move (zones) };
+    return namedKit (PresetNames::fromFile (group.name, PresetNames::bytesForSuffix) + " - " + kitName, std::move (zones));
 }
 
 void DrumLibraryImport::addKitPiece (Group& group, int note, int fallbackFamily, bool reuse, juce::StringArray& tokens,
@@ -166,11 +180,26 @@ int DrumLibraryImport::score (const juce::File& candidate, const juce::StringArr
     return shared;
 }
 
-juce::String DrumLibraryImport::uniqueName (const juce::String& base)
+DrumLibraryImport::Kit DrumLibraryImport::namedKit (const juce::String& base, std::vector<SampleZone> zones)
 {
-    const auto name = LibraryPresetName::unused (base, usedNames, presets);
+    // Importing a library again, or after an import that was cut short, adds no copy of a kit it saved.
+    const auto earlier = earlierSaveOf (base, zones);
+    const auto name = earlier.isNotEmpty() ? earlier : LibraryPresetName::unused (base, usedNames, presets);
     usedNames.add (name);
-    return name;
+    return { name, std::move (zones), earlier.isNotEmpty() };
+}
+
+juce::String DrumLibraryImport::earlierSaveOf (const juce::String& base, const std::vector<SampleZone>& zones) const
+{
+    for (int counter = 1;; ++counter)
+    {
+        const auto name = PresetNames::numbered (base, counter);
+        const auto file = presets.fileFor (name);
+        if (! file || ! file->exists())
+            return {};
+        if (! usedNames.contains (name) && holdsKit (*file, zones))
+            return name;
+    }
 }
 
 juce::String DrumLibraryImport::drumKitNameFor (const juce::File& sample) const
@@ -203,8 +232,9 @@ juce::StringArray DrumLibraryImport::drumNameTokens (const juce::File& sample)
 
 namespace
 {
-    // Installs the kit as the current one (the preset saves the live zone list) and saves it.
-    bool writeDrumKitPreset (AmbrelProcessor& processor, const DrumLibraryImport::Kit& kit)
+    // Installs the kit as the current one: the preset saves the live zone list, and the last kit of an
+    // import stays installed.
+    void installDrumKit (AmbrelProcessor& processor, const DrumLibraryImport::Kit& kit)
     {
         {
             const juce::ScopedLock lock (processor.zoneListLock);
@@ -212,15 +242,23 @@ namespace
         }
         processor.rebuildSampler();
         ContentFiles::setPlainParameter (processor.parameters, "MODE", drumMode);
+    }
+
+    juce::Result writeDrumKitPreset (AmbrelProcessor& processor, const DrumLibraryImport::Kit& kit)
+    {
+        installDrumKit (processor, kit);
         return processor.presetManager.savePreset (kit.presetName);
     }
 }
 
-void AmbrelProcessor::importDrumLibrary (const juce::String& folderPath, int& presetsSaved, int& zonesSaved, int* notAudio)
+void AmbrelProcessor::importDrumLibrary (const juce::String& folderPath, int& presetsSaved, int& zonesSaved, int* notAudio,
+                                         juce::String* notWritten)
 {
     presetsSaved = zonesSaved = 0;
     if (notAudio != nullptr)
         *notAudio = 0;
+    if (notWritten != nullptr)
+        *notWritten = {};
     if (! juce::File::isAbsolutePath (folderPath) || ! juce::File (folderPath).isDirectory())
         return;
 
@@ -248,10 +286,26 @@ void AmbrelProcessor::importDrumLibrary (const juce::String& folderPath, int& pr
 
     applySampleModeDefaults();
     ContentFiles::setPlainParameter (parameters, "MODE", drumMode);
+    int failed = 0;
+    juce::String reason;
     for (const auto& kit : kits)
-        if (kit.presetName.isNotEmpty() && writeDrumKitPreset (*this, kit))
+    {
+        if (kit.presetName.isEmpty())
+            continue;
+        if (kit.alreadySaved)
         {
-            ++presetsSaved;
-            zonesSaved += (int) kit.zones.size();
+            installDrumKit (*this, kit);
+            continue;
         }
+        if (const auto written = writeDrumKitPreset (*this, kit); written.failed())
+        {
+            if (failed++ == 0)
+                reason = written.getErrorMessage();
+            continue;
+        }
+        ++presetsSaved;
+        zonesSaved += (int) kit.zones.size();
+    }
+    if (failed > 0 && notWritten != nullptr)
+        *notWritten = juce::String (failed) + (failed == 1 ? " kit" : " kits") + " could not be written: " + reason;
 }

@@ -17,6 +17,8 @@ public:
     {
         juce::String presetName;
         std::vector<SampleZone> zones;
+        // An earlier import saved this kit under presetName: nothing to write.
+        bool alreadySaved = false;
     };
 
     // Kit names are checked against the preset files of the folder, so no import writes over another's.
@@ -26,8 +28,10 @@ public:
     void addSample (const juce::File& sample, int note);
 
     // Every group's kits in order, named "Group - Kit 01" and on; a name already given in this run or
-    // held by a preset file gets " (2)", " (3)", ... Groups without a kick give none; a kit whose name
-    // the preset folder refuses has an empty name.
+    // held by a preset file gets " (2)", " (3)", ... A kit that a preset of its name or one of those
+    // counter forms holds already (the same samples on the same pads: the library imported before) keeps
+    // that name and is marked saved. Groups without a kick give none; a kit whose name the preset folder
+    // refuses has an empty name.
     std::vector<Kit> buildKits();
 
     // The kit a sample belongs to: its folder's name, or the one above when the folder is named after a
@@ -60,7 +64,8 @@ private:
     static int pickUnusedSample (Family& family, const juce::StringArray& tokens);
     static int pickBestSample (const Family& family, const juce::StringArray& tokens);
     static int score (const juce::File& candidate, const juce::StringArray& tokens);
-    juce::String uniqueName (const juce::String& base);
+    Kit namedKit (const juce::String& base, std::vector<SampleZone> zones);
+    juce::String earlierSaveOf (const juce::String& base, const std::vector<SampleZone>& zones) const;
 
     juce::String libraryName;
     PresetFolder presets;

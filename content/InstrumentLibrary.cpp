@@ -187,10 +187,15 @@ juce::Array<juce::File> InstrumentLibrary::collectRankedSfzFiles (const std::vec
         for (const auto& file : ContentFiles::findFiles (root, "*.sfz", false))
             add (file);
         // Hidden folders are no packs: a download unpacks into one and moves it into place once whole.
+        // A pack's own files (its markers) are written beside it, where a writer killed mid-way leaves its
+        // temporary file: the start that lists the packs clears them.
         for (const auto& pack : ContentFiles::findFolders (root, false))
             if (! pack.getFileName().startsWithChar ('.'))
+            {
+                Platform::removeAbandonedTemporaryFiles (pack);
                 for (const auto& file : ContentFiles::findFiles (pack, "*.sfz", true))
                     add (file);
+            }
     }
 
     std::stable_sort (ranked.begin(), ranked.end(), [] (const RankedFile& a, const RankedFile& b)

@@ -8,7 +8,7 @@ namespace
     constexpr const char* generateCaption = "AI Generate";
     constexpr const char* generatingCaption = "Generating...";
     constexpr const char* keySaved = "API key saved";
-    constexpr const char* keyRefused = "API key not saved: it holds a control character";
+    constexpr const char* keyNotSaved = "API key not saved: ";
 
     constexpr juce::uint32 hintColour = 0xff665544;
     constexpr juce::uint32 promptBackgroundColour = 0xff1a1410;
@@ -119,18 +119,20 @@ void AIStrip::handleAIResult (bool success, const juce::String& message)
 
 void AIStrip::showApiKeyDialog()
 {
-    ApiKeyDialog::show ([safeOwner = juce::Component::SafePointer<juce::Component> (&owner), this] (ApiKeyDialog::Outcome outcome) {
+    ApiKeyDialog::show ([safeOwner = juce::Component::SafePointer<juce::Component> (&owner), this] (const ApiKeyDialog::Outcome& outcome) {
         if (safeOwner != nullptr)
             showKeySaving (outcome);
     });
 }
 
-void AIStrip::showKeySaving (ApiKeyDialog::Outcome outcome)
+void AIStrip::showKeySaving (const ApiKeyDialog::Outcome& outcome)
 {
-    if (outcome == ApiKeyDialog::Outcome::saved)
+    if (! outcome.has_value())
+        return;
+    if (outcome->wasOk())
         showOutcome (keySaved);
-    if (outcome == ApiKeyDialog::Outcome::refused)
-        showFailure (keyRefused);
+    else
+        showFailure (keyNotSaved + outcome->getErrorMessage());
 }
 
 void AIStrip::showFailure (const juce::String& text)

@@ -59,7 +59,7 @@ private:
     void aiRequestStarted() override;
     void aiRequestEnded (bool success, const juce::String& message) override { handleAIResult (success, message); }
     void showWaiting();
-    void showKeySaving (ApiKeyDialog::Outcome outcome);
+    void showKeySaving (const ApiKeyDialog::Outcome& outcome);
     void showOutcome (const juce::String& text);
 
     juce::Component& owner;

@@ -240,6 +240,8 @@ void AmbrelEditor::runGenerator (const GeneratorOptions& options)
     generatorProgress = std::make_unique<GeneratorProgress> (ambrelProcessor.presetManager, options);
     generatorProgress->onFinished = [this] {
         refreshPresetList();
+        if (const auto problems = generatorProgress->describeProblems(); problems.isNotEmpty())
+            presetDialogs->tell ("Generate Synth Presets", problems);
         // The run is still on the call stack: it is released once the message loop is back.
         juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<AmbrelEditor> (this)] {
             if (editor != nullptr && editor->generatorProgress != nullptr && editor->generatorProgress->hasEnded())

@@ -27,6 +27,6 @@ ApiKeyDialog::Outcome ApiKeyDialog::saveEnteredKey (int result, const juce::Stri
 {
     const auto key = enteredKey.trim();
     if (result != 1 || key.isEmpty())
-        return Outcome::nothingWritten;
-    return ApiKeyFile::saveApiKey (key) ? Outcome::saved : Outcome::refused;
+        return std::nullopt;
+    return ApiKeyFile::saveApiKey (key);
 }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 // "Claude API Key": a window of its own with a masked field pre-filled with the stored key, "Save"
 // and "Cancel". It may outlive the editor that opened it; the key is stored all the same.
@@ -11,7 +12,9 @@ class ApiKeyDialog
 public:
     static constexpr const char* keyEditorName = "key";
 
-    enum class Outcome { nothingWritten, saved, refused };
+    // Nothing when nothing was written (Cancel, a blank key); else the save's result, whose failure says
+    // why the key was not stored (a control character in it, a full or read-only disk).
+    using Outcome = std::optional<juce::Result>;
 
     // Opens the dialog modally without blocking; onClosed hears what became of the key.
     static void show (std::function<void (Outcome)> onClosed);

@@ -59,6 +59,11 @@ int GeneratorProgress::getPresetsMade() const
     return run->getPresetsMade();
 }
 
+juce::String GeneratorProgress::describeProblems() const
+{
+    return run->describeProblems();
+}
+
 void GeneratorProgress::end()
 {
     if (ended)

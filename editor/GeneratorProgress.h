@@ -27,6 +27,9 @@ public:
 
     bool hasEnded() const noexcept { return ended; }
     int getPresetsMade() const;
+    // What the run could not do, in words for the user ("12 of 200 presets could not be written: the
+    // disk is full"); empty when it did all it was asked.
+    juce::String describeProblems() const;
     juce::AlertWindow& getWindow() noexcept { return window; }
 
     // How long one slice may keep the message thread before the next slice is scheduled.

@@ -267,15 +267,29 @@ void PresetDialogs::confirmDeletePreset()
     if (name.isEmpty())
         return;
     confirm (juce::MessageBoxIconType::QuestionIcon, "Delete Preset", "Delete \"" + name + "\"?", "Delete", true,
-             [this, name] { deleteAll (juce::StringArray (name)); });
+             [this, name] { deleteAll (juce::StringArray (name), "Delete Preset"); });
 }
 
-void PresetDialogs::deleteAll (const juce::StringArray& victims)
+void PresetDialogs::deleteAll (const juce::StringArray& victims, const juce::String& title)
 {
-    for (const auto& victim : victims)
-        presets.deletePreset (victim);
+    applyToEach (victims, title, "deleted", [this] (const juce::String& name) { return presets.deletePreset (name); });
     hooks.presetsChanged();
     hooks.zonesChanged();
+}
+
+void PresetDialogs::applyToEach (const juce::StringArray& victims, const juce::String& title, const juce::String& done,
+                                 const std::function<juce::Result (const juce::String&)>& action)
+{
+    juce::String firstFailed, reason;
+    int failed = 0;
+    for (const auto& victim : victims)
+        if (const auto result = action (victim); result.failed() && failed++ == 0)
+        {
+            firstFailed = victim;
+            reason = result.getErrorMessage();
+        }
+    if (failed > 0)
+        tell (title, failureReport (victims.size(), failed, firstFailed, done, reason));
 }
 
 juce::PopupMenu PresetDialogs::buildManageMenu() const
@@ -392,7 +406,7 @@ void PresetDialogs::confirmDeleteGroup()
 
     confirm (juce::MessageBoxIconType::QuestionIcon, "Delete Group",
              "Delete " + juce::String (victims.size()) + " preset(s) in \"" + group + "\"?", "Delete", true,
-             [this, names = victims] { deleteAll (names); });
+             [this, names = victims] { deleteAll (names, "Delete Group"); });
 }
 
 void PresetDialogs::confirmClearSamplePresets()
@@ -404,7 +418,7 @@ void PresetDialogs::confirmClearSamplePresets()
     confirm (juce::MessageBoxIconType::WarningIcon, "Clear Sample Presets",
              clearQuestion (victims.size(), "sample presets", presets.getReplacedFolder(), "Synth presets are kept."),
              "Move All", true, [this, victims] {
-                 moveAllAside (victims);
+                 moveAllAside (victims, "Clear Sample Presets");
                  hooks.zonesChanged();
              });
 }
@@ -419,7 +433,7 @@ void PresetDialogs::confirmClearDrumKitPresets()
              clearQuestion (victims.size(), "drum kit presets", presets.getReplacedFolder(),
                             "Synth and sample presets are kept."),
              "Move All", true, [this, victims] {
-                 moveAllAside (victims);
+                 moveAllAside (victims, "Clear Drum Kits");
                  hooks.drumKitsChanged();
              });
 }
@@ -433,10 +447,10 @@ juce::StringArray PresetDialogs::unprotectedPresetsOfMode (EngineMode mode) cons
     return names;
 }
 
-void PresetDialogs::moveAllAside (const juce::StringArray& victims)
+void PresetDialogs::moveAllAside (const juce::StringArray& victims, const juce::String& title)
 {
-    for (const auto& victim : victims)
-        presets.movePresetAside (victim);
+    applyToEach (victims, title, "moved into " + presets.getReplacedFolder().getFullPathName(),
+                 [this] (const juce::String& name) { return presets.movePresetAside (name); });
     hooks.presetsChanged();
 }
 
@@ -474,7 +488,7 @@ void PresetDialogs::applyGeneratorDialog (const GeneratorOptions& options)
         return;
     }
 
-    const auto replaced = presets.countGeneratedPresets (PresetGenerator::isDrumRun (options));
+    const auto replaced = presets.countPresetsReplacedBy (options);
     confirm (juce::MessageBoxIconType::WarningIcon, "Replace presets?",
              replaceQuestion (options.type, replaced, presets.getReplacedFolder()), "Replace", false, run);
 }
@@ -498,6 +512,14 @@ juce::String PresetDialogs::replaceQuestion (const juce::String& type, int count
     return "This will move your " + juce::String (count) + " " + what + " out of the list into\n"
            + replacedFolder.getFullPathName() + "\nand create new ones.\n(Favorites and sample presets are kept.)\n\n"
            "Pick \"Add to existing\" in the generator instead if you want to keep them in the list.";
+}
+
+juce::String PresetDialogs::failureReport (int count, int failed, const juce::String& firstFailed, const juce::String& done,
+                                           const juce::String& reason)
+{
+    if (count == 1)
+        return firstFailed + " could not be " + done + ": " + reason;
+    return juce::String (failed) + " of " + juce::String (count) + " presets could not be " + done + ": " + reason;
 }
 
 juce::String PresetDialogs::clearQuestion (int count, const juce::String& what, const juce::File& replacedFolder,

@@ -54,6 +54,13 @@ public:
     static juce::String replaceQuestion (const juce::String& type, int count, const juce::File& replacedFolder);
     static juce::String clearQuestion (int count, const juce::String& what, const juce::File& replacedFolder,
                                        const juce::String& kept);
+    // What a delete or clear of count presets says when failed of them could not be deleted or moved
+    // (done: "deleted", "moved into ..."), naming the first one's reason.
+    static juce::String failureReport (int count, int failed, const juce::String& firstFailed, const juce::String& done,
+                                       const juce::String& reason);
+
+    // A message with one OK button over the editor.
+    void tell (const juce::String& title, const juce::String& message);
 
     // The group that "Delete this whole group" names for a preset, and the presets it deletes.
     struct GroupVictims
@@ -83,8 +90,11 @@ private:
                              const juce::String& problem);
     void applyEditPresetDialog (const juce::String& oldName, const juce::String& group, const juce::String& title);
     void applyGeneratorDialog (const GeneratorOptions& options);
-    void deleteAll (const juce::StringArray& victims);
-    void moveAllAside (const juce::StringArray& victims);
+    void deleteAll (const juce::StringArray& victims, const juce::String& title);
+    void moveAllAside (const juce::StringArray& victims, const juce::String& title);
+    // Runs the action on every preset and tells, under the title, how many failed and why.
+    void applyToEach (const juce::StringArray& victims, const juce::String& title, const juce::String& done,
+                      const std::function<juce::Result (const juce::String&)>& action);
     juce::StringArray unprotectedPresetsOfMode (EngineMode mode) const;
 
     // Shows a text dialog modally; the completion gets the window and runs only while the editor exists.

@@ -320,9 +320,11 @@ void DrumPanel::importLibrary()
                                      if (! folder.isDirectory())
                                          return;
                                      int presets = 0, zones = 0, notAudio = 0;
-                                     processor.importDrumLibrary (folder.getFullPathName(), presets, zones, &notAudio);
+                                     juce::String notWritten;
+                                     processor.importDrumLibrary (folder.getFullPathName(), presets, zones, &notAudio, &notWritten);
                                      setStatus ("Saved " + juce::String (presets) + " kits as presets"
-                                                + unreadableAudioNote (notAudio));
+                                                + unreadableAudioNote (notAudio)
+                                                + (notWritten.isEmpty() ? juce::String() : "; " + notWritten));
                                      repaint();
                                      if (onPresetsChanged)
                                          onPresetsChanged();

@@ -39,6 +39,14 @@ namespace Platform
         return statWithoutFollowing (file, info) && S_ISDIR (info.st_mode);
     }
 
+    std::optional<FileIdentity> identityOf (const juce::File& file)
+    {
+        struct stat info {};
+        if (! statWithoutFollowing (file, info))
+            return {};
+        return FileIdentity { (unsigned long long) info.st_dev, (unsigned long long) info.st_ino };
+    }
+
     juce::StringArray childNames (const juce::File& folder)
     {
         juce::StringArray names;

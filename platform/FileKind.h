@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace Platform
 {
     // True only for a regular file reached without following a symbolic link. A FIFO or device named
@@ -17,6 +19,15 @@ namespace Platform
 
     // True only for a real folder, not a link to one.
     bool isPlainFolder (const juce::File& file);
+
+    // What tells one file from another that later took its name: its device and inode, the entry's own
+    // (a link's, not what it leads to). Nothing when there is no entry of that name.
+    struct FileIdentity
+    {
+        unsigned long long device = 0, inode = 0;
+        bool operator== (const FileIdentity& other) const noexcept { return device == other.device && inode == other.inode; }
+    };
+    std::optional<FileIdentity> identityOf (const juce::File& file);
 
     // The names of the entries in a folder ("." and ".." left out), read without looking at any entry;
     // empty when the folder cannot be read.

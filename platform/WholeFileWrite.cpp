@@ -1,6 +1,10 @@
 #include "platform/WholeFileWrite.h"
+#include "platform/FileError.h"
 
 #include <cerrno>
+#include <climits>
+#include <random>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +17,13 @@ namespace Platform
     namespace
     {
         constexpr int temporaryNameAttempts = 16;
+
+        // Each thread draws its own names: several may write into one folder at once.
+        juce::String randomHex()
+        {
+            thread_local std::mt19937 generator { std::random_device {}() };
+            return juce::String::toHexString ((int) generator());
+        }
 
         WriteCall& replacementWrite()
         {
@@ -27,17 +38,6 @@ namespace Platform
             return ::write (descriptor, data, size);
         }
 
-        juce::Result failure (int error)
-        {
-            if (error == ENOSPC || error == EDQUOT)
-                return juce::Result::fail ("the disk is full");
-            if (error == EROFS)
-                return juce::Result::fail ("the disk is read-only");
-            if (error == EACCES || error == EPERM)
-                return juce::Result::fail ("permission denied");
-            return juce::Result::fail (juce::String (std::strerror (error)).toLowerCase());
-        }
-
         // A write that takes fewer bytes than asked says nothing of why; the next one, on a full disk,
         // fails with ENOSPC. A write that takes nothing at all and reports no error counts as a full disk.
         juce::Result writeAll (int descriptor, const char* bytes, size_t size)
@@ -48,88 +48,14 @@ namespace Platform
                 if (written < 0 && errno == EINTR)
                     continue;
                 if (written < 0)
-                    return failure (errno);
+                    return fileFailure (errno);
                 if (written == 0)
-                    return failure (ENOSPC);
+                    return fileFailure (ENOSPC);
                 bytes += written;
                 size -= (size_t) written;
             }
             return juce::Result::ok();
         }
-
-        class TemporaryFile
-        {
-        public:
-            TemporaryFile (const juce::File& folder, mode_t permissions)
-            {
-                for (int attempt = 0; attempt < temporaryNameAttempts && descriptor < 0; ++attempt)
-                {
-                    path = folder.getFullPathName() + "/." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
-                           + ".tmp";
-                    descriptor = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, permissions);
-                    error = descriptor < 0 ? errno : 0;
-                    if (error != EEXIST)
-                        break;
-                }
-                // Locked until renamed or removed, through a descriptor of its own that outlives the
-                // checked close: an unlocked temporary file is one whose writer died.
-                if (descriptor >= 0)
-                {
-                    lockDescriptor = ::dup (descriptor);
-                    ::flock (descriptor, LOCK_EX);
-                }
-            }
-
-            ~TemporaryFile()
-            {
-                closeFile();
-                if (! renamed)
-                    ::unlink (path.toRawUTF8());
-                if (lockDescriptor >= 0)
-                    ::close (lockDescriptor);
-            }
-
-            TemporaryFile (const TemporaryFile&) = delete;
-            TemporaryFile& operator= (const TemporaryFile&) = delete;
-
-            juce::Result fill (const void* data, size_t size)
-            {
-                if (descriptor < 0)
-                    return failure (error);
-                if (auto written = writeAll (descriptor, static_cast<const char*> (data), size); written.failed())
-                    return written;
-                // A network or quota file system may report a lost write only at the flush or the close.
-                if (::fsync (descriptor) != 0)
-                    return failure (errno);
-                if (! closeFile())
-                    return failure (errno);
-                return juce::Result::ok();
-            }
-
-            juce::Result renameOver (const juce::File& target)
-            {
-                if (::rename (path.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-                    return failure (errno);
-                renamed = true;
-                return juce::Result::ok();
-            }
-
-        private:
-            bool closeFile()
-            {
-                if (descriptor < 0)
-                    return true;
-                const auto closed = ::close (descriptor) == 0;
-                descriptor = -1;
-                return closed;
-            }
-
-            juce::String path;
-            int descriptor = -1;
-            int lockDescriptor = -1;
-            int error = 0;
-            bool renamed = false;
-        };
 
         bool isTemporaryName (const char* name)
         {
@@ -153,21 +79,141 @@ namespace Platform
         }
     }
 
-    juce::Result writeWholeFile (const juce::File& target, const void* data, size_t size, mode_t permissions)
+    class StagedFile::TemporaryFile
+    {
+    public:
+        TemporaryFile (const juce::File& folder, mode_t permissions)
+        {
+            for (int attempt = 0; attempt < temporaryNameAttempts && descriptor < 0; ++attempt)
+            {
+                path = folder.getFullPathName() + "/." + randomHex() + ".tmp";
+                descriptor = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, permissions);
+                error = descriptor < 0 ? errno : 0;
+                if (error != EEXIST)
+                    break;
+            }
+            // Locked until renamed or removed, through a descriptor of its own that outlives the
+            // checked close: an unlocked temporary file is one whose writer died.
+            if (descriptor >= 0)
+            {
+                lockDescriptor = ::dup (descriptor);
+                ::flock (descriptor, LOCK_EX);
+            }
+        }
+
+        ~TemporaryFile()
+        {
+            closeFile();
+            if (! renamed)
+                ::unlink (path.toRawUTF8());
+            if (lockDescriptor >= 0)
+                ::close (lockDescriptor);
+        }
+
+        TemporaryFile (const TemporaryFile&) = delete;
+        TemporaryFile& operator= (const TemporaryFile&) = delete;
+
+        juce::Result fill (const void* data, size_t size)
+        {
+            if (descriptor < 0)
+                return fileFailure (error);
+            if (auto written = writeAll (descriptor, static_cast<const char*> (data), size); written.failed())
+                return written;
+            // A network or quota file system may report a lost write only at the flush or the close.
+            if (::fsync (descriptor) != 0)
+                return fileFailure (errno);
+            if (! closeFile())
+                return fileFailure (errno);
+            return juce::Result::ok();
+        }
+
+        juce::Result renameOver (const juce::File& target)
+        {
+            if (::rename (path.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+                return fileFailure (errno);
+            renamed = true;
+            return juce::Result::ok();
+        }
+
+        NoReplaceResult renameOnto (const juce::File& name)
+        {
+            auto taken = renameWithoutReplacing (juce::File (path), name);
+            renamed = taken.wasOk();
+            return taken;
+        }
+
+    private:
+        bool closeFile()
+        {
+            if (descriptor < 0)
+                return true;
+            const auto closed = ::close (descriptor) == 0;
+            descriptor = -1;
+            return closed;
+        }
+
+        juce::String path;
+        int descriptor = -1;
+        int lockDescriptor = -1;
+        int error = 0;
+        bool renamed = false;
+    };
+
+    namespace
+    {
+        // The file a link at the target leads to, so that the write replaces that file and the link stays;
+        // the target itself when it is no link or its link dangles.
+        juce::File fileBehind (const juce::File& target)
+        {
+            struct stat info {};
+            if (::lstat (target.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+                return target;
+            char resolved[PATH_MAX];
+            if (::realpath (target.getFullPathName().toRawUTF8(), resolved) == nullptr)
+                return target;
+            return juce::File (juce::String::fromUTF8 (resolved));
+        }
+    }
+
+    StagedFile::StagedFile (const juce::File& target, const void* data, size_t size, mode_t permissions)
+        : destination (fileBehind (target))
     {
         if (target.getFullPathName().isEmpty())
-            return juce::Result::fail ("no file name");
-        if (isWriteProtected (target))
-            return juce::Result::fail ("the file is read-only");
+            staged = juce::Result::fail ("no file name");
+        else if (isWriteProtected (destination))
+            staged = juce::Result::fail ("the file is read-only");
+        else
+        {
+            temporary = std::make_unique<TemporaryFile> (destination.getParentDirectory(), permissions);
+            staged = temporary->fill (data, size);
+        }
+    }
 
-        const auto folder = target.getParentDirectory();
-        TemporaryFile temporary (folder, permissions);
-        if (auto filled = temporary.fill (data, size); filled.failed())
-            return filled;
-        if (auto renamed = temporary.renameOver (target); renamed.failed())
-            return renamed;
-        syncFolder (folder);
-        return juce::Result::ok();
+    StagedFile::~StagedFile() = default;
+
+    juce::Result StagedFile::replaceTarget()
+    {
+        if (staged.failed())
+            return staged;
+        auto renamed = temporary->renameOver (destination);
+        if (renamed.wasOk())
+            syncFolder (destination.getParentDirectory());
+        return renamed;
+    }
+
+    NoReplaceResult StagedFile::takeName (const juce::File& name)
+    {
+        if (staged.failed())
+            return { staged };
+        auto taken = temporary->renameOnto (name);
+        if (taken.wasOk())
+            syncFolder (name.getParentDirectory());
+        return taken;
+    }
+
+    juce::Result writeWholeFile (const juce::File& target, const void* data, size_t size, mode_t permissions)
+    {
+        return StagedFile (target, data, size, permissions).replaceTarget();
     }
 
     juce::Result writeWholeFile (const juce::File& target, const juce::String& text, mode_t permissions)
@@ -202,13 +248,6 @@ namespace Platform
         // read-only either.
         struct stat info {};
         return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    }
-
-    juce::Result moveFile (const juce::File& source, const juce::File& destination)
-    {
-        if (::rename (source.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
-            return failure (errno);
-        return juce::Result::ok();
     }
 
     void setWriteCallForTests (WriteCall call)

@@ -1,16 +1,52 @@
 #pragma once
 
+#include "platform/ExclusiveRename.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
 #include <sys/types.h>
 
 namespace Platform
 {
+    // A whole file written in two steps, for an operation that has something to do between the new bytes
+    // being safe on disk and their taking a name (keeping the old file's bytes elsewhere, choosing a free
+    // name). The constructor writes the bytes to a hidden temporary file (".<random>.tmp") in the folder of
+    // the target, or of the file a link at the target leads to, so that a link stays a link; every byte is
+    // checked and the file flushed. Nothing has changed under any name until a step below; what no step
+    // took is removed when the object goes.
+    class StagedFile
+    {
+    public:
+        StagedFile (const juce::File& target, const void* data, size_t size, mode_t permissions = 0644);
+        ~StagedFile();
+
+        StagedFile (const StagedFile&) = delete;
+        StagedFile& operator= (const StagedFile&) = delete;
+
+        // Whether the bytes are on disk, or why not ("the disk is full", "the file is read-only", ...).
+        const juce::Result& getResult() const noexcept { return staged; }
+        // The target, or the file a link at the target leads to: the file that replaceTarget replaces.
+        const juce::File& getDestination() const noexcept { return destination; }
+
+        // Renames the new file over the destination in one step, replacing it.
+        juce::Result replaceTarget();
+        // Gives the new file a name in the same folder unless something has that name (then nameTaken,
+        // and the new file stays staged for another name).
+        NoReplaceResult takeName (const juce::File& name);
+
+    private:
+        class TemporaryFile;
+        juce::File destination;
+        std::unique_ptr<TemporaryFile> temporary;
+        juce::Result staged = juce::Result::ok();
+    };
+
     // The one way a file in the data folder is written: the bytes go to a hidden temporary file with a
     // short name in the target's folder (".<random>.tmp", so it is never taken for a preset and never
     // nears the file-name limit), every byte is checked, the file is flushed to disk and then renamed over
-    // the target. Whatever fails, the temporary file is removed and the target keeps its old bytes; the
+    // the target (a StagedFile whose target is replaced; a link at the target stays a link). Whatever fails, the temporary file is removed and the target keeps its old bytes; the
     // result then names the reason ("the disk is full", "the file is read-only", or the system's own). A
     // target the user made read-only (no write bit) is never replaced. permissions applies to a new file
     // (less the umask).
@@ -23,10 +59,6 @@ namespace Platform
 
     // Whether the file exists without a write bit: the user made it read-only.
     bool isWriteProtected (const juce::File& file);
-
-    // Renames a file within one file system, replacing whatever the destination held in one step; the
-    // failure names the system's reason.
-    juce::Result moveFile (const juce::File& source, const juce::File& destination);
 
     // Tests stand in for the system's write(2) to cut a write short without filling a disk; an empty
     // function restores the system's.

@@ -31,12 +31,17 @@ juce::String ApiKeyFile::loadApiKey()
     return isAcceptableKey (key) ? key : juce::String();
 }
 
-bool ApiKeyFile::saveApiKey (const juce::String& key)
+juce::Result ApiKeyFile::saveApiKey (const juce::String& key)
 {
     const auto trimmed = key.trim();
+    if (trimmed.isEmpty())
+        return juce::Result::fail ("it is blank");
     if (! isAcceptableKey (trimmed))
-        return false;
+        return juce::Result::fail ("it holds a control character");
 
     const auto file = getApiKeyFile();
-    return file.getParentDirectory().createDirectory() && Platform::writeWholeFile (file, trimmed, ownerOnly).wasOk();
+    if (const auto folder = file.getParentDirectory().createDirectory(); folder.failed())
+        return juce::Result::fail ("the folder " + file.getParentDirectory().getFullPathName() + " could not be made: "
+                                   + folder.getErrorMessage());
+    return Platform::writeWholeFile (file, trimmed, ownerOnly);
 }

@@ -17,9 +17,10 @@ public:
     // a control character inside the key.
     static juce::String loadApiKey();
 
-    // Writes the trimmed key with mode 0600 (a new file that replaces the old one). False, and the
-    // file untouched, when the trimmed key is empty or holds a control character, or the write fails.
-    static bool saveApiKey (const juce::String& key);
+    // Writes the trimmed key with mode 0600 (a new file that replaces the old one). Fails, with the reason
+    // ("it holds a control character", "the disk is full", ...), and the file untouched, when the trimmed
+    // key is empty or holds a control character, or the write fails.
+    static juce::Result saveApiKey (const juce::String& key);
 
     static bool isAcceptableKey (const juce::String& trimmedKey);
 };

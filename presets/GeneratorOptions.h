@@ -15,7 +15,8 @@ struct GeneratorOptions
     float character = 0.5f;
     float width = 0.5f;
     float punch = 0.5f;
-    // False: the run first moves the generated presets of its kind (synth presets or drum kits) aside.
+    // False: the run replaces the generated presets of its kind (synth presets or drum kits; with "All"
+    // also the kit such a run made before).
     bool addToExisting = false;
     // "All", one preset type, or a text starting with "Drum" for drum kits only.
     juce::String type { "All" };

@@ -14,7 +14,13 @@ std::unique_ptr<juce::XmlElement> PresetFile::read (const juce::File& file)
 
 juce::Result PresetFile::write (const juce::XmlElement& root, const juce::File& file)
 {
+    const auto bytes = bytesOf (root);
+    return Platform::writeWholeFile (file, bytes.getData(), bytes.getSize());
+}
+
+juce::MemoryBlock PresetFile::bytesOf (const juce::XmlElement& root)
+{
     juce::MemoryOutputStream text;
     root.writeTo (text, juce::XmlElement::TextFormat());
-    return Platform::writeWholeFile (file, text.getData(), text.getDataSize());
+    return text.getMemoryBlock();
 }

@@ -19,6 +19,9 @@ public:
     // names its reason.
     static juce::Result write (const juce::XmlElement& root, const juce::File& file);
 
+    // The bytes of the file that write writes.
+    static juce::MemoryBlock bytesOf (const juce::XmlElement& root);
+
     // Far above the largest preset the instrument writes (every zone it allows, with long sample paths).
     static constexpr juce::int64 maxFileBytes = 8 * 1024 * 1024;
 };

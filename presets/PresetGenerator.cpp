@@ -4,6 +4,7 @@
 #include "presets/GeneratorRecipes.h"
 #include "presets/GeneratorShaping.h"
 #include "presets/PresetManager.h"
+#include "presets/PresetNames.h"
 
 namespace
 {
@@ -25,14 +26,48 @@ namespace
     constexpr float minimumVariation = 0.05f;
 }
 
-PresetGenerator::PresetGenerator (PresetManager& library, juce::AudioProcessorValueTreeState& tree, const GeneratorOptions& runOptions)
+PresetGenerator::PresetGenerator (PresetManager& library, juce::AudioProcessorValueTreeState& tree, const GeneratorOptions& runOptions,
+                                  ReplaceablePresets replaced)
     : presets (library),
       parameters (tree),
       options (runOptions),
       vibe (VibeModifiers::fromWords (runOptions.vibeWords)),
       factors (SliderFactors::from (runOptions, vibe)),
-      random ((juce::int64) runOptions.seed)
+      random ((juce::int64) runOptions.seed),
+      replaceable (std::move (replaced))
 {
+}
+
+bool PresetGenerator::makesOwnKit (const GeneratorOptions& options)
+{
+    return options.type == allTypes;
+}
+
+bool PresetGenerator::isOwnKitName (const juce::String& presetName)
+{
+    const auto kit = juce::String (drumGroup) + factoryKitName;
+    if (presetName == kit)
+        return true;
+    const auto counter = presetName.fromLastOccurrenceOf (" (", false, false).upToFirstOccurrenceOf (")", false, false);
+    return counter.containsOnly ("0123456789") && PresetNames::numbered (kit, counter.getIntValue()) == presetName;
+}
+
+void PresetGenerator::noteNotMovedAside (const juce::String& reason)
+{
+    if (moveFailure.isEmpty())
+        moveFailure = reason;
+    ++notMovedAside;
+}
+
+juce::String PresetGenerator::describeProblems() const
+{
+    juce::StringArray problems;
+    if (notWritten > 0)
+        problems.add (juce::String (notWritten) + " of " + juce::String (getTotalPresets()) + " presets could not be written: "
+                      + writeFailure);
+    if (notMovedAside > 0)
+        problems.add (juce::String (notMovedAside) + " of the presets this run replaces could not be moved aside: " + moveFailure);
+    return problems.joinIntoString ("\n");
 }
 
 void PresetGenerator::run()
@@ -45,7 +80,7 @@ int PresetGenerator::getTotalPresets() const
 {
     if (isDrumRun (options))
         return drumKitCount (options);
-    return synthPresetCount (options) + (options.type == allTypes ? 1 : 0);
+    return synthPresetCount (options) + (makesOwnKit (options) ? 1 : 0);
 }
 
 bool PresetGenerator::step()
@@ -115,8 +150,14 @@ void PresetGenerator::saveFinishedPresets (bool waitForOldest)
                 return;
             setMeasuredGain (next);
         }
-        if (next.file == nullptr || presets.writePresetXml (freeName (next.name), *next.file).failed())
+        const auto written = next.file != nullptr ? presets.writeMadePreset (next.name, *next.file, replaceable)
+                                                  : juce::Result::fail ("the state could not be read");
+        if (written.failed())
+        {
+            if (writeFailure.isEmpty())
+                writeFailure = written.getErrorMessage();
             ++notWritten;
+        }
         waiting.pop_front();
         ++saved;
     }
@@ -142,14 +183,6 @@ juce::String PresetGenerator::nextNumberedName (const juce::String& type, int in
     const auto group = (type == "Stab" || type == "Arp") ? juce::String ("Pluck") : type;
     const auto number = ++groupCounters[group];
     return group + " - " + nameWords[index % nameWords.size()] + " " + juce::String (number).paddedLeft ('0', 2);
-}
-
-juce::String PresetGenerator::freeName (const juce::String& base) const
-{
-    auto name = base;
-    for (int counter = 2; presets.presetFileExists (name); ++counter)
-        name = base + " (" + juce::String (counter) + ")";
-    return name;
 }
 
 void PresetGenerator::makeDrumKitOfRun (int kit)

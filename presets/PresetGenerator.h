@@ -2,6 +2,7 @@
 
 #include "presets/GeneratorOptions.h"
 #include "presets/GeneratorRandom.h"
+#include "presets/ReplaceablePresets.h"
 #include "presets/SliderFactors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,14 +17,16 @@ class PresetManager;
 // Makes and saves the presets of one generator run on the live parameter tree: synth presets of the
 // chosen type (or the cycle of twenty types) through the base patch, the type's recipe and the shaping
 // rules, named from the run's name words and per-group counters, and drum-kit presets. The preset
-// library around it moves earlier generated presets aside and marks the saves as generated.
+// library around it writes them over the presets the run replaces, moves the rest of those aside once
+// the run is written, and marks the saves as generated.
 class PresetGenerator
 {
 public:
     static constexpr int maxSynthPresets = 1000;
     static constexpr int maxDrumKits = 99;
 
-    PresetGenerator (PresetManager& library, juce::AudioProcessorValueTreeState& tree, const GeneratorOptions& options);
+    PresetGenerator (PresetManager& library, juce::AudioProcessorValueTreeState& tree, const GeneratorOptions& options,
+                     ReplaceablePresets replaceable = {});
 
     void run();
 
@@ -37,12 +40,26 @@ public:
     int getPresetsMade() const noexcept { return saved; }
     // The presets whose file could not be written (a full disk): they count as made, but are missing.
     int getPresetsNotWritten() const noexcept { return notWritten; }
+    // Whether every preset was written and everything the run replaces made way.
+    bool hasWrittenAll() const noexcept { return notWritten == 0 && notMovedAside == 0; }
+
+    // The presets the run replaces and wrote over none of, for the library to move aside at its end.
+    juce::Array<juce::File> takeLeftovers() { return replaceable.takeLeftovers(); }
+    void noteNotMovedAside (const juce::String& reason);
+
+    // What went wrong, in words the editor shows ("12 of 200 presets could not be written: the disk is
+    // full"); empty when nothing did.
+    juce::String describeProblems() const;
 
     // How many presets may wait for their loudness at once: enough to keep every worker busy.
     static constexpr int maxWaitingPresets = 64;
 
     // Whether the options ask for drum kits only.
     static bool isDrumRun (const GeneratorOptions& options) { return options.type.startsWith ("Drum"); }
+    // Whether a run of these options makes the one kit of a run of all types, and whether a preset name is
+    // that kit's (or a counter form of it).
+    static bool makesOwnKit (const GeneratorOptions& options);
+    static bool isOwnKitName (const juce::String& presetName);
 
     // How many synth presets, and how many kits of a drum run, the options ask for, within the limits.
     static int synthPresetCount (const GeneratorOptions& options) { return juce::jlimit (1, maxSynthPresets, options.count); }
@@ -68,7 +85,6 @@ private:
     void saveFinishedPresets (bool waitForOldest);
     void setMeasuredGain (WaitingPreset& preset);
     juce::String nextNumberedName (const juce::String& type, int index);
-    juce::String freeName (const juce::String& base) const;
 
     PresetManager& presets;
     juce::AudioProcessorValueTreeState& parameters;
@@ -78,7 +94,10 @@ private:
     GeneratorRandom random;
     std::map<juce::String, int> groupCounters;
     std::deque<WaitingPreset> waiting;
+    ReplaceablePresets replaceable;
     int made = 0;
     int saved = 0;
     int notWritten = 0;
+    int notMovedAside = 0;
+    juce::String writeFailure, moveFailure;
 };

@@ -3,6 +3,9 @@
 #include "engine/processor/HarmonicsXml.h"
 #include "engine/processor/ZoneXml.h"
 #include "platform/AppDataFolder.h"
+#include "platform/ExclusiveRename.h"
+#include "platform/FileKind.h"
+#include "platform/RegularFileRead.h"
 #include "platform/WholeFileWrite.h"
 #include "presets/ParameterStateSanitiser.h"
 #include "presets/PresetFile.h"
@@ -17,6 +20,19 @@ namespace
 {
     // The gain the generator starts from, left unchanged when nothing can measure.
     constexpr float unmeasuredGain = 0.5f;
+    // A rename whose target other processes keep taking gives up after this many tries.
+    constexpr int renameAttempts = 100;
+
+    bool holdsBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+    {
+        juce::MemoryBlock held;
+        return Platform::readRegularFile (file, PresetFile::maxFileBytes, Platform::LinkRule::followedToRegularFile, held)
+                   == Platform::FileReadOutcome::read
+            && held == bytes;
+    }
+
+    // Something has the name: a file, a link (even one that dangles), anything else.
+    bool nameIsHeld (const juce::File& file) { return Platform::identityOf (file).has_value(); }
 
     void removeExtras (juce::XmlElement& root)
     {
@@ -68,16 +84,11 @@ juce::Result PresetManager::writePreset (const juce::String& name, ZoneList zone
     const auto root = presetXml (zoneList);
     if (root == nullptr)
         return juce::Result::fail ("the state could not be read");
-    return writePresetXml (name, *root);
-}
-
-juce::Result PresetManager::writePresetXml (const juce::String& name, const juce::XmlElement& root)
-{
-    return writeNamed (name, root, Favourite::asTheNameHasIt);
+    return writeNamed (name, *root, Favourite::asTheNameHasIt, OldFile::replaced);
 }
 
 juce::Result PresetManager::writeNamed (const juce::String& untrimmedName, const juce::XmlElement& root, Favourite favourite,
-                                       Written written)
+                                        OldFile oldFile, Written written)
 {
     if (const auto problem = nameProblem (untrimmedName); problem.isNotEmpty())
         return juce::Result::fail (problem);
@@ -89,11 +100,31 @@ juce::Result PresetManager::writeNamed (const juce::String& untrimmedName, const
     if (favourite == Favourite::marked || getPresetInfo (name).favourite)
         saved.setAttribute (PresetMetadata::favourite, 1);
 
-    const auto result = PresetFile::write (saved, *file);
+    const auto result = oldFile == OldFile::kept ? writeKeepingOld (*file, saved) : PresetFile::write (saved, *file);
     if (written == Written::becomesCurrent)
         currentPresetName = name;
     infoCache.erase (name);
     return result;
+}
+
+juce::Result PresetManager::writeKeepingOld (const juce::File& file, const juce::XmlElement& root)
+{
+    if (Platform::isWriteProtected (file))
+        return juce::Result::fail ("the file is read-only");
+    // A preset that holds these bytes already is left as it is: nothing to keep, nothing to write.
+    const auto bytes = PresetFile::bytesOf (root);
+    if (holdsBytes (file, bytes))
+        return juce::Result::ok();
+
+    // New bytes on disk first, then the old ones kept, then the name: a kill between any two steps
+    // leaves the old preset or the new one under the name.
+    Platform::StagedFile staged (file, bytes.getData(), bytes.getSize());
+    if (staged.getResult().failed())
+        return staged.getResult();
+    if (const auto kept = ReplacedPresets::keepCopy (file); kept.failed())
+        return juce::Result::fail ("the preset of that name could not be kept in " + getReplacedFolder().getFullPathName() + ": "
+                                   + kept.getErrorMessage());
+    return staged.replaceTarget();
 }
 
 juce::Result PresetManager::savePresetReplacing (const juce::String& name)
@@ -101,20 +132,54 @@ juce::Result PresetManager::savePresetReplacing (const juce::String& name)
     const auto file = folder.fileFor (name.trim());
     if (! file || ! file->existsAsFile())
         return savePreset (name);
-    if (Platform::isWriteProtected (*file))
-        return juce::Result::fail ("the file is read-only");
 
     const auto favourite = getPresetInfo (name.trim()).favourite ? Favourite::marked : Favourite::asTheNameHasIt;
-    const auto replaced = ReplacedPresets::movedAside (*file);
-    if (! replaced)
-        return juce::Result::fail ("the preset of that name could not be moved into " + getReplacedFolder().getFullPathName());
-    infoCache.erase (name.trim());
-
     const auto root = presetXml (ZoneList::kept);
-    const auto written = root != nullptr ? writeNamed (name, *root, favourite) : juce::Result::fail ("the state could not be read");
-    if (written.failed())
-        Platform::moveFile (*replaced, *file);
-    return written;
+    if (root == nullptr)
+        return juce::Result::fail ("the state could not be read");
+    return writeNamed (name, *root, favourite, OldFile::kept);
+}
+
+juce::Result PresetManager::writeMadePreset (const juce::String& baseName, const juce::XmlElement& root,
+                                             ReplaceablePresets& replaceable)
+{
+    const auto bytes = PresetFile::bytesOf (root);
+    std::unique_ptr<Platform::StagedFile> staged;
+    for (int counter = 1; counter <= ReplacedPresets::maxCounter; ++counter)
+    {
+        const auto name = PresetNames::numbered (baseName, counter);
+        const auto file = folder.fileFor (name);
+        if (! file)
+            return juce::Result::fail (nameProblem (name));
+        if (nameIsHeld (*file))
+        {
+            if (! replaceable.claim (*file))
+                continue;
+            const auto written = writeNamed (name, root, Favourite::asTheNameHasIt, OldFile::kept);
+            // Another process moved the preset away meanwhile: the name is free to take.
+            if (written.failed() && ! nameIsHeld (*file))
+            {
+                --counter;
+                continue;
+            }
+            return written;
+        }
+
+        // The new file is written once and then offered each free name in turn: one that another
+        // process took in between is passed over, never replaced.
+        if (staged == nullptr)
+            staged = std::make_unique<Platform::StagedFile> (*file, bytes.getData(), bytes.getSize());
+        const auto taken = staged->takeName (*file);
+        if (taken.nameTaken)
+            continue;
+        if (taken.wasOk())
+        {
+            currentPresetName = name;
+            infoCache.erase (name);
+        }
+        return taken.result;
+    }
+    return juce::Result::fail ("no free name for " + baseName);
 }
 
 std::unique_ptr<juce::XmlElement> PresetManager::rootWithExtras (const juce::ValueTree& parameterState,
@@ -171,7 +236,7 @@ juce::Result PresetManager::writeProtectedPresetApart (const juce::String& name,
     if (root == nullptr)
         return juce::Result::fail ("the state could not be read");
     PresetMetadata::stamp (*root, false, true, distributable, source);
-    return writeNamed (name, *root, Favourite::asTheNameHasIt, Written::keepsCurrent);
+    return writeNamed (name, *root, Favourite::asTheNameHasIt, OldFile::replaced, Written::keepsCurrent);
 }
 
 void PresetManager::loadPreset (const juce::String& name)
@@ -263,25 +328,29 @@ juce::Result PresetManager::setPresetFavourite (const juce::String& name, bool f
     return written;
 }
 
-void PresetManager::deletePreset (const juce::String& name)
+juce::Result PresetManager::deletePreset (const juce::String& name)
 {
     const auto file = folder.fileFor (name);
     if (! file)
-        return;
+        return juce::Result::fail ("no such preset");
 
-    if (file->existsAsFile())
-        file->deleteFile();
+    if (nameIsHeld (*file))
+        if (const auto removed = Platform::removeFile (*file); removed.failed())
+            return removed;
     forgetPreset (name);
+    return juce::Result::ok();
 }
 
-bool PresetManager::movePresetAside (const juce::String& name)
+juce::Result PresetManager::movePresetAside (const juce::String& name)
 {
     const auto file = folder.fileFor (name);
-    if (! file || ! file->existsAsFile() || ! ReplacedPresets::moveAside (*file))
-        return false;
+    if (! file || ! file->existsAsFile())
+        return juce::Result::fail ("no such preset");
+    if (const auto moved = ReplacedPresets::moveAside (*file); moved.failed())
+        return moved;
 
     forgetPreset (name);
-    return true;
+    return juce::Result::ok();
 }
 
 void PresetManager::forgetPreset (const juce::String& name)
@@ -309,11 +378,29 @@ juce::Result PresetManager::renamePreset (const juce::String& oldName, const juc
     if (! source || ! source->existsAsFile())
         return juce::Result::fail ("no such preset");
 
-    // Renaming onto another preset replaces it, which is kept in the Replaced folder.
-    if (destination->existsAsFile() && *destination != *source && ! movePresetAside (target))
-        return juce::Result::fail ("the preset named " + target + " could not be moved into " + getReplacedFolder().getFullPathName());
-    if (const auto moved = Platform::moveFile (*source, *destination); moved.failed())
-        return moved;
+    // Renaming onto another preset replaces it, which is kept in the Replaced folder. The rename itself
+    // never replaces: a preset another process saved under the name in between moves aside as well.
+    for (int attempt = 1;; ++attempt)
+    {
+        if (nameIsHeld (*destination) && *destination != *source)
+        {
+            // One that another process moved away in between is as good as moved; one that another put
+            // there since is tried again.
+            if (const auto moved = ReplacedPresets::moveAside (*destination); moved.failed() && nameIsHeld (*destination))
+            {
+                if (attempt < renameAttempts)
+                    continue;
+                return juce::Result::fail ("the preset named " + target + " could not be moved into "
+                                           + getReplacedFolder().getFullPathName() + ": " + moved.getErrorMessage());
+            }
+            forgetPreset (target);
+        }
+        const auto renamed = Platform::renameWithoutReplacing (*source, *destination);
+        if (renamed.wasOk())
+            break;
+        if (! renamed.nameTaken || attempt == renameAttempts)
+            return renamed.result;
+    }
 
     infoCache.erase (oldName);
     infoCache.erase (target);
@@ -338,21 +425,55 @@ bool PresetManager::generatePresets (const GeneratorOptions& options)
     const auto run = startGenerating (options);
     while (generateNext (*run))
         ;
-    return run->getPresetsNotWritten() == 0;
+    return run->hasWrittenAll();
 }
 
 std::unique_ptr<PresetGenerator> PresetManager::startGenerating (const GeneratorOptions& options)
 {
-    if (! options.addToExisting)
-        removeGeneratedPresets (PresetGenerator::isDrumRun (options));
+    return startRun (options, ReplaceablePresets (presetFilesReplacedBy (options)));
+}
+
+std::unique_ptr<PresetGenerator> PresetManager::startRun (const GeneratorOptions& options, ReplaceablePresets replaceable)
+{
     infoCache.clear();
-    return std::make_unique<PresetGenerator> (*this, *parameterTree, options);
+    return std::make_unique<PresetGenerator> (*this, *parameterTree, options, std::move (replaceable));
 }
 
 bool PresetManager::generateNext (PresetGenerator& run)
 {
     const juce::ScopedValueSetter<bool> markGenerated (pendingGenerated, true);
-    return run.step();
+    if (run.step())
+        return true;
+    finishRun (run);
+    return false;
+}
+
+void PresetManager::finishRun (PresetGenerator& run)
+{
+    // A run that could not write every preset leaves every one it did not write over in the list.
+    if (run.getPresetsNotWritten() == 0)
+        for (const auto& file : run.takeLeftovers())
+            if (const auto moved = ReplacedPresets::moveAside (file); moved.failed() && nameIsHeld (file))
+                run.noteNotMovedAside (moved.getErrorMessage());
+    infoCache.clear();
+}
+
+int PresetManager::countPresetsReplacedBy (const GeneratorOptions& options)
+{
+    return presetFilesReplacedBy (options).size();
+}
+
+juce::Array<juce::File> PresetManager::presetFilesReplacedBy (const GeneratorOptions& options)
+{
+    if (options.addToExisting)
+        return {};
+    auto replaced = generatedPresetFiles (PresetGenerator::isDrumRun (options));
+    // A run of all types makes the kit too, and replaces the one it made before.
+    if (PresetGenerator::makesOwnKit (options))
+        for (const auto& kit : generatedPresetFiles (true))
+            if (PresetGenerator::isOwnKitName (PresetFolder::nameOf (kit)))
+                replaced.add (kit);
+    return replaced;
 }
 
 juce::Array<juce::File> PresetManager::presetFiles() const
@@ -393,7 +514,6 @@ void PresetManager::installFactoryPresets()
     PresetMigrations::runOnce (folder.getFolder(), PresetMigrations::factoryMarker, PresetMigrations::factoryMarkerText,
                                folderLockDeadline, [this]
     {
-        removeUnfavouredSynthPresets();
         PresetMigrations::deleteOldFactoryMarkers (folder.getFolder());
 
         // The set is made on the live tree. Like the instrument library, the install gives the sound and
@@ -401,22 +521,25 @@ void PresetManager::installFactoryPresets()
         // without it. (The harmonics, which every generated patch empties, are empty at construction.)
         const auto sound = parameterTree->copyState();
         const auto current = currentPresetName.getWhole();
-        const auto allWritten = generatePresets (PresetMigrations::factoryOptions());
+        const auto run = startRun (PresetMigrations::factoryOptions(), ReplaceablePresets (unfavouredSynthPresetFiles()));
+        while (generateNext (*run))
+            ;
         parameterTree->replaceState (sound);
         currentPresetName.restore (current);
-        return allWritten;
+        return run->hasWrittenAll();
     });
 }
 
-void PresetManager::removeUnfavouredSynthPresets()
+juce::Array<juce::File> PresetManager::unfavouredSynthPresetFiles()
 {
+    juce::Array<juce::File> unfavoured;
     for (const auto& file : presetFiles())
     {
         const auto info = getPresetInfo (PresetFolder::nameOf (file));
         if (info.mode == (int) EngineMode::Synth && ! info.favourite)
-            ReplacedPresets::moveAside (file);
+            unfavoured.add (file);
     }
-    infoCache.clear();
+    return unfavoured;
 }
 
 void PresetManager::removeGeneratedPresets (bool drumKits)
@@ -426,11 +549,6 @@ void PresetManager::removeGeneratedPresets (bool drumKits)
         infoCache.erase (PresetFolder::nameOf (file));
         ReplacedPresets::moveAside (file);
     }
-}
-
-int PresetManager::countGeneratedPresets (bool drumKits)
-{
-    return generatedPresetFiles (drumKits).size();
 }
 
 juce::Array<juce::File> PresetManager::generatedPresetFiles (bool drumKits)

@@ -7,6 +7,7 @@
 #include "presets/PresetGenerator.h"
 #include "presets/PresetFolder.h"
 #include "presets/PresetInfo.h"
+#include "presets/ReplaceablePresets.h"
 
 #include <functional>
 #include <future>
@@ -32,8 +33,10 @@ public:
     // even when the write fails. A write leaves the whole new file or the old one as it was. Fails, with
     // the reason, when the name is refused (nothing happens then) or the file was not written.
     juce::Result savePreset (const juce::String& name);
-    // The save under the name of another preset, which moves into the Replaced folder first; the new file
-    // keeps that name's favourite mark. When the write fails the other preset comes back.
+    // The save under the name of another preset: the new file is written and flushed first, then the other
+    // preset's bytes are kept in the Replaced folder, and only then does the new file take the name, so the
+    // name holds the old preset or the new one at every moment. The new file keeps that name's favourite
+    // mark. When a step fails the other preset stays as it was.
     juce::Result savePresetReplacing (const juce::String& name);
     juce::Result saveProtectedPreset (const juce::String& name, bool distributable, const juce::String& source);
     // Writes a protected preset made apart from the live sound (a library instrument, a downloaded kit):
@@ -47,9 +50,13 @@ public:
     // zones for whatever pack happened to be loaded when it was made.
     juce::Result saveMadePreset (const juce::String& name);
     // The two halves of saveMadePreset, for the generator, which builds a preset's file from the live
-    // state at once and writes it when its measured gain is in, while the live state has moved on.
+    // state at once and writes it when its measured gain is in, while the live state has moved on. The
+    // write takes the name, or the first of its counter forms (" (2)", " (3)", ...) that no file holds,
+    // never replacing a file another process put there a moment before; a name held by one of the
+    // presets the run replaces is written over that preset, whose bytes are kept in the Replaced folder
+    // (unless they are the same bytes). The name written becomes the current preset.
     std::unique_ptr<juce::XmlElement> madePresetXml() const { return presetXml (ZoneList::keptOutsideSynthMode); }
-    juce::Result writePresetXml (const juce::String& name, const juce::XmlElement& root);
+    juce::Result writeMadePreset (const juce::String& name, const juce::XmlElement& root, ReplaceablePresets& replaceable);
 
     // Replaces the parameter state and the extras from the file; a missing or unreadable file,
     // or a refused name, changes nothing.
@@ -74,10 +81,12 @@ public:
 
     // Fails, with the reason, when the preset could not be read or written back.
     juce::Result setPresetFavourite (const juce::String& name, bool favourite);
-    void deletePreset (const juce::String& name);
+    // Deletes the preset's file. Fails, with the reason, when the file could not be deleted; the preset
+    // then stays, and so does the current preset.
+    juce::Result deletePreset (const juce::String& name);
     // Takes the preset out of the list without losing it: its file moves into the Replaced folder.
-    // False when there was no file to move or it could not be moved.
-    bool movePresetAside (const juce::String& name);
+    // Fails, with the reason, when there was no file to move or it could not be moved.
+    juce::Result movePresetAside (const juce::String& name);
     // The folder that presets taken out of the list by a bulk job or a clear go to.
     juce::File getReplacedFolder() const;
     // Gives the preset the new name (trimmed); a preset of that name moves into the Replaced folder.
@@ -91,16 +100,20 @@ public:
     bool presetFileExists (const juce::String& name) const;
 
     // Makes and saves a set of generated presets on the live tree, which ends at the last one; that
-    // preset becomes the current one. Unless adding to the existing presets, the generated presets of
-    // the same kind (drum kits or the others) are moved aside first. False when a preset was not written.
+    // preset becomes the current one. Unless adding to the existing presets, the run replaces the
+    // generated presets of the same kind (drum kits or the others; a run of all types also its own kit):
+    // it writes over those whose names it takes and moves the rest aside once every preset of the run is
+    // written. False when a preset was not written or one it replaces could not be moved aside.
     bool generatePresets (const GeneratorOptions& options);
 
-    // The same run in steps, for a caller that must keep its thread responsive: startGenerating moves
-    // aside what the run replaces and returns the run; each generateNext takes one step of it (making a
-    // preset, or waiting briefly for a measurement) and says whether the run goes on. A run dropped part
-    // way leaves complete presets only.
+    // The same run in steps, for a caller that must keep its thread responsive: startGenerating notes what
+    // the run replaces and returns the run; each generateNext takes one step of it (making a preset, or
+    // waiting briefly for a measurement) and says whether the run goes on. A run dropped part way leaves
+    // complete presets only, and every preset it did not write over still in the list.
     std::unique_ptr<PresetGenerator> startGenerating (const GeneratorOptions& options);
     bool generateNext (PresetGenerator& run);
+    // How many presets a run with these options replaces.
+    int countPresetsReplacedBy (const GeneratorOptions& options);
 
     // Why a name given to a save or a rename cannot be a preset's name, in words a dialog shows (the
     // names' one rule, then: its file must lie directly in the presets folder); empty when it can.
@@ -111,19 +124,17 @@ public:
     void runGateFixMigration();
     // The moment the start-up jobs of this construction stop waiting for the folder lock.
     juce::uint32 getStartupLockDeadline() const noexcept { return folderLockDeadline; }
-    // Replaces the synth presets that are not favourites by the factory set, whenever the folder lacks
-    // the current factory set's marker, and leaves the sound and the current preset's name as they were.
-    // The marker is written only when every preset of the set was.
+    // Replaces the synth presets that are not favourites (and every preset file that does not parse) by
+    // the factory set, whenever the folder lacks the current factory set's marker, and leaves the sound
+    // and the current preset's name as they were. Like a replacing generator run it writes first and
+    // moves aside only what it replaced; a preset that already holds the set's bytes is left as it is, so
+    // a start that retries the install keeps no second copy. The marker is written only when every
+    // preset of the set was.
     // Runs after the hooks are set: it measures and saves through them.
     void installFactoryPresets();
-    // Moves every Synth preset that is not a favourite (and every preset file that does not parse) into
-    // the Replaced folder.
-    void removeUnfavouredSynthPresets();
     // Moves the generated, non-favourite Synth-mode presets of one kind (the "Drums - " kits or the
-    // others) into the Replaced folder, as a run that replaces them does first.
+    // others) into the Replaced folder.
     void removeGeneratedPresets (bool drumKits);
-    // How many presets removeGeneratedPresets would move.
-    int countGeneratedPresets (bool drumKits);
 
     std::function<float()> onMeasureGain;
     // Starts the same measurement on a worker thread (the current settings are copied at the call) and
@@ -140,9 +151,15 @@ public:
 private:
     juce::Result writePreset (const juce::String& name, ZoneList zoneList);
     enum class Favourite { asTheNameHasIt, marked };
+    // What becomes of the file a save replaces: gone, or its bytes kept in the Replaced folder.
+    enum class OldFile { replaced, kept };
     enum class Written { becomesCurrent, keepsCurrent };
-    juce::Result writeNamed (const juce::String& name, const juce::XmlElement& root, Favourite favourite,
+    juce::Result writeNamed (const juce::String& name, const juce::XmlElement& root, Favourite favourite, OldFile oldFile,
                              Written written = Written::becomesCurrent);
+    juce::Result writeKeepingOld (const juce::File& file, const juce::XmlElement& root);
+    std::unique_ptr<PresetGenerator> startRun (const GeneratorOptions& options, ReplaceablePresets replaceable);
+    // Once every preset of a run is written, what it replaced and took no name from moves aside.
+    void finishRun (PresetGenerator& run);
     // The current state as a preset file's root: parameters, extras and the pending metadata.
     std::unique_ptr<juce::XmlElement> presetXml (ZoneList zoneList) const;
     // A parameter state as a preset file's root, with the extras writeExtras appends in place of any
@@ -155,6 +172,8 @@ private:
     // Every preset file directly in the folder, in the order the file system gives.
     juce::Array<juce::File> presetFiles() const;
     juce::Array<juce::File> generatedPresetFiles (bool drumKits);
+    juce::Array<juce::File> presetFilesReplacedBy (const GeneratorOptions& options);
+    juce::Array<juce::File> unfavouredSynthPresetFiles();
     int loadNeighbour (int direction);
     // A preset whose file is gone: its cached facts go, and it stops being the current preset.
     void forgetPreset (const juce::String& name);

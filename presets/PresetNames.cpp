@@ -48,6 +48,11 @@ namespace PresetNames
         return cut;
     }
 
+    juce::String numbered (const juce::String& name, int counter)
+    {
+        return counter <= 1 ? name : name + " (" + juce::String (counter) + ")";
+    }
+
     juce::String neighbour (const juce::StringArray& list, const juce::String& current, int direction)
     {
         if (list.isEmpty())

@@ -24,6 +24,10 @@ namespace PresetNames
     // What callers that add a number or a counter to a name from a file keep free for it.
     constexpr int bytesForSuffix = 16;
 
+    // The counter's form of a name that is taken: the name itself for 1, else the name, " (", the counter
+    // and ")" ("Lead - Aurora 01 (2)").
+    juce::String numbered (const juce::String& name, int counter);
+
     // The name one step from the current one in a list, wrapping; a current name outside the list
     // counts as standing before its first entry. Empty for an empty list.
     juce::String neighbour (const juce::StringArray& list, const juce::String& current, int direction);

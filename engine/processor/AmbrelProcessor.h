@@ -149,7 +149,10 @@ public:
                                      const juce::String& source, KitImport* made = nullptr);
     // Turns a folder tree of one-shots into Drum presets, one kit around every kick of each kit group.
     // Files the sample reader cannot open take no part, and are counted in notAudio when that is given.
-    void importDrumLibrary (const juce::String& folderPath, int& presetsSaved, int& zonesSaved, int* notAudio = nullptr);
+    // A kit saved by an earlier import of the library is not saved again; kits whose preset could not be
+    // written are named in notWritten ("3 kits could not be written: the disk is full"), when given.
+    void importDrumLibrary (const juce::String& folderPath, int& presetsSaved, int& zonesSaved, int* notAudio = nullptr,
+                            juce::String* notWritten = nullptr);
 
     // Instrument packs: whether one is installed, and the blocking download a worker thread runs.
     // They touch files only.

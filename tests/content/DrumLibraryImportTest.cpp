@@ -2,12 +2,15 @@
 #include "engine/processor/AmbrelProcessor.h"
 #include "engine/processor/ZoneXml.h"
 #include "presets/PresetFolder.h"
+#include "platform/WholeFileWrite.h"
 #include "support/SampleFixtures.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
+#include <unistd.h>
 
 namespace
 {
@@ -17,6 +20,7 @@ namespace
     struct ImportRun
     {
         int presets = -1, zones = -1, notAudio = -1;
+        juce::String notWritten;
         Kits kits;
     };
 
@@ -55,7 +59,7 @@ namespace
         {
             const auto before = PresetFolder (PresetManager::getPresetsFolder()).names();
             ImportRun run;
-            processor.importDrumLibrary (folder.getFullPathName(), run.presets, run.zones, &run.notAudio);
+            processor.importDrumLibrary (folder.getFullPathName(), run.presets, run.zones, &run.notAudio, &run.notWritten);
             for (const auto& name : PresetFolder (PresetManager::getPresetsFolder()).names())
                 if (! before.contains (name))
                     run.kits[name] = kitOfPreset (name);
@@ -126,6 +130,34 @@ TEST_F (DrumLibraryImportTest, KitsWhosePresetExistsGetTheNextFreeNumber)
     EXPECT_EQ (second.presets, 1);
     EXPECT_EQ (second.kits, (Kits { { "Rock - Kit 01 (2)", { { 36, "K3" }, { 38, "S1" } } } }));
     EXPECT_EQ (kitOfPreset ("Rock - Kit 01"), firstKit);
+}
+
+// An import that met a full disk (or was cut short) says so, and importing the library again saves what
+// is missing without a copy of what the first saved.
+TEST_F (DrumLibraryImportTest, ImportingAgainAddsNoCopyAndAKitNotWrittenSaysWhy)
+{
+    int writes = 0;
+    Platform::setWriteCallForTests ([&writes] (int descriptor, const void* data, size_t size) -> ssize_t {
+        if (writes++ == 0)
+            return ::write (descriptor, data, size);
+        errno = ENOSPC;
+        return -1;
+    });
+    const auto first = import ({ "Rock/Kick/K1.wav", "Rock/Kick/K2.wav", "Rock/Snare/S1.wav" });
+    Platform::setWriteCallForTests ({});
+    EXPECT_EQ (first.presets, 1);
+    EXPECT_EQ (first.notWritten, "1 kit could not be written: the disk is full");
+    EXPECT_EQ (first.kits, (Kits { { "Rock - Kit 01", { { 36, "K1" }, { 38, "S1" } } } }));
+
+    const auto second = importFolder (library());
+    EXPECT_EQ (second.presets, 1);
+    EXPECT_EQ (second.notWritten, "");
+    EXPECT_EQ (second.kits, (Kits { { "Rock - Kit 02", { { 36, "K2" }, { 38, "S1" } } } }));
+
+    const auto third = importFolder (library());
+    EXPECT_EQ (third.presets, 0);
+    EXPECT_TRUE (third.kits.empty());
+    EXPECT_EQ (processor.zones.size(), 2u); // the last kit is installed all the same
 }
 
 TEST_F (DrumLibraryImportTest, LibrariesWithoutKicksSaveNothing)

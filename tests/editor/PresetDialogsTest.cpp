@@ -256,6 +256,27 @@ TEST_F (PresetDialogsTest, AddToExistingGeneratesAtOnceWithoutAQuestion)
         EXPECT_TRUE (name == "Mine - Keep" || name.startsWith ("Lead - ")) << name;
 }
 
+// A run that met a full disk says, once its window has closed, how many presets it could not write and why.
+TEST_F (PresetDialogsTest, ARunThatCouldNotWriteSaysHowManyAndWhy)
+{
+    Platform::setWriteCallForTests ([] (int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; });
+    auto& window = openDialog ("Generate");
+    window.getTextEditor ("count")->setText ("3");
+    window.getComboBoxComponent ("focus")->setSelectedItemIndex (1);
+    window.getComboBoxComponent ("mode")->setSelectedItemIndex (1);
+    finish (window, 1);
+
+    ASSERT_TRUE (settleUntil ([] { return modalAlert() != nullptr && modalAlert()->getDescription().contains ("could not"); }));
+    Platform::setWriteCallForTests ({});
+    EXPECT_EQ (modalAlert()->getName(), "Generate Synth Presets");
+    EXPECT_TRUE (modalAlert()->getDescription().endsWith ("3 of 3 presets could not be written: the disk is full"))
+        << modalAlert()->getDescription();
+    EXPECT_NE (testing_support::saveSnapshot (modalAlert()->createComponentSnapshot (modalAlert()->getLocalBounds()),
+                                              "generator-not-written.png"), juce::File());
+    finish (*modalAlert(), 0);
+    EXPECT_TRUE (names().isEmpty());
+}
+
 TEST_F (PresetDialogsTest, ReplaceAsksWithTheCountAndMovesTheEarlierGeneratedPresetsAside)
 {
     GeneratorOptions earlier;
@@ -273,7 +294,9 @@ TEST_F (PresetDialogsTest, ReplaceAsksWithTheCountAndMovesTheEarlierGeneratedPre
     ASSERT_NE (question, nullptr);
     EXPECT_EQ (question->getName(), "Replace presets?");
     // The question's count (its text is checked above) is that of the presets the run moves.
-    EXPECT_EQ (processor.presetManager.countGeneratedPresets (false), 2);
+    GeneratorOptions leads;
+    leads.type = "Lead";
+    EXPECT_EQ (processor.presetManager.countPresetsReplacedBy (leads), 2);
     EXPECT_NE (testing_support::saveSnapshot (question->createComponentSnapshot (question->getLocalBounds()),
                                               "replace-question.png"), juce::File());
     question->exitModalState (1);

@@ -1,9 +1,11 @@
+#include "platform/WholeFileWrite.h"
 #include "presets/ApiKeyFile.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace
@@ -63,6 +65,19 @@ TEST_F (ApiKeyFileTest, RefusesKeysThatAreBlankOrHoldControlCharacters)
         EXPECT_FALSE (ApiKeyFile::saveApiKey (key));
         EXPECT_EQ (keyFile().loadFileAsString(), "sk-kept");
     }
+}
+
+// The dialog shows the reason after "API key not saved: ", so each refusal names its own.
+TEST_F (ApiKeyFileTest, AKeyNotSavedSaysWhy)
+{
+    ASSERT_TRUE (ApiKeyFile::saveApiKey ("sk-kept"));
+    EXPECT_EQ (ApiKeyFile::saveApiKey ("sk-a\tb").getErrorMessage(), "it holds a control character");
+
+    Platform::setWriteCallForTests ([] (int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; });
+    const auto full = ApiKeyFile::saveApiKey ("sk-new");
+    Platform::setWriteCallForTests ({});
+    EXPECT_EQ (full.getErrorMessage(), "the disk is full");
+    EXPECT_EQ (keyFile().loadFileAsString(), "sk-kept");
 }
 
 TEST_F (ApiKeyFileTest, ReadsTheTrimmedKeyOrNothing)

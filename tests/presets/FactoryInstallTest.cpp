@@ -283,15 +283,17 @@ TEST (FactoryInstallTest, AReplaceRunMovesTheFactorySetAsideAndMovingItBackResto
     GeneratorOptions replace;
     replace.count = 3;
     replace.seed = 11;
-    EXPECT_EQ (presets.countGeneratedPresets (false), 200);
+    // Every preset of the set, the run's kit among them.
+    EXPECT_EQ (presets.countPresetsReplacedBy (replace), 201);
     presets.generatePresets (replace);
 
+    // Every preset of the set is in the Replaced folder as it was written.
     const auto replaced = presets.getReplacedFolder();
     const auto moved = PresetFolder (replaced).names();
-    EXPECT_EQ (moved.size(), 200);
+    EXPECT_EQ (moved.size(), 201);
     for (const auto& name : moved)
         EXPECT_EQ (read (replaced, name + ".xml"), factorySet[name]) << name;
-    EXPECT_EQ (presets.getPresetNames().size(), 3 + 2);
+    EXPECT_EQ (presets.getPresetNames(), juce::StringArray ("Bass - Vapor 01", "Drums - Rock Kit", "Lead - Aurora 01", "Pad - Neon 01"));
 
     for (const auto& file : replaced.findChildFiles (juce::File::findFiles, false, "*.xml"))
         ASSERT_TRUE (file.moveFileTo (folder.getChildFile (file.getFileName())));

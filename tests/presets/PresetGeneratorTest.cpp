@@ -117,12 +117,12 @@ TEST (PresetGeneratorTest, AddingCountsNamesOnWhileReplacingRemovesEarlierGenera
                sorted ({ "Lead - Aurora 01", "Pad - Neon 01", "Drums - Rock Kit", "Lead - Aurora 01 (2)", "Pad - Neon 01 (2)",
                          "Drums - Rock Kit (2)" }));
 
-    // Replacing synth presets removes the generated ones that are not favourites, and leaves the kits.
+    // Replacing synth presets removes the generated ones that are not favourites; a run of all types
+    // replaces the kits it made before as well, so one stays.
     ASSERT_TRUE (rig.presets.setPresetFavourite ("Lead - Aurora 01", true));
     rig.presets.generatePresets (optionsFor ("All", 2));
     EXPECT_EQ (sorted (rig.presets.getPresetNames()),
-               sorted ({ "Lead - Aurora 01", "Lead - Aurora 01 (2)", "Pad - Neon 01", "Drums - Rock Kit", "Drums - Rock Kit (2)",
-                         "Drums - Rock Kit (3)" }));
+               sorted ({ "Lead - Aurora 01", "Lead - Aurora 01 (2)", "Pad - Neon 01", "Drums - Rock Kit" }));
     EXPECT_TRUE (rig.presets.isPresetFavourite ("Lead - Aurora 01"));
 }
 

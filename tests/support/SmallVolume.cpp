@@ -58,6 +58,11 @@ namespace testing_support
         ::mount ("tmpfs", mountPoint.getFullPathName().toRawUTF8(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV, options.toRawUTF8());
     }
 
+    void SmallVolume::makeReadOnly()
+    {
+        ::mount ("tmpfs", mountPoint.getFullPathName().toRawUTF8(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr);
+    }
+
     juce::int64 SmallVolume::freeBytes() const
     {
         struct statvfs info {};

@@ -23,6 +23,8 @@ namespace testing_support
         void leaveFree (juce::int64 freeBytes);
         // Gives the volume a new size, keeping what it holds, and removes the filler: a start with room.
         void makeRoom (const juce::String& size);
+        // Remounts the volume read-only, as a disk that refuses every change, even root's.
+        void makeReadOnly();
         juce::int64 freeBytes() const;
 
     private:
