@@ -1,13 +1,12 @@
 #include "content/InstrumentLibrary.h"
 
 #include "content/ContentFiles.h"
+#include "content/InstrumentPresetNames.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "platform/FileKind.h"
 #include "platform/WholeFileWrite.h"
-#include "presets/ControlCharacters.h"
 #include "presets/PresetFolder.h"
 #include "presets/PresetFolderLock.h"
-#include "presets/PresetNames.h"
 #include "presets/ReplacedPresets.h"
 
 #include <limits>
@@ -232,10 +231,11 @@ bool InstrumentLibrary::start()
     for (const auto& file : collectRankedSfzFiles (roots))
     {
         const auto root = rootHolding (file);
-        candidates.push_back ({ file, root, packOf (file, root) });
+        candidates.push_back ({ file, root, packOf (file, root), {} });
     }
     if (candidates.empty())
         return false;
+    planPresets();
 
     const auto presetsFolder = PresetManager::getPresetsFolder();
     if (! presetsFolder.getChildFile (markerFileName).existsAsFile())
@@ -289,21 +289,35 @@ InstrumentLibrary::PackOutcome InstrumentLibrary::outcomeOf (const juce::File& p
     return found != outcomeOfPack.end() ? found->second : PackOutcome {};
 }
 
+// What every file becomes, named before any is taken: which file keeps a name that several are given
+// depends on all of them.
+void InstrumentLibrary::planPresets()
+{
+    juce::Array<juce::File> files;
+    std::vector<std::vector<InstrumentCategories::PlannedPreset>> presetsOf;
+    for (const auto& candidate : candidates)
+    {
+        files.add (candidate.file);
+        presetsOf.push_back (InstrumentCategories::presetsFor (keywordPath (candidate.file, candidate.root), stemOf (candidate.file),
+                                                               cleanInstrumentName (candidate.file)));
+    }
+    InstrumentPresetNames::assign (files, presetsOf, PresetFolder (PresetManager::getPresetsFolder()));
+    for (size_t i = 0; i < candidates.size(); ++i)
+        candidates[i].presets = std::move (presetsOf[i]);
+}
+
 void InstrumentLibrary::takeFile (const Candidate& candidate)
 {
     if (passedOver.contains (candidate.file))
         return;
-    const auto planned = InstrumentCategories::presetsFor (keywordPath (candidate.file, candidate.root), stemOf (candidate.file),
-                                                           cleanInstrumentName (candidate.file));
 
     // Presets a pack made in earlier runs count too, so a pack never grows past its share.
     auto& made = presetsOfPack[candidate.pack];
     auto& outcome = outcomeOfPack[candidate.pack];
     const PresetFolder presets (PresetManager::getPresetsFolder());
-    for (const auto& preset : planned)
+    for (const auto& preset : candidate.presets)
     {
-        // File names may hold line breaks and other control characters; a preset name never does.
-        const auto name = PresetNames::fromFile (ControlCharacters::removeAll (preset.name));
+        const auto& name = preset.name;
         const auto presetFile = presets.fileFor (name);
         if (! presetFile)
             continue;
@@ -326,7 +340,7 @@ void InstrumentLibrary::takeFile (const Candidate& candidate)
             return;
         }
         ++made;
-        ++outcome.presetsWritten;
+        outcome.presetsWritten.insert (name);
     }
 }
 
@@ -352,7 +366,7 @@ bool InstrumentLibrary::writeInstrumentPreset (const Candidate& candidate, const
     {
         juce::Logger::writeToLog ("Instrument library: no preset from " + candidate.file.getFullPathName() + ": "
                                   + processor.sfzError);
-        passedOver.remember (candidate.file);
+        passedOver.remember (candidate.file, processor.sfzSamples.placesToWatch);
         return false;
     }
 

@@ -26,7 +26,7 @@ public:
     // What one pack gave in a run, so that a download can say why it made no new preset.
     struct PackOutcome
     {
-        int presetsWritten = 0;
+        std::set<juce::String> presetsWritten;
         // Names the pack's instruments would have been saved under that presets held already.
         std::set<juce::String> existingPresets;
         // Why the first of its SFZ files that gave no zone gave none.
@@ -76,10 +76,12 @@ private:
     {
         juce::File file, root;
         juce::String pack;
+        std::vector<InstrumentCategories::PlannedPreset> presets;
     };
 
     juce::File rootHolding (const juce::File& sfzFile) const;
     void moveOldLibraryPresets (const juce::File& presetsFolder);
+    void planPresets();
     void takeFile (const Candidate& candidate);
     bool writeInstrumentPreset (const Candidate& candidate, const juce::String& name, const InstrumentCategories::Mix& mix);
     PackLicence licenceOf (const Candidate& candidate);

@@ -20,6 +20,7 @@ namespace
         constexpr const char* emptyFile = "Empty file";
         constexpr const char* noRegionWithSample = "No <region> with a sample found";
         constexpr const char* samplesNotFound = "Sample files not found next to the .sfz";
+        constexpr const char* samplesNotAudio = "Sample files could not be read as audio";
         constexpr const char* noPlayableRegions = "No playable regions";
     }
 }
@@ -27,6 +28,7 @@ namespace
 bool AmbrelProcessor::parseSfz (const juce::File& sfzFile, std::vector<SampleZone>& zonesOut)
 {
     sfzError.clear();
+    sfzSamples = {};
     if (! Platform::isRegularFile (sfzFile))
     {
         sfzError = SfzErrors::fileNotFound;
@@ -61,11 +63,15 @@ bool AmbrelProcessor::parseSfz (const juce::File& sfzFile, std::vector<SampleZon
 
     const auto instrument = PackFolder::throughInstrumentsLink (sfzFile);
     const SamplePathResolver samples (instrument.getParentDirectory(), PackFolder::packFolderOf (instrument));
-    auto mapped = SfzZoneMapper::map (*parsed, samples);
+    SampleOpenCheck audio (formatManager);
+    auto mapped = SfzZoneMapper::map (*parsed, samples, audio);
     zonesOut = std::move (mapped.zones);
+    sfzSamples = std::move (mapped.samples);
     if (zonesOut.empty())
     {
-        sfzError = mapped.missingFiles > 0 ? SfzErrors::samplesNotFound : SfzErrors::noPlayableRegions;
+        sfzError = sfzSamples.unreadableFiles > 0 ? SfzErrors::samplesNotAudio
+                 : sfzSamples.missingFiles > 0    ? SfzErrors::samplesNotFound
+                                                  : SfzErrors::noPlayableRegions;
         return false;
     }
 

@@ -58,6 +58,12 @@ namespace
         return shown.joinIntoString ({});
     }
 
+    // "made the preset A", "made the presets A and B".
+    juce::String presetsMadeText (const std::set<juce::String>& names)
+    {
+        return (names.size() == 1 ? "made the preset " : "made the presets ") + listOf (names);
+    }
+
     // Why a pack whose download went well made no new preset.
     juce::String noNewPresetReason (const InstrumentLibrary::PackOutcome& outcome)
     {
@@ -209,8 +215,10 @@ void SoundsPanel::importInstruments (const juce::String& folder, const CatalogIt
     {
         showResult ({}, button, label);
         const auto outcome = position->outcomeOf (AmbrelProcessor::getInstrumentsFolder().getChildFile (folder));
-        if (outcome.presetsWritten == 0)
+        if (outcome.presetsWritten.empty())
             showWhatWasMade ("no new preset, " + noNewPresetReason (outcome), true, item, label);
+        else
+            showWhatWasMade (presetsMadeText (outcome.presetsWritten), false, item, label);
         // The job is still inside its own call: it goes once that has returned.
         juce::MessageManager::callAsync ([panel = juce::Component::SafePointer<SoundsPanel> (this), position]
         {
