@@ -239,7 +239,10 @@ bool InstrumentLibrary::start()
 
     const auto presetsFolder = PresetManager::getPresetsFolder();
     if (! presetsFolder.getChildFile (markerFileName).existsAsFile())
+    {
         moveOldLibraryPresets (presetsFolder);
+        markOldPresetsMoved (presetsFolder);
+    }
     return true;
 }
 
@@ -273,14 +276,18 @@ void InstrumentLibrary::finish()
                                   + " presets; passed over " + juce::String (count) + " more of its SFZ files");
 
     processor.rebuildSampler();
-    // The marker records that the old library's presets were moved aside, which start did whatever
-    // was written since; presets that could not be written are simply missing, and the next run, which
-    // looks at every candidate again, writes them.
-    const auto marker = PresetManager::getPresetsFolder().getChildFile (markerFileName);
-    if (! marker.existsAsFile())
-        if (const auto written = Platform::writeWholeFile (marker, juce::String()); written.failed())
-            juce::Logger::writeToLog ("Instrument library: could not write " + marker.getFullPathName() + ": "
-                                      + written.getErrorMessage());
+}
+
+// The marker records that the old library's presets were moved aside, at once: a run that dies later
+// must not leave the next one moving aside the presets it wrote as if they were old. Presets that could
+// not be written are simply missing, and the next run, which looks at every candidate again, writes them.
+void InstrumentLibrary::markOldPresetsMoved (const juce::File& presetsFolder)
+{
+    const auto marker = presetsFolder.getChildFile (markerFileName);
+    presetsFolder.createDirectory();
+    if (const auto written = Platform::writeWholeFile (marker, juce::String()); written.failed())
+        juce::Logger::writeToLog ("Instrument library: could not write " + marker.getFullPathName() + ": "
+                                  + written.getErrorMessage());
 }
 
 InstrumentLibrary::PackOutcome InstrumentLibrary::outcomeOf (const juce::File& packFolder) const

@@ -81,6 +81,7 @@ private:
 
     juce::File rootHolding (const juce::File& sfzFile) const;
     void moveOldLibraryPresets (const juce::File& presetsFolder);
+    static void markOldPresetsMoved (const juce::File& presetsFolder);
     void planPresets();
     void takeFile (const Candidate& candidate);
     bool writeInstrumentPreset (const Candidate& candidate, const juce::String& name, const InstrumentCategories::Mix& mix);

@@ -297,6 +297,27 @@ namespace
         EXPECT_EQ (presetsStartingWith ("Basses - "), 3);
     }
 
+    // A start killed while it writes the library: the next start takes the presets it wrote for its own,
+    // and moves none of them aside as if an old library had written them.
+    TEST_F (InstrumentLibraryPacks, PresetsOfARunThatDiedStayWhereTheyAre)
+    {
+        const auto root = scratch.child ("Instruments");
+        writeInstrument (root.getChildFile ("Pack/hornpipe.sfz"));
+        writeInstrument (root.getChildFile ("Pack/Flute.sfz"));
+        AmbrelProcessor processor;
+        {
+            InstrumentLibrary dying (processor, { root });
+            ASSERT_TRUE (dying.start());
+            dying.writeNext (1);
+        }
+        ASSERT_EQ (presetsStartingWith ("Woodwinds - ") + presetsStartingWith ("Brass - "), 1);
+
+        InstrumentLibrary (processor, { root }).build();
+        EXPECT_TRUE (presets.getChildFile ("Woodwinds - Flute.xml").existsAsFile());
+        EXPECT_TRUE (presets.getChildFile ("Brass - French Horn.xml").existsAsFile());
+        EXPECT_FALSE (presets.getChildFile ("Replaced").exists());
+    }
+
     TEST_F (InstrumentLibraryPacks, NamesFromFilesLoseControlCharacters)
     {
         const auto root = scratch.child ("Instruments");
