@@ -2,6 +2,7 @@
 
 #include "content/ContentFiles.h"
 #include "content/InstrumentPresetNames.h"
+#include "content/SfzImport.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "platform/FileKind.h"
 #include "platform/WholeFileWrite.h"
@@ -120,7 +121,10 @@ std::vector<juce::File> InstrumentLibrary::defaultRoots()
     return { AmbrelProcessor::getInstrumentsFolder(), juce::File (AMBREL_BUILTIN_INSTRUMENTS_DIR) };
 }
 
-InstrumentLibrary::InstrumentLibrary (AmbrelProcessor& p, std::vector<juce::File> r) : processor (p), roots (std::move (r)) {}
+InstrumentLibrary::InstrumentLibrary (AmbrelProcessor& p, std::vector<juce::File> r)
+    : processor (p), roots (std::move (r)), sampleCheck (p.formatManager)
+{
+}
 
 int InstrumentLibrary::scoreSfzFile (const juce::String& path)
 {
@@ -369,7 +373,7 @@ bool InstrumentLibrary::writeInstrumentPreset (const Candidate& candidate, const
                                                const InstrumentCategories::Mix& mix)
 {
     std::vector<SampleZone> parsed;
-    if (! processor.parseSfz (candidate.file, parsed) || parsed.empty())
+    if (! SfzImport::parse (candidate.file, parsed, processor.sfzError, processor.sfzSamples, sampleCheck) || parsed.empty())
     {
         juce::Logger::writeToLog ("Instrument library: no preset from " + candidate.file.getFullPathName() + ": "
                                   + processor.sfzError);

@@ -2,6 +2,7 @@
 
 #include "content/InstrumentCategories.h"
 #include "content/PassedOverSfzFiles.h"
+#include "engine/sampler/SampleOpenCheck.h"
 
 #include <juce_core/juce_core.h>
 
@@ -96,4 +97,6 @@ private:
     std::map<juce::String, int> presetsOfPack, passedOverOfPack;
     std::map<juce::String, PackOutcome> outcomeOfPack;
     std::map<juce::String, juce::String> licenceTextOfFolder;
+    // The instruments of a pack share their samples: each is opened once in the run.
+    SampleOpenCheck sampleCheck;
 };

@@ -3,6 +3,7 @@
 #include "content/ContentFiles.h"
 #include "content/PackFolder.h"
 #include "content/SamplePathResolver.h"
+#include "content/SfzImport.h"
 #include "content/SfzParser.h"
 #include "content/SfzPreprocessor.h"
 #include "content/SfzZoneMapper.h"
@@ -25,7 +26,8 @@ namespace
     }
 }
 
-bool AmbrelProcessor::parseSfz (const juce::File& sfzFile, std::vector<SampleZone>& zonesOut)
+bool SfzImport::parse (const juce::File& sfzFile, std::vector<SampleZone>& zonesOut, juce::String& sfzError,
+                       SfzSampleReport& sfzSamples, SampleOpenCheck& audio)
 {
     sfzError.clear();
     sfzSamples = {};
@@ -63,7 +65,6 @@ bool AmbrelProcessor::parseSfz (const juce::File& sfzFile, std::vector<SampleZon
 
     const auto instrument = PackFolder::throughInstrumentsLink (sfzFile);
     const SamplePathResolver samples (instrument.getParentDirectory(), PackFolder::packFolderOf (instrument));
-    SampleOpenCheck audio (formatManager);
     auto mapped = SfzZoneMapper::map (*parsed, samples, audio);
     zonesOut = std::move (mapped.zones);
     sfzSamples = std::move (mapped.samples);
@@ -77,6 +78,12 @@ bool AmbrelProcessor::parseSfz (const juce::File& sfzFile, std::vector<SampleZon
 
     SfzZoneMapper::widenOuterRanges (zonesOut);
     return true;
+}
+
+bool AmbrelProcessor::parseSfz (const juce::File& sfzFile, std::vector<SampleZone>& zonesOut)
+{
+    SampleOpenCheck audio (formatManager);
+    return SfzImport::parse (sfzFile, zonesOut, sfzError, sfzSamples, audio);
 }
 
 int AmbrelProcessor::loadSfzIntoSampler (const juce::File& sfzFile)
