@@ -5,7 +5,7 @@
 #include "content/DrumNameClassifier.h"
 #include "content/DrumZone.h"
 #include "engine/processor/UntrustedXml.h"
-#include "engine/sampler/SampleFileReader.h"
+#include "engine/sampler/SampleOpenCheck.h"
 
 #include <bitset>
 #include <map>
@@ -87,30 +87,10 @@ namespace
         return layer;
     }
 
-    // Whether each audio file the kit names opens as a sample, asked once per file: many instruments
-    // may name one file.
-    class AudioFileCheck
-    {
-    public:
-        explicit AudioFileCheck (juce::AudioFormatManager& f) : formats (f) {}
-
-        bool opens (const juce::File& file)
-        {
-            const auto [known, isNew] = opened.try_emplace (file.getFullPathName(), false);
-            if (isNew)
-                known->second = SampleFileReader::opens (formats, file);
-            return known->second;
-        }
-
-    private:
-        juce::AudioFormatManager& formats;
-        std::map<juce::String, bool> opened;
-    };
-
     // The zone of one instrument file's layer at a note, or nothing when it gives no usable sample.
     std::optional<SampleZone> zoneOfLayer (const LoudestLayer& layer, const juce::File& instrumentFile,
                                            const juce::File& root, const juce::String& mainChannel, int note,
-                                           AudioFileCheck& audioFiles)
+                                           SampleOpenCheck& audioFiles)
     {
         const auto* audioFile = layer.choose (mainChannel);
         if (audioFile == nullptr)
@@ -157,7 +137,7 @@ std::vector<SampleZone> parseDrumGizmoKit (const juce::File& kitFile, juce::Audi
     // By full path: an instrument that yields no zone leaves its note free for the next one, and a kit
     // may name the same file, even itself, in every instrument.
     std::map<juce::String, LoudestLayer> layers;
-    AudioFileCheck audioFiles (formats);
+    SampleOpenCheck audioFiles (formats);
     for (auto* instrument : instruments->getChildWithTagNameIterator ("instrument"))
     {
         const auto name = instrument->getStringAttribute ("name");

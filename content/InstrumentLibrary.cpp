@@ -1,13 +1,13 @@
 #include "content/InstrumentLibrary.h"
 
 #include "content/ContentFiles.h"
+#include "content/InstrumentPresetNames.h"
+#include "content/SfzImport.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "platform/FileKind.h"
 #include "platform/WholeFileWrite.h"
-#include "presets/ControlCharacters.h"
 #include "presets/PresetFolder.h"
 #include "presets/PresetFolderLock.h"
-#include "presets/PresetNames.h"
 #include "presets/ReplacedPresets.h"
 
 #include <limits>
@@ -114,7 +114,10 @@ std::vector<juce::File> InstrumentLibrary::defaultRoots()
     return { AmbrelProcessor::getInstrumentsFolder(), juce::File (AMBREL_BUILTIN_INSTRUMENTS_DIR) };
 }
 
-InstrumentLibrary::InstrumentLibrary (AmbrelProcessor& p, std::vector<juce::File> r) : processor (p), roots (std::move (r)) {}
+InstrumentLibrary::InstrumentLibrary (AmbrelProcessor& p, std::vector<juce::File> r)
+    : processor (p), roots (std::move (r)), sampleCheck (p.formatManager)
+{
+}
 
 int InstrumentLibrary::scoreSfzFile (const juce::String& path)
 {
@@ -230,14 +233,18 @@ bool InstrumentLibrary::start()
     for (const auto& file : collectRankedSfzFiles (roots))
     {
         const auto root = rootHolding (file);
-        candidates.push_back ({ file, root, packOf (file, root) });
+        candidates.push_back ({ file, root, packOf (file, root), {} });
     }
     if (candidates.empty())
         return false;
+    planPresets();
 
     const auto presetsFolder = PresetManager::getPresetsFolder();
     if (! presetsFolder.getChildFile (markerFileName).existsAsFile())
+    {
         moveOldLibraryPresets (presetsFolder);
+        markOldPresetsMoved (presetsFolder);
+    }
     return true;
 }
 
@@ -254,15 +261,18 @@ void InstrumentLibrary::finish()
     for (const auto& [pack, count] : passedOverOfPack)
         juce::Logger::writeToLog ("Instrument library: " + pack + " gives no more than " + juce::String (maxPresetsPerPack)
                                   + " presets; passed over " + juce::String (count) + " more of its SFZ files");
+}
 
-    // The marker records that the old library's presets were moved aside, which start did whatever
-    // was written since; presets that could not be written are simply missing, and the next run, which
-    // looks at every candidate again, writes them.
-    const auto marker = PresetManager::getPresetsFolder().getChildFile (markerFileName);
-    if (! marker.existsAsFile())
-        if (const auto written = Platform::writeWholeFile (marker, juce::String()); written.failed())
-            juce::Logger::writeToLog ("Instrument library: could not write " + marker.getFullPathName() + ": "
-                                      + written.getErrorMessage());
+// The marker records that the old library's presets were moved aside, at once: a run that dies later
+// must not leave the next one moving aside the presets it wrote as if they were old. Presets that could
+// not be written are simply missing, and the next run, which looks at every candidate again, writes them.
+void InstrumentLibrary::markOldPresetsMoved (const juce::File& presetsFolder)
+{
+    const auto marker = presetsFolder.getChildFile (markerFileName);
+    presetsFolder.createDirectory();
+    if (const auto written = Platform::writeWholeFile (marker, juce::String()); written.failed())
+        juce::Logger::writeToLog ("Instrument library: could not write " + marker.getFullPathName() + ": "
+                                  + written.getErrorMessage());
 }
 
 InstrumentLibrary::PackOutcome InstrumentLibrary::outcomeOf (const juce::File& packFolder) const
@@ -271,21 +281,35 @@ InstrumentLibrary::PackOutcome InstrumentLibrary::outcomeOf (const juce::File& p
     return found != outcomeOfPack.end() ? found->second : PackOutcome {};
 }
 
+// What every file becomes, named before any is taken: which file keeps a name that several are given
+// depends on all of them.
+void InstrumentLibrary::planPresets()
+{
+    juce::Array<juce::File> files;
+    std::vector<std::vector<InstrumentCategories::PlannedPreset>> presetsOf;
+    for (const auto& candidate : candidates)
+    {
+        files.add (candidate.file);
+        presetsOf.push_back (InstrumentCategories::presetsFor (keywordPath (candidate.file, candidate.root), stemOf (candidate.file),
+                                                               cleanInstrumentName (candidate.file)));
+    }
+    InstrumentPresetNames::assign (files, presetsOf, PresetFolder (PresetManager::getPresetsFolder()));
+    for (size_t i = 0; i < candidates.size(); ++i)
+        candidates[i].presets = std::move (presetsOf[i]);
+}
+
 void InstrumentLibrary::takeFile (const Candidate& candidate)
 {
     if (passedOver.contains (candidate.file))
         return;
-    const auto planned = InstrumentCategories::presetsFor (keywordPath (candidate.file, candidate.root), stemOf (candidate.file),
-                                                           cleanInstrumentName (candidate.file));
 
     // Presets a pack made in earlier runs count too, so a pack never grows past its share.
     auto& made = presetsOfPack[candidate.pack];
     auto& outcome = outcomeOfPack[candidate.pack];
     const PresetFolder presets (PresetManager::getPresetsFolder());
-    for (const auto& preset : planned)
+    for (const auto& preset : candidate.presets)
     {
-        // File names may hold line breaks and other control characters; a preset name never does.
-        const auto name = PresetNames::fromFile (ControlCharacters::removeAll (preset.name));
+        const auto& name = preset.name;
         const auto presetFile = presets.fileFor (name);
         if (! presetFile)
             continue;
@@ -308,7 +332,7 @@ void InstrumentLibrary::takeFile (const Candidate& candidate)
             return;
         }
         ++made;
-        ++outcome.presetsWritten;
+        outcome.presetsWritten.insert (name);
     }
 }
 
@@ -330,11 +354,11 @@ bool InstrumentLibrary::writeInstrumentPreset (const Candidate& candidate, const
                                                const InstrumentCategories::Mix& mix)
 {
     std::vector<SampleZone> parsed;
-    if (! processor.parseSfz (candidate.file, parsed) || parsed.empty())
+    if (! SfzImport::parse (candidate.file, parsed, processor.sfzError, processor.sfzSamples, sampleCheck) || parsed.empty())
     {
         juce::Logger::writeToLog ("Instrument library: no preset from " + candidate.file.getFullPathName() + ": "
                                   + processor.sfzError);
-        passedOver.remember (candidate.file);
+        passedOver.remember (candidate.file, processor.sfzSamples.placesToWatch);
         return false;
     }
 

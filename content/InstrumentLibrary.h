@@ -3,6 +3,7 @@
 #include "content/DetachedPreset.h"
 #include "content/InstrumentCategories.h"
 #include "content/PassedOverSfzFiles.h"
+#include "engine/sampler/SampleOpenCheck.h"
 
 #include <juce_core/juce_core.h>
 
@@ -29,7 +30,7 @@ public:
     // What one pack gave in a run, so that a download can say why it made no new preset.
     struct PackOutcome
     {
-        int presetsWritten = 0;
+        std::set<juce::String> presetsWritten;
         // Names the pack's instruments would have been saved under that presets held already.
         std::set<juce::String> existingPresets;
         // Why the first of its SFZ files that gave no zone gave none.
@@ -81,10 +82,13 @@ private:
     {
         juce::File file, root;
         juce::String pack;
+        std::vector<InstrumentCategories::PlannedPreset> presets;
     };
 
     juce::File rootHolding (const juce::File& sfzFile) const;
     void moveOldLibraryPresets (const juce::File& presetsFolder);
+    static void markOldPresetsMoved (const juce::File& presetsFolder);
+    void planPresets();
     void takeFile (const Candidate& candidate);
     bool writeInstrumentPreset (const Candidate& candidate, const juce::String& name, const InstrumentCategories::Mix& mix);
     // The preset of a parsed instrument, made apart from the live sound.
@@ -103,4 +107,6 @@ private:
     std::map<juce::String, juce::String> licenceTextOfFolder;
     // Made for the run's first preset: most runs find every preset written already.
     std::unique_ptr<DetachedPreset> presetApart;
+    // The instruments of a pack share their samples: each is opened once in the run.
+    SampleOpenCheck sampleCheck;
 };

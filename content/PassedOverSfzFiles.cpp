@@ -53,6 +53,11 @@ namespace
     {
         return text.isNotEmpty() && text.length() < 20 && text.containsOnly ("0123456789");
     }
+
+    juce::int64 nanosecondsOf (const timespec& time)
+    {
+        return (juce::int64) time.tv_sec * 1000000000 + (juce::int64) time.tv_nsec;
+    }
 }
 
 PassedOverSfzFiles::PassedOverSfzFiles (juce::File file) : memoryFile (std::move (file))
@@ -65,14 +70,59 @@ juce::File PassedOverSfzFiles::defaultMemoryFile()
     return Platform::productDataFolder().getChildFile ("Instrument library passed over.txt");
 }
 
-bool PassedOverSfzFiles::stampOf (const juce::File& file, Stamp& stamp)
+bool PassedOverSfzFiles::stampOf (const juce::File& file, std::vector<juce::String> places, Stamp& stamp)
 {
     struct stat info {};
     if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
         return false;
     stamp.size = (juce::int64) info.st_size;
-    stamp.modified = (juce::int64) info.st_mtim.tv_sec * 1000000000 + (juce::int64) info.st_mtim.tv_nsec;
+    stamp.modified = nanosecondsOf (info.st_mtim);
+    stamp.placesChanged = newestChangeOf (places);
+    stamp.places = std::move (places);
     return true;
+}
+
+// The change time (not the modification time, which an unpacked archive sets to its own dates) moves
+// whenever a file is written or replaced, or a folder gains or loses an entry.
+juce::int64 PassedOverSfzFiles::newestChangeOf (const std::vector<juce::String>& places)
+{
+    juce::int64 newest = 0;
+    for (const auto& place : places)
+    {
+        struct stat info {};
+        if (::lstat (place.toRawUTF8(), &info) == 0)
+            newest = std::max (newest, nanosecondsOf (info.st_ctim));
+    }
+    return newest;
+}
+
+// size, modification time, [newest change of the places,] path, then each place after a tab. The
+// places were added later: a line without them is read, and its file is tried once more.
+void PassedOverSfzFiles::readLine (const juce::String& line, Stamps& into)
+{
+    juce::StringArray fields;
+    fields.addTokens (line, "\t", {});
+    const auto head = fields[0];
+    const auto size = head.upToFirstOccurrenceOf (" ", false, false);
+    auto rest = head.fromFirstOccurrenceOf (" ", false, false);
+    const auto modified = rest.upToFirstOccurrenceOf (" ", false, false);
+    rest = rest.fromFirstOccurrenceOf (" ", false, false);
+    if (! isWholeNumber (size) || ! isWholeNumber (modified))
+        return;
+
+    Stamp stamp { size.getLargeIntValue(), modified.getLargeIntValue(), {}, {} };
+    if (const auto placesChanged = rest.upToFirstOccurrenceOf (" ", false, false); isWholeNumber (placesChanged))
+    {
+        stamp.placesChanged = placesChanged.getLargeIntValue();
+        rest = rest.fromFirstOccurrenceOf (" ", false, false);
+    }
+    for (int i = 1; i < fields.size() && stamp.places.size() < maxPlacesPerFile; ++i)
+        if (const auto place = unescaped (fields[i]); juce::File::isAbsolutePath (place))
+            stamp.places.push_back (place);
+
+    const auto path = unescaped (rest);
+    if (juce::File::isAbsolutePath (path))
+        into[path.toStdString()] = std::move (stamp);
 }
 
 void PassedOverSfzFiles::load()
@@ -84,15 +134,7 @@ void PassedOverSfzFiles::load()
     juce::StringArray lines;
     lines.addLines (text);
     for (const auto& line : lines)
-    {
-        // size, modification time, path
-        const auto size = line.upToFirstOccurrenceOf (" ", false, false);
-        const auto rest = line.fromFirstOccurrenceOf (" ", false, false);
-        const auto modified = rest.upToFirstOccurrenceOf (" ", false, false);
-        const auto path = unescaped (rest.fromFirstOccurrenceOf (" ", false, false));
-        if (isWholeNumber (size) && isWholeNumber (modified) && juce::File::isAbsolutePath (path))
-            remembered[path.toStdString()] = { size.getLargeIntValue(), modified.getLargeIntValue() };
-    }
+        readLine (line, remembered);
 }
 
 bool PassedOverSfzFiles::contains (const juce::File& sfzFile)
@@ -103,21 +145,25 @@ bool PassedOverSfzFiles::contains (const juce::File& sfzFile)
         return false;
 
     Stamp now;
-    if (! stampOf (sfzFile, now) || ! (now == found->second))
+    if (! stampOf (sfzFile, found->second.places, now) || ! (now == found->second))
     {
         changed = true;
         return false;
     }
-    met[key] = now;
+    met[key] = std::move (now);
     return true;
 }
 
-void PassedOverSfzFiles::remember (const juce::File& sfzFile)
+void PassedOverSfzFiles::remember (const juce::File& sfzFile, const std::set<juce::String>& places)
 {
+    std::vector<juce::String> kept;
+    for (auto place = places.begin(); place != places.end() && kept.size() < maxPlacesPerFile; ++place)
+        kept.push_back (*place);
+
     Stamp now;
-    if (! stampOf (sfzFile, now))
+    if (! stampOf (sfzFile, std::move (kept), now))
         return;
-    met[sfzFile.getFullPathName().toStdString()] = now;
+    met[sfzFile.getFullPathName().toStdString()] = std::move (now);
     changed = true;
 }
 
@@ -128,8 +174,13 @@ void PassedOverSfzFiles::save() const
 
     juce::MemoryOutputStream text;
     for (const auto& [path, stamp] : met)
+    {
         text << juce::String (stamp.size) << " " << juce::String (stamp.modified) << " "
-             << escaped (juce::String::fromUTF8 (path.c_str())) << "\n";
+             << juce::String (stamp.placesChanged.value_or (0)) << " " << escaped (juce::String::fromUTF8 (path.c_str()));
+        for (const auto& place : stamp.places)
+            text << "\t" << escaped (place);
+        text << "\n";
+    }
     memoryFile.getParentDirectory().createDirectory();
     if (const auto written = Platform::writeWholeFile (memoryFile, text.toString()); written.failed())
         juce::Logger::writeToLog ("Could not write " + memoryFile.getFullPathName() + ": " + written.getErrorMessage());

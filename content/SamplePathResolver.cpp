@@ -32,6 +32,25 @@ SamplePathResolver::SamplePathResolver (juce::File folder, std::optional<juce::F
 
 std::optional<juce::File> SamplePathResolver::resolve (const juce::String& folder, const juce::String& path) const
 {
+    juce::File reached;
+    const auto found = walk (folder, path, reached);
+    if (! found || ! isAcceptedFile (*found) || (packFolder && ! found->isAChildOf (*packFolder)))
+        return {};
+    return found;
+}
+
+std::optional<juce::File> SamplePathResolver::deepestFolderOf (const juce::String& folder, const juce::String& path) const
+{
+    juce::File reached;
+    walk (folder, path, reached);
+    if (reached == juce::File() || (packFolder && reached != *packFolder && ! reached.isAChildOf (*packFolder)))
+        return {};
+    return reached;
+}
+
+// Follows the path element by element; reached is the last folder the walk stood in.
+std::optional<juce::File> SamplePathResolver::walk (const juce::String& folder, const juce::String& path, juce::File& reached) const
+{
     const auto samplePath = withSlashes (path);
     const auto folderPath = withSlashes (folder);
     const auto fullPath = isAbsolute (samplePath) || folderPath.isEmpty() ? samplePath : folderPath + "/" + samplePath;
@@ -57,6 +76,7 @@ std::optional<juce::File> SamplePathResolver::resolve (const juce::String& folde
 
     for (int i = 0; i < elements.size(); ++i)
     {
+        reached = current;
         if (elements[i] == "..")
         {
             current = current.getParentDirectory();
@@ -67,9 +87,6 @@ std::optional<juce::File> SamplePathResolver::resolve (const juce::String& folde
             return {};
         current = *child;
     }
-
-    if (! isAcceptedFile (current) || (packFolder && ! current.isAChildOf (*packFolder)))
-        return {};
     return current;
 }
 

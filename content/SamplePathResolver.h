@@ -24,10 +24,15 @@ public:
     // folder unless absolute); nothing when there is none or it may not be reached.
     std::optional<juce::File> resolve (const juce::String& folder, const juce::String& path) const;
 
+    // For a path that resolves to nothing: the deepest existing folder its lookup reached, where the
+    // missing file or folder would appear (inside the pack when there is one).
+    std::optional<juce::File> deepestFolderOf (const juce::String& folder, const juce::String& path) const;
+
 private:
     // A folder's entries by lower-case name; several when names differ only in letter case.
     using Listing = std::map<juce::String, std::vector<juce::File>>;
 
+    std::optional<juce::File> walk (const juce::String& folder, const juce::String& path, juce::File& reached) const;
     std::optional<juce::StringArray> elementsInsidePack (const juce::String& path) const;
     bool isAcceptedFolder (const juce::File& file) const;
     bool isAcceptedFile (const juce::File& file) const;

@@ -3,6 +3,7 @@
 #include "content/ContentFiles.h"
 #include "content/PackFolder.h"
 #include "content/SamplePathResolver.h"
+#include "content/SfzImport.h"
 #include "content/SfzParser.h"
 #include "content/SfzPreprocessor.h"
 #include "content/SfzZoneMapper.h"
@@ -20,13 +21,16 @@ namespace
         constexpr const char* emptyFile = "Empty file";
         constexpr const char* noRegionWithSample = "No <region> with a sample found";
         constexpr const char* samplesNotFound = "Sample files not found next to the .sfz";
+        constexpr const char* samplesNotAudio = "Sample files could not be read as audio";
         constexpr const char* noPlayableRegions = "No playable regions";
     }
 }
 
-bool AmbrelProcessor::parseSfz (const juce::File& sfzFile, std::vector<SampleZone>& zonesOut)
+bool SfzImport::parse (const juce::File& sfzFile, std::vector<SampleZone>& zonesOut, juce::String& sfzError,
+                       SfzSampleReport& sfzSamples, SampleOpenCheck& audio)
 {
     sfzError.clear();
+    sfzSamples = {};
     if (! Platform::isRegularFile (sfzFile))
     {
         sfzError = SfzErrors::fileNotFound;
@@ -61,16 +65,25 @@ bool AmbrelProcessor::parseSfz (const juce::File& sfzFile, std::vector<SampleZon
 
     const auto instrument = PackFolder::throughInstrumentsLink (sfzFile);
     const SamplePathResolver samples (instrument.getParentDirectory(), PackFolder::packFolderOf (instrument));
-    auto mapped = SfzZoneMapper::map (*parsed, samples);
+    auto mapped = SfzZoneMapper::map (*parsed, samples, audio);
     zonesOut = std::move (mapped.zones);
+    sfzSamples = std::move (mapped.samples);
     if (zonesOut.empty())
     {
-        sfzError = mapped.missingFiles > 0 ? SfzErrors::samplesNotFound : SfzErrors::noPlayableRegions;
+        sfzError = sfzSamples.unreadableFiles > 0 ? SfzErrors::samplesNotAudio
+                 : sfzSamples.missingFiles > 0    ? SfzErrors::samplesNotFound
+                                                  : SfzErrors::noPlayableRegions;
         return false;
     }
 
     SfzZoneMapper::widenOuterRanges (zonesOut);
     return true;
+}
+
+bool AmbrelProcessor::parseSfz (const juce::File& sfzFile, std::vector<SampleZone>& zonesOut)
+{
+    SampleOpenCheck audio (formatManager);
+    return SfzImport::parse (sfzFile, zonesOut, sfzError, sfzSamples, audio);
 }
 
 int AmbrelProcessor::loadSfzIntoSampler (const juce::File& sfzFile)

@@ -43,7 +43,8 @@ namespace
     }
 }
 
-SfzZoneMapper::Result SfzZoneMapper::map (const SfzInstrument& instrument, const SamplePathResolver& samples)
+SfzZoneMapper::Result SfzZoneMapper::map (const SfzInstrument& instrument, const SamplePathResolver& samples,
+                                          SampleOpenCheck& audio)
 {
     Result result;
     for (const auto& region : instrument.regions)
@@ -52,16 +53,25 @@ SfzZoneMapper::Result SfzZoneMapper::map (const SfzInstrument& instrument, const
         if (! isPlayable (region, releaseTrigger))
             continue;
 
-        const auto file = samples.resolve (instrument.defaultPath, *region.find ("sample"));
+        const auto& samplePath = *region.find ("sample");
+        const auto file = samples.resolve (instrument.defaultPath, samplePath);
         if (! file)
         {
-            ++result.missingFiles;
+            ++result.samples.missingFiles;
+            if (const auto folder = samples.deepestFolderOf (instrument.defaultPath, samplePath))
+                result.samples.placesToWatch.insert (folder->getFullPathName());
             continue;
         }
 
         SampleZone zone;
         if (! applyKeys (region, zone))
             continue;
+        if (! audio.opens (*file))
+        {
+            ++result.samples.unreadableFiles;
+            result.samples.placesToWatch.insert (file->getFullPathName());
+            continue;
+        }
         zone.filePath = file->getFullPathName();
         zone.name = file->getFileNameWithoutExtension();
         zone.normalize = false;

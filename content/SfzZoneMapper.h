@@ -2,22 +2,25 @@
 
 #include "content/SamplePathResolver.h"
 #include "content/SfzParser.h"
+#include "content/SfzSampleReport.h"
+#include "engine/sampler/SampleOpenCheck.h"
 #include "engine/sampler/SampleZone.h"
 
 #include <vector>
 
 // Turns an SFZ instrument's merged regions into sampler zones: one zone per playable region whose
-// sample file is found, in file order, with the outer key ranges widened afterwards.
+// sample file is found and opens as audio, in file order, with the outer key ranges widened afterwards.
 class SfzZoneMapper
 {
 public:
     struct Result
     {
         std::vector<SampleZone> zones;
-        int missingFiles = 0; // regions dropped because their sample was not found (or may not be read)
+        SfzSampleReport samples;
     };
 
-    static Result map (const SfzInstrument& instrument, const SamplePathResolver& samples);
+    // Each sample file is opened once, however many regions name it.
+    static Result map (const SfzInstrument& instrument, const SamplePathResolver& samples, SampleOpenCheck& audio);
 
     // The lowest and highest key ranges reach 24 keys below the lowest root and 30 above the highest,
     // so that an instrument sampled over a few octaves still plays across the keyboard.

@@ -81,8 +81,6 @@ private:
     void applySavePresetDialog (const juce::String& typedName);
     // Back to the save dialog with the reason when the save failed; the current preset as it was before.
     void showOutcomeOfSave (const juce::String& name, const juce::Result& saved, const CurrentPresetName::Whole& before);
-    // A message with one OK button over the editor.
-    void tell (const juce::String& title, const juce::String& message);
     // Asks before an action puts another preset of that name into the Replaced folder.
     void askBeforeReplacing (const juce::String& name, std::function<void()> replace);
     void showSaveDialogWith (const juce::String& name, const juce::String& problem);

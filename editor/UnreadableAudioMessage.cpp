@@ -11,3 +11,16 @@ juce::String unreadableAudioNote (int fileCount)
         return {};
     return " (" + juce::String (fileCount) + (fileCount == 1 ? " file" : " files") + " could not be read as audio)";
 }
+
+juce::String unreadableInstrumentMessage (const juce::File& instrument)
+{
+    return "Could not load " + instrument.getFileNameWithoutExtension() + ": its samples could not be read as audio";
+}
+
+juce::String droppedZonesNote (int zoneCount)
+{
+    if (zoneCount <= 0)
+        return {};
+    return "; " + juce::String (zoneCount)
+         + (zoneCount == 1 ? " zone dropped: its sample could not be read as audio" : " zones dropped: their samples could not be read as audio");
+}

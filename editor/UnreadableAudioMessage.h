@@ -8,3 +8,11 @@ juce::String unreadableAudioMessage (const juce::File& file);
 // What an import of many files adds when some of them would not open: " (2 files could not be read as
 // audio)"; nothing when every file opened.
 juce::String unreadableAudioNote (int fileCount);
+
+// What loading an instrument says when none of its samples opened: "Could not load Bass: its samples
+// could not be read as audio".
+juce::String unreadableInstrumentMessage (const juce::File& instrument);
+
+// What a load that kept some zones adds after their count for those it dropped: "; 2 zones dropped:
+// their samples could not be read as audio"; nothing when none was dropped.
+juce::String droppedZonesNote (int zoneCount);

@@ -444,12 +444,18 @@ void SamplerPanel::loadSfz()
                                      if (! file.existsAsFile())
                                          return;
                                      const int regions = processor.loadSfzIntoSampler (file);
-                                     messageLabel.setText (regions <= 0 ? "SFZ load failed: " + processor.sfzError
-                                                                        : "Loaded " + file.getFileNameWithoutExtension()
-                                                                              + " (" + juce::String (regions) + " regions)",
-                                                           juce::dontSendNotification);
+                                     messageLabel.setText (sfzLoadMessage (file, regions), juce::dontSendNotification);
                                      refreshZoneList();
                                  });
+}
+
+juce::String SamplerPanel::sfzLoadMessage (const juce::File& file, int regions) const
+{
+    const auto unreadable = processor.sfzSamples.unreadableFiles;
+    if (regions > 0)
+        return "Loaded " + file.getFileNameWithoutExtension() + " (" + juce::String (regions) + " regions"
+             + droppedZonesNote (unreadable) + ")";
+    return unreadable > 0 ? unreadableInstrumentMessage (file) : "SFZ load failed: " + processor.sfzError;
 }
 
 void SamplerPanel::clearAll()

@@ -69,6 +69,7 @@ private:
     void importLibrary();
     void loadSample();
     void loadSfz();
+    juce::String sfzLoadMessage (const juce::File& file, int regions) const;
     void clearAll();
     void removeSelectedZone();
 

@@ -82,6 +82,12 @@ namespace
         return shown.joinIntoString ({});
     }
 
+    // "made the preset A", "made the presets A and B".
+    juce::String presetsMadeText (const std::set<juce::String>& names)
+    {
+        return (names.size() == 1 ? "made the preset " : "made the presets ") + listOf (names);
+    }
+
     // Why a pack whose download went well made no new preset.
     juce::String noNewPresetReason (const InstrumentLibrary::PackOutcome& outcome)
     {
@@ -237,8 +243,10 @@ void SoundsPanel::packFinished (const PackImports::Pack& pack, const PackImports
     else if (pack.drumKit)
         showWhatWasMade (juce::String (outcome.kit.pads) + " of " + juce::String (outcome.kit.instruments) + " instruments became pads",
                          false, pack.name, label);
-    else if (outcome.library.presetsWritten == 0)
+    else if (outcome.library.presetsWritten.empty())
         showWhatWasMade ("no new preset, " + noNewPresetReason (outcome.library), true, pack.name, label);
+    else
+        showWhatWasMade (presetsMadeText (outcome.library.presetsWritten), false, pack.name, label);
 }
 
 void SoundsPanel::showResult (const juce::String& result, juce::TextButton* button, juce::Label* label)

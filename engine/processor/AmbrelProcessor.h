@@ -20,6 +20,7 @@
 #include "presets/AIPresetGenerator.h"
 #include "presets/PresetManager.h"
 #include "content/PackDownloadWorker.h"
+#include "content/SfzSampleReport.h"
 
 #include <array>
 #include <atomic>
@@ -169,7 +170,8 @@ public:
 
     // SFZ instruments. parseSfz fills zonesOut (or leaves the reason in sfzError) and touches nothing
     // else; loadSfzIntoSampler makes the parsed zones the zone list and switches to Sampler mode, and
-    // returns the number of zones, or -1 with nothing changed. An SFZ inside a pack folder under the
+    // returns the number of zones, or -1 with nothing changed. A region whose sample does not open as
+    // audio gives no zone (sfzSamples counts it). An SFZ inside a pack folder under the
     // Instruments folder reaches only samples inside that pack; one picked by hand reaches any file.
     bool parseSfz (const juce::File& sfzFile, std::vector<SampleZone>& zonesOut);
     int loadSfzIntoSampler (const juce::File& sfzFile);
@@ -193,6 +195,8 @@ public:
     juce::CriticalSection zoneListLock;
     std::vector<SampleZone> zones;
     juce::String sfzError;
+    // What the last parseSfz dropped for its samples, whether it succeeded or not.
+    SfzSampleReport sfzSamples;
     juce::MidiKeyboardState keyboardState;
     juce::AudioFormatManager formatManager;
 

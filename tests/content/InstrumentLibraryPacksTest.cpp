@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
     // A deadline that only a hang passes: the work it bounds takes seconds.
@@ -169,6 +171,151 @@ namespace
         EXPECT_EQ (build(), 0);
         EXPECT_TRUE (presets.getChildFile ("Woodwinds - Flute.xml").existsAsFile());
         EXPECT_TRUE (presets.getChildFile ("Brass - French Horn.xml").existsAsFile());
+    }
+
+    // A sample file that is not audio gives no zone, and an instrument of nothing else no preset; the
+    // instrument is passed over until its samples change, as one whose samples are missing is.
+    TEST_F (InstrumentLibraryPacks, AnSfzWhoseSamplesAreNotAudioGivesNoPresetUntilTheyAre)
+    {
+        const auto root = scratch.child ("Instruments");
+        const auto broken = root.getChildFile ("JunkPack/broken.sfz");
+        writeInstrument (broken, "<region> sample=fake.wav key=62\n");
+        const auto fake = broken.getSiblingFile ("fake.wav");
+        fake.replaceWithText ("not a sound");
+        AmbrelProcessor processor;
+        const auto build = [&]
+        {
+            CapturedLog log;
+            InstrumentLibrary (processor, { root }).build();
+            return log.linesContaining ("no preset from " + broken.getFullPathName() + ": Sample files could not be read as audio");
+        };
+
+        EXPECT_EQ (build(), 1);
+        EXPECT_FALSE (presets.getChildFile ("Sampled - broken.xml").exists());
+        EXPECT_EQ (build(), 0);
+
+        // The real sample written over the junk in place.
+        testing_support::writeWav (fake, testing_support::makeSine (293.66, 44100.0, 441), 44100.0);
+        EXPECT_EQ (build(), 0);
+        EXPECT_TRUE (presets.getChildFile ("Sampled - broken.xml").existsAsFile());
+    }
+
+    // A pack copied in two steps: the instruments first, their samples later, into a folder that was
+    // not there or into one that was. The start after the samples came makes the presets; the starts
+    // between read nothing again.
+    TEST_F (InstrumentLibraryPacks, AnSfzWhoseSamplesArriveAfterAStartBecomesAPresetAtTheNext)
+    {
+        const auto root = scratch.child ("Instruments");
+        const auto flute = root.getChildFile ("Pack/Flute.sfz"), oboe = root.getChildFile ("Pack/Oboe.sfz");
+        root.getChildFile ("Pack/Oboe").createDirectory();
+        flute.replaceWithText ("<region> sample=Samples/Flute/c5.wav key=72\n");
+        oboe.replaceWithText ("<region> sample=Oboe/a4.wav key=69\n");
+        AmbrelProcessor processor;
+        const auto build = [&]
+        {
+            CapturedLog log;
+            InstrumentLibrary (processor, { root }).build();
+            return log.linesContaining ("no preset from ");
+        };
+        const auto tone = testing_support::makeSine (523.25, 44100.0, 441);
+
+        EXPECT_EQ (build(), 2);
+        EXPECT_EQ (build(), 0);
+
+        testing_support::writeWav (root.getChildFile ("Pack/Oboe/a4.wav"), tone, 44100.0);
+        EXPECT_EQ (build(), 0);
+        EXPECT_TRUE (presets.getChildFile ("Woodwinds - Oboe.xml").existsAsFile());
+        EXPECT_FALSE (presets.getChildFile ("Woodwinds - Flute.xml").exists());
+
+        root.getChildFile ("Pack/Samples/Flute").createDirectory();
+        testing_support::writeWav (root.getChildFile ("Pack/Samples/Flute/c5.wav"), tone, 44100.0);
+        EXPECT_EQ (build(), 0);
+        EXPECT_TRUE (presets.getChildFile ("Woodwinds - Flute.xml").existsAsFile());
+    }
+
+    // The memory as the build before this one wrote it (size, modification time, path) is read: its
+    // files are tried once more, since it did not know their samples, and then remembered with them.
+    TEST_F (InstrumentLibraryPacks, TheMemoryOfTheBuildBeforeIsReadAndItsFilesTriedOnceMore)
+    {
+        const auto root = scratch.child ("Instruments");
+        const auto broken = root.getChildFile ("Pack/Broken Flute.sfz");
+        writeInstrument (broken, "<region> sample=gone.wav key=60\n");
+        struct stat info {};
+        ASSERT_EQ (::stat (broken.getFullPathName().toRawUTF8(), &info), 0);
+        const auto memory = PassedOverSfzFiles::defaultMemoryFile();
+        memory.getParentDirectory().createDirectory();
+        memory.replaceWithText (juce::String ((juce::int64) info.st_size) + " "
+                                + juce::String ((juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec) + " "
+                                + broken.getFullPathName() + "\n");
+        AmbrelProcessor processor;
+        const auto build = [&]
+        {
+            CapturedLog log;
+            InstrumentLibrary (processor, { root }).build();
+            return log.linesContaining ("no preset from " + broken.getFullPathName());
+        };
+
+        EXPECT_EQ (build(), 1);
+        EXPECT_EQ (build(), 0);
+        EXPECT_TRUE (memory.loadFileAsString().contains ("\t" + broken.getParentDirectory().getFullPathName()));
+    }
+
+    // Every SFZ of a pack becomes a preset. A name the rules give several files stays with the first
+    // (the name its preset has had), and each other file is named after itself; a pack installed later
+    // never takes over the name, even when it ranks first.
+    TEST_F (InstrumentLibraryPacks, EverySfzBecomesAPresetOfItsOwnName)
+    {
+        const auto root = scratch.child ("Instruments");
+        // The layout of FreePats' electric bass pack, and a marimba with its cross-faded variant.
+        writeInstrument (root.getChildFile ("electric-bass-YR/FingerBassYR 20190930.sfz"), "<region> sample=c4.wav key=40\n");
+        writeInstrument (root.getChildFile ("electric-bass-YR/PickedBassYR 20190930.sfz"), "<region> sample=c4.wav key=41\n");
+        writeInstrument (root.getChildFile ("Terkelsen Marimba/Marimba.sfz"), "<region> sample=c4.wav key=60\n");
+        writeInstrument (root.getChildFile ("Terkelsen Marimba/Marimba - xfade.sfz"), "<region> sample=c4.wav key=61\n");
+        AmbrelProcessor processor;
+        const auto rootOf = [&] (const char* name)
+        {
+            const auto preset = presets.getChildFile (juce::String (name) + ".xml");
+            const auto text = preset.loadFileAsString();
+            return text.fromFirstOccurrenceOf ("rootNote=\"", false, false).getIntValue() * (preset.existsAsFile() ? 1 : -1);
+        };
+
+        InstrumentLibrary (processor, { root }).build();
+        EXPECT_EQ (rootOf ("Basses - Electric Bass"), 40);
+        EXPECT_EQ (rootOf ("Basses - Picked Bass YR"), 41);
+        // "Marimba - xfade.sfz" sorts before "Marimba.sfz" and has had the name; the other file's own name
+        // is that name too.
+        EXPECT_EQ (rootOf ("Percussion - Marimba"), 61);
+        EXPECT_EQ (rootOf ("Percussion - Marimba (2)"), 60);
+        EXPECT_EQ (presetsStartingWith ("Basses - "), 2);
+
+        // "Bass" ranks before "electric-bass-YR", and its instrument is an electric bass too.
+        juce::Thread::sleep (20);
+        writeInstrument (root.getChildFile ("Bass/FingerBass.sfz"), "<region> sample=c4.wav key=42\n");
+        InstrumentLibrary (processor, { root }).build();
+        EXPECT_EQ (rootOf ("Basses - Electric Bass"), 40);
+        EXPECT_EQ (rootOf ("Basses - Finger Bass"), 42);
+        EXPECT_EQ (presetsStartingWith ("Basses - "), 3);
+    }
+
+    // A start killed while it writes the library: the next start takes the presets it wrote for its own,
+    // and moves none of them aside as if an old library had written them.
+    TEST_F (InstrumentLibraryPacks, PresetsOfARunThatDiedStayWhereTheyAre)
+    {
+        const auto root = scratch.child ("Instruments");
+        writeInstrument (root.getChildFile ("Pack/hornpipe.sfz"));
+        writeInstrument (root.getChildFile ("Pack/Flute.sfz"));
+        AmbrelProcessor processor;
+        {
+            InstrumentLibrary dying (processor, { root });
+            ASSERT_TRUE (dying.start());
+            dying.writeNext (1);
+        }
+        ASSERT_EQ (presetsStartingWith ("Woodwinds - ") + presetsStartingWith ("Brass - "), 1);
+
+        InstrumentLibrary (processor, { root }).build();
+        EXPECT_TRUE (presets.getChildFile ("Woodwinds - Flute.xml").existsAsFile());
+        EXPECT_TRUE (presets.getChildFile ("Brass - French Horn.xml").existsAsFile());
+        EXPECT_FALSE (presets.getChildFile ("Replaced").exists());
     }
 
     TEST_F (InstrumentLibraryPacks, NamesFromFilesLoseControlCharacters)

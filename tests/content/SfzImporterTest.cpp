@@ -88,6 +88,8 @@ TEST_F (SfzImporterTest, FailuresReportTheirReasonAndChangeNothing)
     ASSERT_EQ (processor.addZoneFromFile (rockKit.getChildFile ("Kick-Hard.wav").getFullPathName(), 36, 36, 36), 0);
     const auto zonesBefore = processor.zones.size();
     const auto modeBefore = modeOf (processor);
+    for (const auto* name : { "text.wav", "text.mp3", "text.ogg", "text.flac" })
+        writeText (folder.child (name), "words, not audio");
 
     const struct
     {
@@ -100,6 +102,9 @@ TEST_F (SfzImporterTest, FailuresReportTheirReasonAndChangeNothing)
         { "empty.sfz", "", "Empty file" },
         { "nosample.sfz", "<region> key=60\n<group> sample=a.wav", "No <region> with a sample found" },
         { "missing-samples.sfz", "<region> sample=gone.wav\n<region> sample=a.wav sw_last=60", "Sample files not found next to the .sfz" },
+        { "not-audio.sfz", "<region> sample=text.wav\n<region> sample=text.mp3\n<region> sample=text.ogg",
+          "Sample files could not be read as audio" },
+        { "not-audio-or-missing.sfz", "<region> sample=gone.wav\n<region> sample=text.flac", "Sample files could not be read as audio" },
         { "switches.sfz", "<region> sample=a.wav sw_last=60\n<region> sample=a.wav on_locc64=1", "No playable regions" },
         { "triggers.sfz", "<region> sample=a.wav trigger=first\n<region> sample=a.wav trigger=legato", "No playable regions" },
         { "keys.sfz", "<region> sample=a.wav lokey=-1\n<region> sample=a.wav hikey=-1", "No playable regions" },
@@ -116,6 +121,21 @@ TEST_F (SfzImporterTest, FailuresReportTheirReasonAndChangeNothing)
         EXPECT_EQ (modeOf (processor), modeBefore) << c.file;
         EXPECT_EQ (processor.getCurrentEngine(), EngineMode::Synth) << c.file;
     }
+}
+
+// Each region whose sample does not open as audio is dropped and counted; what the import wanted is
+// where it would look for it: the file that did not open, the deepest folder of a missing one's path.
+TEST_F (SfzImporterTest, RegionsWhoseSamplesAreNotAudioAreDroppedAndCounted)
+{
+    writeText (folder.child ("Samples/text.wav"), "words, not audio");
+    const auto zones = parsed ("<region> sample=Samples/text.wav key=60\n<region> sample=a.wav key=62\n"
+                               "<region> sample=Samples\\text.wav key=64\n<region> sample=Samples/Later/b.wav key=66\n");
+    ASSERT_EQ (zones.size(), 1u);
+    EXPECT_EQ (zones[0].rootNote, 62);
+    EXPECT_EQ (processor.sfzSamples.unreadableFiles, 2);
+    EXPECT_EQ (processor.sfzSamples.missingFiles, 1);
+    const std::set<juce::String> places { folder.child ("Samples/text.wav").getFullPathName(), folder.child ("Samples").getFullPathName() };
+    EXPECT_EQ (processor.sfzSamples.placesToWatch, places);
 }
 
 TEST_F (SfzImporterTest, KeyRangesAreReadAndTheOuterOnesWidened)

@@ -1,6 +1,6 @@
 // An SFZ instrument inside a downloaded pack, as the importer reads it: preprocessor, parser, zone
 // mapper and sample path resolver. Besides crashes and hangs, a zone whose sample lies outside the
-// pack, or whose ranges are out of order, is a finding.
+// pack, a place watched for samples outside it, or ranges out of order, is a finding.
 #include "FuzzDataHome.h"
 #include "FuzzSeeds.h"
 
@@ -81,11 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // The instrument lies one folder down, so that ".." may climb to the pack folder and no further.
     const SamplePathResolver samples (pack.getChildFile ("Sub"), PackFolder::packFolderOf (pack.getChildFile ("Sub/x.sfz")));
-    auto mapped = SfzZoneMapper::map (*instrument, samples);
+    static juce::AudioFormatManager formats;
+    if (formats.getNumKnownFormats() == 0)
+        formats.registerBasicFormats();
+    SampleOpenCheck audio (formats);
+    auto mapped = SfzZoneMapper::map (*instrument, samples, audio);
     SfzZoneMapper::widenOuterRanges (mapped.zones);
+    static const auto realPack = fuzzing::realPathOf (pack) + "/";
+    for (const auto& place : mapped.samples.placesToWatch)
+        if (! (fuzzing::realPathOf (juce::File (place)) + "/").startsWith (realPack))
+            fail ("watched place outside the pack", SampleZone { place });
     for (const auto& zone : mapped.zones)
     {
-        static const auto realPack = fuzzing::realPathOf (pack) + "/";
         if (! fuzzing::realPathOf (juce::File (zone.filePath)).startsWith (realPack))
             fail ("sample outside the pack", zone);
         if (zone.loKey < 0 || zone.loKey > zone.hiKey || zone.hiKey > 127 || zone.rootNote < 0 || zone.rootNote > 127

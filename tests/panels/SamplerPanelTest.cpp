@@ -252,6 +252,36 @@ TEST_F (SamplerPanelTest, TheListShowsWhatAnSfzLoadLeftInTheProcessor)
     EXPECT_EQ (processor.zones.size(), 2u);
 }
 
+// A sample file that is not audio gives no zone: an instrument of nothing else does not load, and one
+// with real samples beside it loads them and says how many zones it dropped.
+TEST_F (SamplerPanelTest, AnSfzLoadSaysWhichSamplesCouldNotBeReadAsAudio)
+{
+    panel_testing::writeSine (temp.child ("low.wav"), 110.0);
+    temp.child ("fake.wav").replaceWithText ("not audio");
+    const struct
+    {
+        const char* file;
+        const char* text;
+        const char* message;
+        size_t zones;
+    } cases[] = {
+        { "Junk.sfz", "<region> sample=fake.wav key=62\n", "Could not load Junk: its samples could not be read as audio", 0 },
+        { "Mixed.sfz", "<region> sample=fake.wav key=62\n<region> sample=low.wav key=45\n",
+          "Loaded Mixed (1 regions; 1 zone dropped: its sample could not be read as audio)", 1 },
+        { "Twice.sfz", "<region> sample=fake.wav key=62\n<region> sample=fake.wav key=64\n<region> sample=low.wav key=45\n",
+          "Loaded Twice (1 regions; 2 zones dropped: their samples could not be read as audio)", 1 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto sfz = temp.child (c.file);
+        sfz.replaceWithText (c.text);
+        FileChooserLauncher::ScopedAnswer answer ([sfz] (const juce::String&, int) { return sfz; });
+        button ("Load SFZ").onClick();
+        EXPECT_EQ (panel.getMessage(), c.message) << c.file;
+        EXPECT_EQ (panel.getNumRows(), (int) c.zones) << c.file;
+    }
+}
+
 TEST_F (SamplerPanelTest, ImportLibraryWithoutAudioReportsZeroAndStillRefreshesPresets)
 {
     temp.child ("library/empty").createDirectory();

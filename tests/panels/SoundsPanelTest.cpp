@@ -215,7 +215,7 @@ namespace
         panel.getAddUrlButton().triggerClick();
         ASSERT_TRUE (pumpUntil ([&] { return installed > 0 || panel.getAddUrlButton().getButtonText() == "Retry"; }));
 
-        EXPECT_EQ (panel.getStatusLabel().getText(), "installed");
+        EXPECT_EQ (panel.getStatusLabel().getText(), "installed: made the preset Pianos - Rhodes");
         EXPECT_EQ (panel.getAddUrlButton().getButtonText(), "Installed");
         EXPECT_FALSE (panel.getAddUrlButton().isEnabled());
         EXPECT_TRUE (PresetManager::getPresetsFolder().getChildFile ("Pianos - Rhodes.xml").existsAsFile());
@@ -328,10 +328,11 @@ namespace
         EXPECT_EQ (reopened.getStatusLabel().getText(), "Rock Kit: no new preset, its kit already has the preset Drums - Rock Kit");
     }
 
-    // Packs whose download went well but gave no new preset say why: here the two electric-bass packs
-    // of the catalogue, whose instruments share one preset name, then pasted archives whose instrument
-    // has a preset already or cannot be read.
-    TEST_F (SoundsPanelTest, APackThatMadeNoNewPresetSaysWhy)
+    // A pack whose download went well says which presets it made, or why it made none: here the two
+    // electric-bass packs of the catalogue, whose instruments the rules give one preset name, then
+    // pasted archives whose instrument is one more electric bass, is new, has its presets already or
+    // cannot be read.
+    TEST_F (SoundsPanelTest, APackSaysWhichPresetsItMadeOrWhyItMadeNone)
     {
         LocalHttpServer server;
         std::vector<CatalogItem> basses;
@@ -352,12 +353,11 @@ namespace
             ASSERT_TRUE (waitForEnd (panel.getRowButton (row)));
         }
         EXPECT_EQ (panel.getRowState (0).getText(), "installed");
-        EXPECT_EQ (panel.getRowState (1).getText(), "no new preset");
+        EXPECT_EQ (panel.getRowState (1).getText(), "installed");
         EXPECT_EQ (panel.getRowButton (1).getButtonText(), "Installed");
-        EXPECT_EQ (panel.getStatusLabel().getText(),
-                   "Picked Bass (FreePats): no new preset, its instrument already has the preset Basses - Electric Bass");
+        EXPECT_EQ (panel.getStatusLabel().getText(), "Picked Bass (FreePats): made the preset Basses - Picked Bass YR");
         EXPECT_TRUE (testing_support::saveSnapshot (panel.createComponentSnapshot (panel.getLocalBounds()),
-                                                    "sounds-panel-no-new-preset.png").existsAsFile());
+                                                    "sounds-panel-presets-made.png").existsAsFile());
 
         TempFolder staging ("ambrel-pack");
         const auto missingSample = staging.child ("missing");
@@ -372,11 +372,13 @@ namespace
         };
         const Case cases[] = {
             { sfzArchive ("Bass.zip", "FingerBass.sfz"), server.baseUrl() + "/Bass.zip",
-              "installed: no new preset, its instrument already has the preset Basses - Electric Bass" },
-            { sfzArchive ("Grand.zip", "salamander.sfz"), server.baseUrl() + "/Grand.zip", "installed" },
+              "installed: made the preset Basses - Finger Bass" },
+            { sfzArchive ("Grand.zip", "salamander.sfz"), server.baseUrl() + "/Grand.zip",
+              "installed: made the presets Pianos - Grand Concert, Pianos - Grand Intimate and Pianos - Grand Pop" },
+            // The same pack again from another address, in a folder of its own: each preset is its own.
             { sfzArchive ("Grand.zip", "salamander.sfz"), server.baseUrl() + "/Grand.zip?again",
-              "installed: no new preset, its instruments already have the presets Pianos - Grand Concert, "
-              "Pianos - Grand Intimate and Pianos - Grand Pop" },
+              "installed: made the presets Pianos - salamander (Grand Concert), Pianos - salamander (Grand Intimate) "
+              "and Pianos - salamander (Grand Pop)" },
             { archiveOf (missingSample, staging.child ("Oboe.zip")), server.baseUrl() + "/Oboe.zip",
               "installed: no new preset, its SFZ instrument gave no sound (Sample files not found next to the .sfz)" },
         };
@@ -387,6 +389,13 @@ namespace
             EXPECT_EQ (panel.getAddUrlButton().getButtonText(), "Installed") << c.address;
             EXPECT_EQ (panel.getStatusLabel().getText(), c.shown) << c.address;
         }
+
+        // The pack from its first address again (into its own folder): its instruments have their presets.
+        SoundsPanel again (processor, {});
+        server.setReply ({ 200, sfzArchive ("Grand.zip", "salamander.sfz") });
+        ASSERT_TRUE (pasteAndAdd (again, server.baseUrl() + "/Grand.zip"));
+        EXPECT_EQ (again.getStatusLabel().getText(), "installed: no new preset, its instruments already have the presets "
+                                                     "Pianos - Grand Concert, Pianos - Grand Intimate and Pianos - Grand Pop");
     }
 
     // A FreePats pack laid out as its publisher packs it (a folder named after the archive, the

@@ -1,0 +1,11 @@
+#include "engine/sampler/SampleOpenCheck.h"
+
+#include "engine/sampler/SampleFileReader.h"
+
+bool SampleOpenCheck::opens (const juce::File& file)
+{
+    const auto [known, isNew] = opened.try_emplace (file.getFullPathName(), false);
+    if (isNew)
+        known->second = SampleFileReader::opens (formats, file);
+    return known->second;
+}
