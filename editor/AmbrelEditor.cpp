@@ -147,7 +147,11 @@ void AmbrelEditor::buildPanels()
 
 void AmbrelEditor::loadImages()
 {
+    // Every repaint of any part of the window draws the background under it: scaled to the window
+    // once here, each repaint copies its pixels rather than resampling the picture again.
     backgroundImage = loadEmbeddedImage ("background1280x900-faded.png");
+    if (backgroundImage.isValid())
+        backgroundImage = backgroundImage.rescaled (editorWidth, editorHeight, juce::Graphics::mediumResamplingQuality);
     for (size_t i = 0; i < panelSkins.size(); ++i)
         panelSkins[i] = loadEmbeddedImage (panelSkinFiles[(int) i]);
 }
@@ -399,7 +403,8 @@ void AmbrelEditor::buildModeTabs()
 
     modeCombo.addItemList (modeItems, 1);
     addAndMakeVisible (modeCombo);
-    modeAttachment = std::make_unique<ChoiceComboAttachment> (ambrelProcessor.parameters, "MODE", modeCombo);
+    modeAttachment = std::make_unique<ChoiceComboAttachment> (ambrelProcessor.parameters, "MODE", modeCombo,
+                                                             parameterFollowers);
     modeLabel.setText ("Mode", juce::dontSendNotification);
     modeLabel.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (modeLabel);
@@ -533,9 +538,8 @@ void AmbrelEditor::buildSliderControl (const ControlSpec& spec)
     }
 
     slider.setTooltip (spec.tooltip);
-    if (ambrelProcessor.parameters.getParameter (spec.parameterId) != nullptr)
-        control->attachment = std::make_unique<SliderAttachment> (ambrelProcessor.parameters, spec.parameterId,
-                                                                  slider);
+    if (auto* parameter = ambrelProcessor.parameters.getParameter (spec.parameterId))
+        control->attachment = std::make_unique<FollowedSliderAttachment> (*parameter, slider, parameterFollowers);
     sliderControls.push_back (std::move (control));
 }
 
@@ -553,7 +557,7 @@ void AmbrelEditor::buildComboControl (const ControlSpec& spec)
     }
     control->combo.setTooltip (spec.tooltip);
     control->attachment = std::make_unique<ChoiceComboAttachment> (ambrelProcessor.parameters, spec.parameterId,
-                                                                   control->combo);
+                                                                   control->combo, parameterFollowers);
     comboControls.push_back (std::move (control));
 }
 
@@ -569,9 +573,8 @@ void AmbrelEditor::buildToggleControl (const ControlSpec& spec)
     addAndMakeVisible (button);
     styleCaption (control->caption, spec.caption, captionFontHeight, captionColour);
     control->caption.setVisible (false);
-    if (ambrelProcessor.parameters.getParameter (spec.parameterId) != nullptr)
-        control->attachment = std::make_unique<ButtonAttachment> (ambrelProcessor.parameters, spec.parameterId,
-                                                                  button);
+    if (auto* parameter = ambrelProcessor.parameters.getParameter (spec.parameterId))
+        control->attachment = std::make_unique<FollowedToggleAttachment> (*parameter, button, parameterFollowers);
     toggleControls.push_back (std::move (control));
 }
 
@@ -627,9 +630,8 @@ void AmbrelEditor::buildSamplerControls()
         slider.setColour (juce::Slider::thumbColourId, juce::Colour (sampleSliderThumbColour));
         slider.setColour (juce::Slider::backgroundColourId, juce::Colour (sampleSliderBackground));
         addAndMakeVisible (slider);
-        if (ambrelProcessor.parameters.getParameter (sliderSpecs[i].parameterId) != nullptr)
-            sampleSliderAttachments[i] = std::make_unique<SliderAttachment> (ambrelProcessor.parameters,
-                                                                             sliderSpecs[i].parameterId, slider);
+        if (auto* parameter = ambrelProcessor.parameters.getParameter (sliderSpecs[i].parameterId))
+            sampleSliderAttachments[i] = std::make_unique<FollowedSliderAttachment> (*parameter, slider, parameterFollowers);
 
         auto& caption = sampleSliderCaptions[i];
         styleCaption (caption, sliderSpecs[i].caption, captionFontHeight, captionColour);
@@ -645,9 +647,8 @@ void AmbrelEditor::buildSamplerControls()
         toggle->setColour (juce::ToggleButton::textColourId, juce::Colour (toggleTextColour));
         toggle->setColour (juce::ToggleButton::tickColourId, juce::Colour (toggleTickColour));
         addAndMakeVisible (*toggle);
-        if (ambrelProcessor.parameters.getParameter (toggleSpecs[i].parameterId) != nullptr)
-            *attachment = std::make_unique<ButtonAttachment> (ambrelProcessor.parameters, toggleSpecs[i].parameterId,
-                                                              *toggle);
+        if (auto* parameter = ambrelProcessor.parameters.getParameter (toggleSpecs[i].parameterId))
+            *attachment = std::make_unique<FollowedToggleAttachment> (*parameter, *toggle, parameterFollowers);
     }
 }
 
@@ -665,6 +666,12 @@ void AmbrelEditor::buildWidgets()
     gateStepGrid->setBounds (780, 350, 188, 58);
     gateStepGrid->setTooltip ("Each step retriggers at its row volume (top full / mid / low), synced to BPM");
     addAndMakeVisible (*gateStepGrid);
+    // The grid paints its steps from their parameters: it repaints when one of them changes.
+    for (int step = 1; step <= ParameterLayoutFamilies::numGateSteps; ++step)
+        for (const auto& id : { ParameterLayoutFamilies::gateStepId (step), ParameterLayoutFamilies::gateRetrigId (step) })
+            if (auto* parameter = ambrelProcessor.parameters.getParameter (id))
+                gateStepFollowers.push_back (std::make_unique<FollowedParameter> (*parameter, parameterFollowers,
+                                                                                  [this] (float) { gateStepGrid->repaint(); }));
     addAndMakeVisible (vuMeter);
 }
 
@@ -877,6 +884,8 @@ float AmbrelEditor::smoothMeterLevel (float shownLevel, float outputLevel)
 
 void AmbrelEditor::timerCallback()
 {
+    parameterFollowers.showChangedValues();
+
     // Below a thousandth of the scale the needle does not move a pixel: settle there, so an idle
     // editor stops repainting the meter.
     static constexpr float settledLevel = 1.0e-3f;
@@ -905,8 +914,18 @@ void AmbrelEditor::timerCallback()
         showMappedNotes();
 
     if (currentMode() == samplerMode)
-        aiStrip.showSummary (SamplerStatusLine::describe (ambrelProcessor.zones, ambrelProcessor.getSampleRate()),
-                             juce::Time::getMillisecondCounter());
+        showZoneSummary();
+}
+
+void AmbrelEditor::showZoneSummary()
+{
+    juce::String summary;
+    const auto sampleRate = ambrelProcessor.getSampleRate();
+    // While the host restores zones on its own thread, the line keeps its text until the next tick.
+    if (ambrelProcessor.readZonesWithoutWaiting ([&summary, sampleRate] (const std::vector<SampleZone>& zones) {
+            summary = SamplerStatusLine::describe (zones, sampleRate);
+        }))
+        aiStrip.showSummary (summary, juce::Time::getMillisecondCounter());
 }
 
 void AmbrelEditor::showZonesIfChanged()
@@ -1067,7 +1086,7 @@ void AmbrelEditor::paint (juce::Graphics& g)
                                                        (float) getHeight()));
     g.fillAll();
     if (backgroundImage.isValid())
-        g.drawImage (backgroundImage, getLocalBounds().toFloat());
+        g.drawImageAt (backgroundImage, 0, 0);
 
     SectionPainter::drawVersion (g, getWidth());
     SectionPainter::drawMacroCaptions (g, currentMode());

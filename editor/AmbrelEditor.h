@@ -11,6 +11,7 @@
 #include "editor/GateStepGrid.h"
 #include "editor/GeneratorProgress.h"
 #include "editor/MappedKeyboard.h"
+#include "editor/ParameterFollowers.h"
 #include "editor/PresetDialogs.h"
 #include "editor/PresetMenu.h"
 #include "editor/SamplerPageLayout.h"
@@ -68,8 +69,8 @@ public:
     static constexpr int promoShotSettleMs = 900;
     static constexpr int promoShotGapMs = 250;
 
-    // One tick of the editor's timer: the meter, the gate grid's playing step and, in Sampler mode,
-    // the zone summary. Public so that tests and benchmarks can tick it without waiting.
+    // One tick of the editor's timer: the controls whose parameters changed off the message thread,
+    // the meter, the gate grid's playing step and, in Sampler mode, the zone summary. Public so that tests and benchmarks can tick it without waiting.
     void timerCallback() override;
 
     // The page shown follows the Mode combo; these apply it.
@@ -87,10 +88,8 @@ public:
     static float smoothMeterLevel (float shownLevel, float outputLevel);
 
 private:
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-    using Attachment = std::unique_ptr<SliderAttachment>;
-    using ToggleAttachment = std::unique_ptr<ButtonAttachment>;
+    using Attachment = std::unique_ptr<FollowedSliderAttachment>;
+    using ToggleAttachment = std::unique_ptr<FollowedToggleAttachment>;
 
     void buildPanels();
     void loadImages();
@@ -138,6 +137,7 @@ private:
     void runGenerator (const GeneratorOptions& options);
     void showMappedNotes();
     void showZonesIfChanged();
+    void showZoneSummary();
 
     int currentMode() const { return modeCombo.getSelectedId(); }
     void selectMode (int mode);
@@ -160,6 +160,8 @@ private:
 
     AmbrelProcessor& ambrelProcessor;
     AmbrelLookAndFeel lookAndFeel;
+    // Every bound control, brought up to date by the timer; outlives the controls' attachments.
+    ParameterFollowers parameterFollowers;
 
     // Top strip: preset bar, overlays, tooltips, mode and its tabs.
     juce::ComboBox categoryCombo;
@@ -216,6 +218,7 @@ private:
     SliderControl* delayDivisionControl = nullptr;
     ToggleControl* delaySyncControl = nullptr;
     std::unique_ptr<GateStepGrid> gateStepGrid;
+    std::vector<std::unique_ptr<FollowedParameter>> gateStepFollowers;
     VUMeter vuMeter;
 
     // Sampler and drum panels and the keyboard.

@@ -1,16 +1,16 @@
 #include "editor/ChoiceComboAttachment.h"
 
 ChoiceComboAttachment::ChoiceComboAttachment (juce::AudioProcessorValueTreeState& state,
-                                              const juce::String& parameterId, juce::ComboBox& combo)
+                                              const juce::String& parameterId, juce::ComboBox& combo,
+                                              ParameterFollowers& followers)
     : comboBox (combo)
 {
     auto* parameter = state.getParameter (parameterId);
     if (parameter == nullptr)
         return;
 
-    attachment = std::make_unique<juce::ParameterAttachment> (
-        *parameter, [this] (float choice) { showChoice (choice); }, state.undoManager);
-    attachment->sendInitialUpdate();
+    followed = std::make_unique<FollowedParameter> (*parameter, followers, [this] (float choice) { showChoice (choice); });
+    followed->showCurrentValue();
     comboBox.addListener (this);
 }
 
@@ -36,8 +36,8 @@ void ChoiceComboAttachment::showChoice (float choice)
 void ChoiceComboAttachment::comboBoxChanged (juce::ComboBox*)
 {
     const int index = comboBox.getSelectedItemIndex();
-    if (ignoreCallbacks || attachment == nullptr || index < 0)
+    if (ignoreCallbacks || followed == nullptr || index < 0)
         return;
 
-    attachment->setValueAsCompleteGesture ((float) index);
+    followed->setValueAsCompleteGesture ((float) index);
 }

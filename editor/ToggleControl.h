@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "editor/ControlLayout.h"
+#include "editor/FollowedToggleAttachment.h"
 
 // A table-built switch and its binding; the attachment is declared last so it is released before
 // the button it drives. The caption label shows the switch's word only where a page has no room for
@@ -14,5 +15,5 @@ struct ToggleControl
     const ControlSpec& spec;
     juce::ToggleButton button;
     juce::Label caption;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+    std::unique_ptr<FollowedToggleAttachment> attachment;
 };

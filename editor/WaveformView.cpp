@@ -26,8 +26,12 @@ void WaveformView::timerCallback()
 
 void WaveformView::pollFirstZone()
 {
-    const auto path = processor.zones.empty() ? juce::String() : processor.zones.front().filePath;
-    if (path == lastSamplePath)
+    juce::String path;
+    const auto read = processor.readZonesWithoutWaiting ([&path] (const std::vector<SampleZone>& zones) {
+        if (! zones.empty())
+            path = zones.front().filePath;
+    });
+    if (! read || path == lastSamplePath)
         return;
 
     lastSamplePath = path;

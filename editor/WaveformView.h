@@ -18,7 +18,8 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    // Points the thumbnail at the first zone's file when that changed (what the timer does).
+    // Points the thumbnail at the first zone's file when that changed (what the timer does); looks
+    // again at the next tick while another thread holds the zone list.
     void pollFirstZone();
     // True once the thumbnail holds some of the sample.
     bool hasThumbnail() const;

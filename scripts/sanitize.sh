@@ -9,10 +9,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${AMBREL_SANITIZE_JOBS:-4}
 
-# The tests that start threads: the sample loader, state restores that rebuild the sampler, the
-# wavetable bank read while it is rebuilt, everything that adds zones or restores presets, pack
+# The tests that start threads: the sample loader, the editor's and the restore's readers of shared
+# state, controls following automation from another thread, state restores that rebuild the sampler,
+# the wavetable bank read while it is rebuilt, everything that adds zones or restores presets, pack
 # downloads, the AI request and the panels that hear notes from the audio thread.
-threaded_tests='SampleLoader|AmbrelProcessorState|AmbrelProcessorZones|HarmonicWavetableBank|AmbrelEditorPresetTest|PresetManager|PackDownload|ChildProcessRunner|AIPresetGenerator|AIStrip|SoundsPanel|DrumPanel|SamplerPanel|GeneratorDialog|FactoryInstall'
+threaded_tests='SampleLoader|SharedStateReaders|AutomationFromAnotherThread|AmbrelProcessorState|AmbrelProcessorZones|HarmonicWavetableBank|AmbrelEditorPresetTest|PresetManager|PackDownload|ChildProcessRunner|AIPresetGenerator|AIStrip|SoundsPanel|DrumPanel|SamplerPanel|GeneratorDialog|FactoryInstall'
 
 export CCACHE_BASEDIR=$root
 export CCACHE_NOHASHDIR=1

@@ -27,6 +27,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class PackImports;
@@ -87,6 +88,18 @@ public:
     std::vector<int> getZonesForNote (int note) const;
     void setNoteGain (int note, float gain);
     float getNoteGain (int note) const;
+    // Hands the zone list to read under its lock, unless another thread holds the lock (a host
+    // restoring a state, an import): then it returns false at once. For pollers on the message thread,
+    // which would rather show the zones one tick later than wait while the host's thread restores.
+    template <typename Reader>
+    bool readZonesWithoutWaiting (Reader&& read) const
+    {
+        const juce::ScopedTryLock lock (zoneListLock);
+        if (! lock.isLocked())
+            return false;
+        read (std::as_const (zones));
+        return true;
+    }
     void clearZones();
     void rebuildSampler();
     const SampleLoader& getSampleLoader() const noexcept { return sampleLoader; }

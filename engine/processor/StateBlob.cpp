@@ -25,14 +25,14 @@ namespace
 }
 
 std::unique_ptr<juce::XmlElement> StateBlob::read (const void* data, int sizeInBytes,
-                                                   const juce::AudioProcessorValueTreeState& tree)
+                                                   juce::AudioProcessorValueTreeState& tree)
 {
     const auto text = UntrustedXml::textFromBinary (data, sizeInBytes, maximumTextBytes);
     if (! text.has_value())
         return {};
 
     auto root = UntrustedXml::parse (*text);
-    const auto tagName = tree.state.getType().toString();
+    const auto tagName = tree.copyState().getType().toString();
     if (root == nullptr || ! root->hasTagName (tagName) || ! endsWithEndTag (*text, tagName)
         || ! carriesAParameter (*root, tree))
         return {};

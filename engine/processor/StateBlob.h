@@ -20,7 +20,9 @@ public:
     // The state's root element, or null when the data is refused: a text longer than
     // maximumTextBytes (refused before it is read), no framework wrapper, a text UntrustedXml refuses,
     // a root of another type than the tree's, a root not closed by its end tag (the text was cut), or
-    // no PARAM with a value for a parameter of the tree.
+    // no PARAM with a value for a parameter of the tree. The host may call this on a thread of its
+    // own while the message thread replaces the tree's state (a preset): the tree is read through
+    // the copy it makes under its own lock.
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes,
-                                                   const juce::AudioProcessorValueTreeState& tree);
+                                                   juce::AudioProcessorValueTreeState& tree);
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 using namespace editor_probe;
 
@@ -30,6 +31,13 @@ namespace
 
         juce::AudioProcessorParameter& parameter;
     };
+
+    // A value inside the parameter's range that is neither its default nor an end.
+    float probeValue (const juce::RangedAudioParameter& parameter, int index)
+    {
+        const float normalised = 0.23f + 0.011f * (float) (index % 40);
+        return parameter.convertFrom0to1 (parameter.convertTo0to1 (parameter.convertFrom0to1 (normalised)));
+    }
 
     class SynthPageTest : public ::testing::Test
     {
@@ -58,16 +66,38 @@ namespace
             return found;
         }
 
+        // The control the table puts at the spec's place shows the value.
+        void expectControlShows (const ControlSpec& spec, float value)
+        {
+            SCOPED_TRACE (spec.parameterId.toStdString());
+            if (spec.style == ControlStyle::combo || spec.style == ControlStyle::stripCombo)
+            {
+                auto combos = controlsAt<juce::ComboBox> (spec.bounds);
+                ASSERT_EQ (combos.size(), 1u);
+                const int choice = (int) value;
+                EXPECT_EQ (combos.front()->getSelectedItemIndex(), choice < spec.items.size() ? choice : -1);
+            }
+            else if (spec.style == ControlStyle::toggle)
+            {
+                auto toggles = controlsAt<juce::ToggleButton> (spec.bounds);
+                ASSERT_EQ (toggles.size(), 1u);
+                EXPECT_EQ (toggles.front()->getToggleState(), value >= 0.5f);
+                EXPECT_EQ (toggles.front()->getButtonText(), spec.caption);
+            }
+            else
+            {
+                // The delay's time and beats knobs share a place: exactly one of them follows.
+                int following = 0;
+                for (auto* slider : controlsAt<juce::Slider> (spec.bounds))
+                    following += std::abs (slider->getValue() - (double) value) < 1.0e-4 ? 1 : 0;
+                EXPECT_EQ (following, 1);
+            }
+        }
+
         AmbrelProcessor processor;
         AmbrelEditor editor { processor };
     };
 
-    // A value inside the parameter's range that is neither its default nor an end.
-    float probeValue (const juce::RangedAudioParameter& parameter, int index)
-    {
-        const float normalised = 0.23f + 0.011f * (float) (index % 40);
-        return parameter.convertFrom0to1 (parameter.convertTo0to1 (parameter.convertFrom0to1 (normalised)));
-    }
 }
 
 // Each table control is found where the table places it, shows what the processor side set, and
@@ -77,35 +107,34 @@ TEST_F (SynthPageTest, EveryTableControlShowsItsParameter)
     const auto& specs = ControlLayout::controls();
     for (int i = 0; i < (int) specs.size(); ++i)
     {
-        const auto& spec = specs[(size_t) i];
-        SCOPED_TRACE (spec.parameterId.toStdString());
-        auto& param = parameter (spec.parameterId);
+        auto& param = parameter (specs[(size_t) i].parameterId);
         const float value = probeValue (param, i);
         param.setValueNotifyingHost (param.convertTo0to1 (value));
-
-        if (spec.style == ControlStyle::combo || spec.style == ControlStyle::stripCombo)
-        {
-            auto combos = controlsAt<juce::ComboBox> (spec.bounds);
-            ASSERT_EQ (combos.size(), 1u);
-            const int choice = (int) value;
-            EXPECT_EQ (combos.front()->getSelectedItemIndex(), choice < spec.items.size() ? choice : -1);
-        }
-        else if (spec.style == ControlStyle::toggle)
-        {
-            auto toggles = controlsAt<juce::ToggleButton> (spec.bounds);
-            ASSERT_EQ (toggles.size(), 1u);
-            EXPECT_EQ (toggles.front()->getToggleState(), value >= 0.5f);
-            EXPECT_EQ (toggles.front()->getButtonText(), spec.caption);
-        }
-        else
-        {
-            // The delay's time and beats knobs share a place: exactly one of them follows.
-            int following = 0;
-            for (auto* slider : controlsAt<juce::Slider> (spec.bounds))
-                following += std::abs (slider->getValue() - (double) value) < 1.0e-4 ? 1 : 0;
-            EXPECT_EQ (following, 1);
-        }
+        expectControlShows (specs[(size_t) i], value);
     }
+}
+
+// Automation from another thread (the host's, the audio thread) reaches the controls at the
+// editor's next frame, all of it at once, rather than as one message per change.
+TEST_F (SynthPageTest, AutomationFromAnotherThreadIsShownAtTheNextFrame)
+{
+    const auto& specs = ControlLayout::controls();
+    // A parameter with two controls (the macros) keeps the last value it was given.
+    std::map<juce::String, float> values;
+    std::thread automation ([&]
+    {
+        for (int i = 0; i < (int) specs.size(); ++i)
+        {
+            auto& param = parameter (specs[(size_t) i].parameterId);
+            values[specs[(size_t) i].parameterId] = probeValue (param, i);
+            param.setValueNotifyingHost (param.convertTo0to1 (probeValue (param, i)));
+        }
+    });
+    automation.join();
+
+    editor.timerCallback();
+    for (const auto& spec : specs)
+        expectControlShows (spec, values[spec.parameterId]);
 }
 
 // Moving each table control by hand writes its parameter inside one change gesture.

@@ -1,0 +1,220 @@
+// Measures how long a host's message loop is held while its instruments are automated with their
+// editors open: the built VST3 bundle is loaded as a host loads it (1, 4 and 8 instances, each with its
+// editor open in a window), an audio thread renders them all in real time with notes playing, and one
+// thread per instance moves a random parameter to a random value about 390 times a second (dense
+// automation, reaching the instrument through its process calls and the host's own updates of the edit
+// controller). The host's message thread runs its loop meanwhile; the figure is the longest single turn
+// of that loop, in which the host takes no input and draws nothing. The reference is one instance
+// under the same automation with no editor open.
+//
+// AMBREL_BENCH_VST3 names another bundle to measure (an older build, for a before-and-after figure).
+// A turn that runs past stallCapSeconds pauses the automation so the loop can come back; that run's
+// figure is then at least the cap. Run under a display (xvfb-run).
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "bench/BenchSupport.h"
+#include "support/XErrorTolerance.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace juce
+{
+    // The framework's own step of its dispatch loop (defined in its native messaging code).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    using Clock = std::chrono::steady_clock;
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+    constexpr double changesPerSecond = 390.0;
+    constexpr double runSeconds = 10.0;
+    constexpr double settleSeconds = 1.0;
+    constexpr double stallCapSeconds = 20.0;
+
+    juce::File bundle()
+    {
+        const auto chosen = juce::SystemStats::getEnvironmentVariable ("AMBREL_BENCH_VST3", {});
+        return juce::File (chosen.isNotEmpty() ? chosen : juce::String (AMBREL_VST3_BUNDLE));
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> loadInstrument()
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> descriptions;
+        format.findAllTypesForFile (descriptions, bundle().getFullPathName());
+        if (descriptions.isEmpty())
+            return {};
+        juce::String error;
+        auto plugin = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+        if (plugin != nullptr)
+        {
+            plugin->enableAllBuses();
+            plugin->prepareToPlay (sampleRate, blockSize);
+        }
+        return plugin;
+    }
+
+    // The host's message loop, turn by turn, keeping the longest turn. A watchdog pauses the
+    // automation when a turn runs past the cap, so that even a loop that never catches up returns.
+    class MessageLoopWatch
+    {
+    public:
+        explicit MessageLoopWatch (std::atomic<bool>& automationPaused) : paused (automationPaused) {}
+
+        double runFor (double seconds)
+        {
+            std::atomic<bool> watching { true };
+            std::thread watchdog ([&] {
+                while (watching.load())
+                {
+                    const auto started = turnStarted.load();
+                    if (started != 0 && nowNs() - started > (juce::int64) (stallCapSeconds * 1.0e9))
+                        paused = true;
+                    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+                }
+            });
+
+            double longest = 0.0;
+            const auto end = Clock::now() + std::chrono::duration<double> (seconds);
+            while (Clock::now() < end && ! paused.load())
+            {
+                const auto start = nowNs();
+                turnStarted = start;
+                const bool dispatched = juce::dispatchNextMessageOnSystemQueue (true);
+                turnStarted = 0;
+                longest = std::max (longest, (double) (nowNs() - start) * 1.0e-9);
+                if (! dispatched)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+            watching = false;
+            watchdog.join();
+            return longest;
+        }
+
+    private:
+        static juce::int64 nowNs()
+        {
+            return std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now().time_since_epoch()).count();
+        }
+
+        std::atomic<bool>& paused;
+        std::atomic<juce::int64> turnStarted { 0 };
+    };
+
+    // Renders every instance block by block at the pace of real time, a chord changing every second.
+    void renderInRealTime (std::vector<std::unique_ptr<juce::AudioPluginInstance>>& instruments,
+                           const std::atomic<bool>& running)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        const auto blockTime = std::chrono::duration<double> (blockSize / sampleRate);
+        auto next = Clock::now();
+        for (int block = 0; running.load(); ++block)
+        {
+            constexpr int blocksPerChord = (int) (sampleRate / blockSize);
+            midi.clear();
+            if (block % blocksPerChord == 0)
+                for (int note : { 48, 55, 60, 64 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note + (block / blocksPerChord) % 5, (juce::uint8) 100), 0);
+            if (block % blocksPerChord == blocksPerChord - 1)
+                midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+            for (auto& instrument : instruments)
+            {
+                buffer.clear();
+                juce::MidiBuffer copy (midi);
+                instrument->processBlock (buffer, copy);
+            }
+            next += std::chrono::duration_cast<Clock::duration> (blockTime);
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    void automate (juce::AudioPluginInstance& instrument, int seed, const std::atomic<bool>& running,
+                   const std::atomic<bool>& paused)
+    {
+        juce::Random random (seed);
+        const auto& parameters = instrument.getParameters();
+        const auto interval = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (1.0 / changesPerSecond));
+        auto next = Clock::now();
+        while (running.load())
+        {
+            if (! paused.load())
+                parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
+            next += interval;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    void runAutomation (benchmark::State& state, int numInstruments, bool withEditors)
+    {
+        std::vector<std::unique_ptr<juce::AudioPluginInstance>> instruments;
+        for (int i = 0; i < numInstruments; ++i)
+            if (auto instrument = loadInstrument())
+                instruments.push_back (std::move (instrument));
+        if ((int) instruments.size() != numInstruments)
+        {
+            state.SkipWithError ("the VST3 bundle did not load");
+            return;
+        }
+
+        std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
+        if (withEditors)
+            for (auto& instrument : instruments)
+            {
+                editors.emplace_back (instrument->createEditorIfNeeded());
+                editors.back()->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+                editors.back()->setVisible (true);
+            }
+
+        std::atomic<bool> paused { false };
+        MessageLoopWatch loop (paused);
+        loop.runFor (settleSeconds);
+
+        std::atomic<bool> running { true };
+        std::thread audio ([&] { renderInRealTime (instruments, running); });
+        std::vector<std::thread> automation;
+        for (int i = 0; i < numInstruments; ++i)
+            automation.emplace_back ([&, i] { automate (*instruments[(size_t) i], 1000 + i, running, paused); });
+
+        for (auto _ : state)
+        {
+            const double longest = loop.runFor (runSeconds);
+            state.SetIterationTime (runSeconds);
+            state.counters["longest_stall_ms"] = longest * 1000.0;
+            state.counters["capped"] = paused.load() ? 1.0 : 0.0;
+        }
+
+        running = false;
+        for (auto& thread : automation)
+            thread.join();
+        audio.join();
+        paused = false;
+        loop.runFor (settleSeconds);
+        editors.clear();
+        for (auto& instrument : instruments)
+            instrument->releaseResources();
+        instruments.clear();
+        loop.runFor (settleSeconds);
+    }
+
+    void BM_OneInstrumentWithoutEditor (benchmark::State& state) { runAutomation (state, 1, false); }
+    void BM_Editors (benchmark::State& state) { runAutomation (state, (int) state.range (0), true); }
+}
+
+BENCHMARK (BM_OneInstrumentWithoutEditor)->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly();
+BENCHMARK (BM_Editors)->Arg (1)->Arg (4)->Arg (8)->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly();
+
+int main (int argc, char** argv)
+{
+    tolerateXErrors();
+    bench_support::ScratchDataHome scratch;
+    juce::ScopedJuceInitialiser_GUI juce;
+    return bench_support::runRegisteredBenchmarks (argc, argv);
+}
