@@ -66,7 +66,7 @@ namespace
             return found;
         }
 
-        // The control the table puts at the spec's place shows the value.
+        // The control the table puts at this entry's place shows the value.
         void expectControlShows (const ControlSpec& spec, float value)
         {
             SCOPED_TRACE (spec.parameterId.toStdString());
