@@ -152,8 +152,10 @@ void AmbrelEditor::loadImages()
     backgroundImage = loadEmbeddedImage ("background1280x900-faded.png");
     if (backgroundImage.isValid())
         backgroundImage = backgroundImage.rescaled (editorWidth, editorHeight, juce::Graphics::mediumResamplingQuality);
-    for (size_t i = 0; i < panelSkins.size(); ++i)
-        panelSkins[i] = loadEmbeddedImage (panelSkinFiles[(int) i]);
+    std::array<juce::Image, 8> skins;
+    for (size_t i = 0; i < skins.size(); ++i)
+        skins[i] = loadEmbeddedImage (panelSkinFiles[(int) i]);
+    panelSkins = std::make_unique<PanelSkins> (std::move (skins));
 }
 
 void AmbrelEditor::buildPresetBar()
@@ -1091,7 +1093,9 @@ void AmbrelEditor::paint (juce::Graphics& g)
     SectionPainter::drawVersion (g, getWidth());
     SectionPainter::drawMacroCaptions (g, currentMode());
     SectionPainter::drawConstellation (g);
-    SectionPainter::drawPanels (g, currentMode(), panelSkins);
+    SectionPainter::drawPanels (g, currentMode(), [this] (const SectionPainter::SectionPanel& panel) {
+        return panelSkins->scaledTo (panel.skin, panel.bounds.getWidth(), panel.bounds.getHeight());
+    });
 }
 
 void AmbrelEditor::resized()

@@ -11,6 +11,7 @@
 #include "editor/GateStepGrid.h"
 #include "editor/GeneratorProgress.h"
 #include "editor/MappedKeyboard.h"
+#include "editor/PanelSkins.h"
 #include "editor/ParameterFollowers.h"
 #include "editor/PresetDialogs.h"
 #include "editor/PresetMenu.h"
@@ -239,7 +240,7 @@ private:
     juce::File promoShotFolder;
 
     juce::Image backgroundImage;
-    std::array<juce::Image, 8> panelSkins;
+    std::unique_ptr<PanelSkins> panelSkins;
 
     ClosedWindowRepainter closedWindowRepainter { *this };
 

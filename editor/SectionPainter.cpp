@@ -185,14 +185,14 @@ namespace SectionPainter
         drawOutlineAndTitle (g, bounds, colour, title);
     }
 
-    void drawPanels (juce::Graphics& g, int mode, const std::array<juce::Image, 8>& skins)
+    void drawPanels (juce::Graphics& g, int mode, const std::function<const juce::Image* (const SectionPanel&)>& skinOf)
     {
         for (const auto& panel : panelsOfMode (mode))
         {
             if (panel.skin == Skin::none)
                 drawPlainSectionPanel (g, panel.bounds, juce::Colour (panel.colour), panel.title);
             else
-                drawSectionPanel (g, panel.bounds, juce::Colour (panel.colour), panel.title, &skins[(size_t) panel.skin]);
+                drawSectionPanel (g, panel.bounds, juce::Colour (panel.colour), panel.title, skinOf (panel));
 
             if (mode == samplerMode && juce::String (panel.title) == "SAMPLE PERFORMANCE")
                 drawSamplerAmpEnvFrame (g);

@@ -3,13 +3,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 // Draws what the editor paints behind its controls: the titled section panels of each mode, the macro
 // captions and the star decoration between the top knobs. The panels of every mode are one table.
 namespace SectionPainter
 {
-    // The skins in the order of the editor's panelSkins.
+    // The skins in the order of the images PanelSkins is given.
     enum class Skin { navy, teal, purple, maroon, bronze, charcoal, brushedDark, carbon, none };
 
     struct SectionPanel
@@ -31,7 +32,8 @@ namespace SectionPainter
                            const juce::Image* skin);
     void drawPlainSectionPanel (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour colour, const juce::String& title);
 
-    void drawPanels (juce::Graphics& g, int mode, const std::array<juce::Image, 8>& skins);
+    // skinOf gives each skinned panel its image, drawn to the panel's bounds.
+    void drawPanels (juce::Graphics& g, int mode, const std::function<const juce::Image* (const SectionPanel&)>& skinOf);
 
     // A line of text the editor paints itself, where and how it is written.
     struct PaintedText

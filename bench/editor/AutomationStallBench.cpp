@@ -5,7 +5,9 @@
 // automation, reaching the instrument through its process calls and the host's own updates of the edit
 // controller). The host's message thread runs its loop meanwhile; the figure is the longest single turn
 // of that loop, in which the host takes no input and draws nothing. The reference is one instance
-// under the same automation with no editor open.
+// under the same automation with no editor open. The automation either reaches every parameter, the
+// engine mode included (each editor then switches pages about twice a second), or every parameter but
+// the mode, as dense automation in a song does: continuous controls moving under a fixed engine.
 //
 // AMBREL_BENCH_VST3 names another bundle to measure (an older build, for a before-and-after figure).
 // A turn that runs past stallCapSeconds pauses the automation so the loop can come back; that run's
@@ -136,11 +138,23 @@ namespace
         }
     }
 
-    void automate (juce::AudioPluginInstance& instrument, int seed, const std::atomic<bool>& running,
-                   const std::atomic<bool>& paused)
+    enum class ModeAutomation { included, leftOut };
+
+    juce::Array<juce::AudioProcessorParameter*> automatedParameters (juce::AudioPluginInstance& instrument,
+                                                                     ModeAutomation mode)
+    {
+        juce::Array<juce::AudioProcessorParameter*> chosen;
+        for (auto* parameter : instrument.getParameters())
+            if (mode == ModeAutomation::included || parameter->getName (64) != "Mode")
+                chosen.add (parameter);
+        return chosen;
+    }
+
+    void automate (juce::AudioPluginInstance& instrument, ModeAutomation mode, int seed,
+                   const std::atomic<bool>& running, const std::atomic<bool>& paused)
     {
         juce::Random random (seed);
-        const auto& parameters = instrument.getParameters();
+        const auto parameters = automatedParameters (instrument, mode);
         const auto interval = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (1.0 / changesPerSecond));
         auto next = Clock::now();
         while (running.load())
@@ -152,7 +166,7 @@ namespace
         }
     }
 
-    void runAutomation (benchmark::State& state, int numInstruments, bool withEditors)
+    void runAutomation (benchmark::State& state, int numInstruments, bool withEditors, ModeAutomation mode)
     {
         std::vector<std::unique_ptr<juce::AudioPluginInstance>> instruments;
         for (int i = 0; i < numInstruments; ++i)
@@ -181,7 +195,7 @@ namespace
         std::thread audio ([&] { renderInRealTime (instruments, running); });
         std::vector<std::thread> automation;
         for (int i = 0; i < numInstruments; ++i)
-            automation.emplace_back ([&, i] { automate (*instruments[(size_t) i], 1000 + i, running, paused); });
+            automation.emplace_back ([&, i] { automate (*instruments[(size_t) i], mode, 1000 + i, running, paused); });
 
         for (auto _ : state)
         {
@@ -204,12 +218,14 @@ namespace
         loop.runFor (settleSeconds);
     }
 
-    void BM_OneInstrumentWithoutEditor (benchmark::State& state) { runAutomation (state, 1, false); }
-    void BM_Editors (benchmark::State& state) { runAutomation (state, (int) state.range (0), true); }
+    void BM_OneInstrumentWithoutEditor (benchmark::State& state) { runAutomation (state, 1, false, ModeAutomation::included); }
+    void BM_Editors (benchmark::State& state) { runAutomation (state, (int) state.range (0), true, ModeAutomation::included); }
+    void BM_EditorsModeFixed (benchmark::State& state) { runAutomation (state, (int) state.range (0), true, ModeAutomation::leftOut); }
 }
 
 BENCHMARK (BM_OneInstrumentWithoutEditor)->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly();
 BENCHMARK (BM_Editors)->Arg (1)->Arg (4)->Arg (8)->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly();
+BENCHMARK (BM_EditorsModeFixed)->Arg (1)->Arg (4)->Arg (8)->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly();
 
 int main (int argc, char** argv)
 {

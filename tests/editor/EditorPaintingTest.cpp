@@ -1,5 +1,6 @@
 #include "editor/AmbrelEditor.h"
 #include "editor/ControlLayout.h"
+#include "editor/PanelSkins.h"
 #include "editor/SectionPainter.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "support/MessagePump.h"
@@ -67,6 +68,25 @@ TEST (SectionPainter, MissingSkinFallsBackToTheDarkGradientAndASkinShowsAtHalfOp
     expectNear (skinned.getPixelAt (120, 150), juce::Colour (0xff800000), 2);
     // Nothing of the skin outside the panel.
     expectNear (skinned.getPixelAt (10, 10), juce::Colours::black, 0);
+}
+
+TEST (PanelSkins, ASkinIsScaledToItsPanelOnceAndAMissingOneLeavesThePanelPlain)
+{
+    juce::Image navy (juce::Image::RGB, 8, 8, false);
+    navy.clear (navy.getBounds(), juce::Colours::red);
+    std::array<juce::Image, 8> originals;
+    originals[(size_t) SectionPainter::Skin::navy] = navy;
+    PanelSkins skins (originals);
+
+    const auto* scaled = skins.scaledTo (SectionPainter::Skin::navy, 170, 260);
+    ASSERT_NE (scaled, nullptr);
+    EXPECT_EQ (scaled->getBounds(), juce::Rectangle<int> (0, 0, 170, 260));
+    expectNear (scaled->getPixelAt (85, 130), juce::Colours::red, 0);
+    EXPECT_EQ (skins.scaledTo (SectionPainter::Skin::navy, 170, 260), scaled);
+    EXPECT_EQ (skins.scaledTo (SectionPainter::Skin::navy, 210, 110)->getBounds(), juce::Rectangle<int> (0, 0, 210, 110));
+
+    EXPECT_EQ (skins.scaledTo (SectionPainter::Skin::teal, 170, 260), nullptr);
+    EXPECT_EQ (skins.scaledTo (SectionPainter::Skin::none, 170, 260), nullptr);
 }
 
 TEST (SectionPainter, EveryModeHasItsPanelsAndTheSynthSectionsAreTheTitledOnes)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 using namespace editor_probe;
 
@@ -118,6 +119,24 @@ TEST_F (ModePagesTest, EachModeShowsItsOwnControls)
     auto& children = editor.getChildren();
     const auto indexOf = [&] (juce::Component* c) { return children.indexOf (c); };
     EXPECT_GT (indexOf (findOnly<MappedKeyboard> (editor)), indexOf (findOnly<DrumPanel> (editor)));
+}
+
+// Automation of the mode from the host's audio or automation thread switches the page at the editor's
+// next frame, once, whatever the mode went through in between.
+TEST_F (ModePagesTest, AModeAutomatedFromAnotherThreadSwitchesThePageAtTheNextFrame)
+{
+    auto& mode = *processor.parameters.getParameter ("MODE");
+    std::thread automation ([&mode] {
+        for (float choice : { 2.0f, 0.0f, 2.0f, 1.0f })
+            mode.setValueNotifyingHost (mode.convertTo0to1 (choice));
+    });
+    automation.join();
+    EXPECT_FALSE (shows<SamplerPanel> (editor));
+
+    editor.timerCallback();
+    EXPECT_TRUE (shows<SamplerPanel> (editor));
+    EXPECT_FALSE (editor.isAdvancedVisible());
+    EXPECT_TRUE (writeSnapshot (snapshot (editor), "page-sampler-from-automation.png"));
 }
 
 // The advanced switch shows and hides exactly the advanced controls and their captions.

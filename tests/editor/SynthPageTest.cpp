@@ -135,6 +135,7 @@ TEST_F (SynthPageTest, AutomationFromAnotherThreadIsShownAtTheNextFrame)
     editor.timerCallback();
     for (const auto& spec : specs)
         expectControlShows (spec, values[spec.parameterId]);
+    EXPECT_TRUE (writeSnapshot (snapshot (editor), "synth-page-after-automation.png"));
 }
 
 // Moving each table control by hand writes its parameter inside one change gesture.
