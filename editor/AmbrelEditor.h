@@ -206,6 +206,7 @@ private:
     // Advanced controls are shown and hidden together; the modulation panel beside them.
     // The loader generation whose zones the zone list and the keyboard show.
     int shownLoaderGeneration = -1;
+    bool shownUnsavedMark = false;
     bool advancedVisible = false;
     bool modMatrixVisible = false;
     std::unique_ptr<ModMatrixPanel> modMatrixPanel;
