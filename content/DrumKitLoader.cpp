@@ -101,6 +101,7 @@ void AmbrelProcessor::loadDrumKit (const juce::String& folderPath, int& mapped, 
         zones = std::move (kit);
     }
     rebuildSampler();
+    presetManager.currentPresetName.markUnsaved();
 }
 
 juce::String AmbrelProcessor::importDrumGizmoKit (const juce::String& packFolder, const juce::String& name,

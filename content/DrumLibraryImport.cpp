@@ -252,13 +252,15 @@ namespace
 }
 
 void AmbrelProcessor::importDrumLibrary (const juce::String& folderPath, int& presetsSaved, int& zonesSaved, int* notAudio,
-                                         juce::String* notWritten)
+                                         juce::String* notWritten, int* alreadyThere)
 {
     presetsSaved = zonesSaved = 0;
     if (notAudio != nullptr)
         *notAudio = 0;
     if (notWritten != nullptr)
         *notWritten = {};
+    if (alreadyThere != nullptr)
+        *alreadyThere = 0;
     if (! juce::File::isAbsolutePath (folderPath) || ! juce::File (folderPath).isDirectory())
         return;
 
@@ -288,17 +290,24 @@ void AmbrelProcessor::importDrumLibrary (const juce::String& folderPath, int& pr
     ContentFiles::setPlainParameter (parameters, "MODE", drumMode);
     int failed = 0;
     juce::String reason;
+    // The kit left playing, and whether a preset holds it.
+    const DrumLibraryImport::Kit* playing = nullptr;
+    bool playingSaved = false;
     for (const auto& kit : kits)
     {
         if (kit.presetName.isEmpty())
             continue;
+        playing = &kit;
+        playingSaved = true;
         if (kit.alreadySaved)
         {
-            installDrumKit (*this, kit);
+            if (alreadyThere != nullptr)
+                ++*alreadyThere;
             continue;
         }
         if (const auto written = writeDrumKitPreset (*this, kit); written.failed())
         {
+            playingSaved = false;
             if (failed++ == 0)
                 reason = written.getErrorMessage();
             continue;
@@ -306,6 +315,15 @@ void AmbrelProcessor::importDrumLibrary (const juce::String& folderPath, int& pr
         ++presetsSaved;
         zonesSaved += (int) kit.zones.size();
     }
+    // A kit an earlier import saved is loaded from its preset, which then names the sound; one that
+    // cannot be read leaves the kit installed as a new sound.
+    if (playing != nullptr && playing->alreadySaved && ! presetManager.loadPreset (playing->presetName))
+    {
+        installDrumKit (*this, *playing);
+        playingSaved = false;
+    }
+    if (! playingSaved)
+        presetManager.currentPresetName.markUnsaved();
     if (failed > 0 && notWritten != nullptr)
         *notWritten = juce::String (failed) + (failed == 1 ? " kit" : " kits") + " could not be written: " + reason;
 }

@@ -54,10 +54,16 @@ void AmbrelProcessor::importSampleFolder (const juce::File& folder, int& added, 
             newZones.push_back (oneKeyZone (file, note, 1, 127));
     }
     added = (int) newZones.size();
+    // A folder that gives nothing leaves the sound as it was.
+    if (newZones.empty())
+        return;
 
-    const juce::ScopedLock lock (zoneListLock);
-    zones.insert (zones.end(), newZones.begin(), newZones.end());
-    rebuildSampler();
+    {
+        const juce::ScopedLock lock (zoneListLock);
+        zones.insert (zones.end(), newZones.begin(), newZones.end());
+        rebuildSampler();
+    }
+    presetManager.currentPresetName.markUnsaved();
 }
 
 std::vector<SampleZone> AmbrelProcessor::buildAutoMappedZones (const juce::Array<juce::File>& files, int& mapped)
@@ -99,6 +105,7 @@ void AmbrelProcessor::importSampleLibrary (const juce::File& folder, int& preset
     bool defaultsApplied = false;
     const PresetFolder presets (PresetManager::getPresetsFolder());
     juce::StringArray usedNames;
+    bool playingSaved = true;
     for (const auto& instrumentFolder : folders)
     {
         const auto files = ContentFiles::findAudioFiles (instrumentFolder, false);
@@ -121,13 +128,18 @@ void AmbrelProcessor::importSampleLibrary (const juce::File& folder, int& preset
         ContentFiles::setPlainParameter (parameters, "MODE", (float) EngineMode::Sampler);
 
         const auto name = LibraryPresetName::unused (LibraryPresetName::forFolder (instrumentFolder), usedNames, presets);
+        playingSaved = false;
         if (name.isEmpty())
             continue;
         usedNames.add (name);
-        if (presetManager.savePreset (name))
+        playingSaved = presetManager.savePreset (name).wasOk();
+        if (playingSaved)
         {
             ++presetsSaved;
             samplesMapped += mapped;
         }
     }
+    // The last instrument stays playing: a preset that holds it names it, else it is a new sound.
+    if (! playingSaved)
+        presetManager.currentPresetName.markUnsaved();
 }

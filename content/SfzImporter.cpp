@@ -101,5 +101,6 @@ int AmbrelProcessor::loadSfzIntoSampler (const juce::File& sfzFile)
     }
     currentEngine.store (EngineMode::Sampler);
     ContentFiles::setPlainParameter (parameters, "MODE", (float) EngineMode::Sampler);
+    presetManager.currentPresetName.markUnsaved();
     return count;
 }

@@ -21,7 +21,7 @@ namespace
     constexpr juce::uint32 presetInfoColour = 0xff8a7350;
     constexpr juce::uint32 downloadOnlyInfoColour = 0xffd08a55;
     constexpr float presetInfoFontHeight = 12.0f;
-    constexpr const char* aiPatchInfo = "Synth  \xe2\x80\xa2  AI patch, not saved";
+    constexpr const char* unsavedSoundInfo = "  \xe2\x80\xa2  not saved";
 
     constexpr juce::uint32 captionColour = 0xffc0a070;
     constexpr juce::uint32 drawbarCaptionColour = 0xff9a8255;
@@ -275,12 +275,15 @@ void AmbrelEditor::refreshPresetList()
 
 void AmbrelEditor::updatePresetInfoLabel()
 {
-    const auto [name, aiPatch] = ambrelProcessor.presetManager.currentPresetName.getWhole();
-    // The name stays after an AI reply, but the sound is none of its preset's.
-    if (aiPatch)
+    const auto [name, unsaved] = ambrelProcessor.presetManager.currentPresetName.getWhole();
+    shownUnsavedMark = unsaved;
+    // The name stays after an AI reply or an import, but the sound is none of its preset's.
+    if (unsaved)
     {
+        const auto playing = (int) ambrelProcessor.parameters.getRawParameterValue ("MODE")->load();
         presetInfoLabel.setColour (juce::Label::textColourId, juce::Colour (downloadOnlyInfoColour));
-        presetInfoLabel.setText (juce::String::fromUTF8 (aiPatchInfo), juce::dontSendNotification);
+        presetInfoLabel.setText (PresetMenu::kindOfMode (playing) + juce::String::fromUTF8 (unsavedSoundInfo),
+                                 juce::dontSendNotification);
         return;
     }
 
@@ -911,6 +914,9 @@ void AmbrelEditor::timerCallback()
     }
 
     showZonesIfChanged();
+    // An import, a reply or a host's restore may mark the sound unsaved, or clear the mark, behind the bar.
+    if (ambrelProcessor.presetManager.currentPresetName.isUnsaved() != shownUnsavedMark)
+        updatePresetInfoLabel();
     // The tint also follows the engine the audio thread plays, which may change after the zones did.
     if (ambrelProcessor.getMappedNotes() != keyboard.mappedNotes)
         showMappedNotes();

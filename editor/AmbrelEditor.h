@@ -206,6 +206,8 @@ private:
     // Advanced controls are shown and hidden together; the modulation panel beside them.
     // The loader generation whose zones the zone list and the keyboard show.
     int shownLoaderGeneration = -1;
+    // Whether the preset line shows the sound as no preset's: the timer follows the mark by it.
+    bool shownUnsavedMark = false;
     bool advancedVisible = false;
     bool modMatrixVisible = false;
     std::unique_ptr<ModMatrixPanel> modMatrixPanel;

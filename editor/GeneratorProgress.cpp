@@ -5,8 +5,12 @@
 GeneratorProgress::GeneratorProgress (PresetManager& library, const GeneratorOptions& options)
     : presets (library), run (library.startGenerating (options))
 {
-    window.setMessage ("Making " + juce::String (run->getTotalPresets()) + " presets...");
+    window.setMessage ("Making " + run->describeTotal() + "...");
     window.addProgressBarComponent (progress);
+    for (auto* child : window.getChildren())
+        if (auto* bar = dynamic_cast<juce::ProgressBar*> (child))
+            progressBar = bar;
+    showProgress();
     window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 }
 
@@ -39,9 +43,17 @@ bool GeneratorProgress::runSlice()
 
     const auto total = run->getTotalPresets();
     progress = total > 0 ? (double) run->getPresetsMade() / total : 1.0;
+    showProgress();
     if (! more || run->getPresetsMade() >= total)
         end();
     return ! ended;
+}
+
+void GeneratorProgress::showProgress()
+{
+    // The bar says how many of the presets asked are made, and the kit apart from them.
+    if (progressBar != nullptr)
+        progressBar->setTextToDisplay (run->describeProgress());
 }
 
 void GeneratorProgress::timerCallback()

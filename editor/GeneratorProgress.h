@@ -37,6 +37,7 @@ public:
 
 private:
     void timerCallback() override;
+    void showProgress();
     void end();
 
     PresetManager& presets;
@@ -44,4 +45,6 @@ private:
     double progress = 0.0;
     bool ended = false;
     juce::AlertWindow window { "Generating presets", {}, juce::MessageBoxIconType::NoIcon };
+    // The window's own bar, found once it is added.
+    juce::ProgressBar* progressBar = nullptr;
 };

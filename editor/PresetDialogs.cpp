@@ -203,29 +203,22 @@ void PresetDialogs::applySavePresetDialog (const juce::String& typedName)
         return;
     }
     // Saving the current preset is the ordinary save; any other preset of that name is the user's too,
-    // and so is the current one when the sound is an AI reply's new patch rather than that preset.
+    // and so is the current one when the sound is a new one rather than that preset.
     const auto name = typedName.trim();
     const auto current = presets.currentPresetName.getWhole();
-    if ((name == current.name && ! current.aiPatch) || ! presets.presetFileExists (name))
+    if ((name == current.name && ! current.unsaved) || ! presets.presetFileExists (name))
     {
-        showOutcomeOfSave (name, presets.savePreset (name), current);
+        showOutcomeOfSave (name, presets.savePreset (name));
         return;
     }
-    askBeforeReplacing (name, [this, name] {
-        // A reply may have landed while the question was open.
-        const auto beforeSaving = presets.currentPresetName.getWhole();
-        showOutcomeOfSave (name, presets.savePresetReplacing (name), beforeSaving);
-    });
+    askBeforeReplacing (name, [this, name] { showOutcomeOfSave (name, presets.savePresetReplacing (name)); });
 }
 
-void PresetDialogs::showOutcomeOfSave (const juce::String& name, const juce::Result& saved,
-                                       const CurrentPresetName::Whole& before)
+void PresetDialogs::showOutcomeOfSave (const juce::String& name, const juce::Result& saved)
 {
+    // A save that failed left the current name and its mark as they were.
     if (saved.failed())
     {
-        // Nothing holds the sound yet: a reply's patch is still no preset's.
-        if (before.aiPatch)
-            presets.currentPresetName.markAIPatch();
         showSaveDialogWith (name, couldNotSave (name, saved));
         return;
     }

@@ -3,7 +3,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "engine/common/EngineTypes.h"
-#include "presets/CurrentPresetName.h"
 #include "presets/GeneratorOptions.h"
 
 #include <atomic>
@@ -80,7 +79,7 @@ private:
 
     void applySavePresetDialog (const juce::String& typedName);
     // Back to the save dialog with the reason when the save failed; the current preset as it was before.
-    void showOutcomeOfSave (const juce::String& name, const juce::Result& saved, const CurrentPresetName::Whole& before);
+    void showOutcomeOfSave (const juce::String& name, const juce::Result& saved);
     // Asks before an action puts another preset of that name into the Replaced folder.
     void askBeforeReplacing (const juce::String& name, std::function<void()> replace);
     void showSaveDialogWith (const juce::String& name, const juce::String& problem);

@@ -65,6 +65,14 @@ namespace
         auto channel = [closeness] (int c) { return (juce::uint8) (int) (255.0f - (float) c * closeness); };
         return juce::Colour (channel (distance[0]), channel (distance[1]), channel (distance[2]));
     }
+
+    // A library imported again saves nothing new: the count says its kits are there, not that they failed.
+    juce::String kitsAlreadyThereNote (int kits)
+    {
+        if (kits <= 0)
+            return {};
+        return "; " + juce::String (kits) + (kits == 1 ? " kit was" : " kits were") + " there already";
+    }
 }
 
 DrumPanel::DrumPanel (AmbrelProcessor& processorToUse) : processor (processorToUse)
@@ -319,11 +327,12 @@ void DrumPanel::importLibrary()
                                  {}, FileChooserLauncher::openFolder, [this] (const juce::File& folder) {
                                      if (! folder.isDirectory())
                                          return;
-                                     int presets = 0, zones = 0, notAudio = 0;
+                                     int presets = 0, zones = 0, notAudio = 0, alreadyThere = 0;
                                      juce::String notWritten;
-                                     processor.importDrumLibrary (folder.getFullPathName(), presets, zones, &notAudio, &notWritten);
+                                     processor.importDrumLibrary (folder.getFullPathName(), presets, zones, &notAudio, &notWritten,
+                                                                  &alreadyThere);
                                      setStatus ("Saved " + juce::String (presets) + " kits as presets"
-                                                + unreadableAudioNote (notAudio)
+                                                + kitsAlreadyThereNote (alreadyThere) + unreadableAudioNote (notAudio)
                                                 + (notWritten.isEmpty() ? juce::String() : "; " + notWritten));
                                      repaint();
                                      if (onPresetsChanged)

@@ -2,9 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-// The name of the preset in use, and whether the sound is that preset at all: after an AI reply the
-// name stays while the sound is a new patch, which a save under the name must not put over the
-// preset's file unasked. The editor reads it on the message thread while a host may restore a state,
+// The name of the preset in use, and whether the sound is that preset at all: after an AI reply, or an
+// import that replaced the whole instrument without writing a preset, the name stays while the sound is
+// a new one, which a save under the name must not put over the preset's file unasked. The editor reads it on the message thread while a host may restore a state,
 // which sets it, on a thread of its own; every access takes a copy under a short lock.
 class CurrentPresetName
 {
@@ -15,7 +15,8 @@ public:
     struct Whole
     {
         juce::String name;
-        bool aiPatch = false;
+        // The sound replaced the named preset's, and no preset holds it yet.
+        bool unsaved = false;
     };
 
     juce::String get() const { return getWhole().name; }
@@ -46,14 +47,15 @@ public:
         whole.name = newName;
     }
 
-    // An AI reply's patch became the sound, under the name that stays.
-    void markAIPatch()
+    // A new sound replaced the whole instrument (an AI reply's patch, an imported instrument or kit)
+    // without a preset written, under the name that stays.
+    void markUnsaved()
     {
         const juce::SpinLock::ScopedLockType lock (mutex);
-        whole.aiPatch = true;
+        whole.unsaved = true;
     }
 
-    bool holdsAIPatch() const { return getWhole().aiPatch; }
+    bool isUnsaved() const { return getWhole().unsaved; }
 
     operator juce::String() const { return get(); }
 

@@ -24,6 +24,20 @@ namespace
     constexpr const char* factoryKitName = "Rock Kit";
     constexpr float drumKitGain = 0.5f;
     constexpr float minimumVariation = 0.05f;
+
+    // "1,000": counts up to the generator's limit read at a glance.
+    juce::String withThousands (int number)
+    {
+        auto digits = juce::String (std::abs (number));
+        for (auto at = digits.length() - 3; at > 0; at -= 3)
+            digits = digits.substring (0, at) + "," + digits.substring (at);
+        return number < 0 ? "-" + digits : digits;
+    }
+
+    juce::String countOf (int number, const juce::String& thing)
+    {
+        return withThousands (number) + " " + thing + (number == 1 ? "" : "s");
+    }
 }
 
 PresetGenerator::PresetGenerator (PresetManager& library, juce::AudioProcessorValueTreeState& tree, const GeneratorOptions& runOptions,
@@ -36,6 +50,12 @@ PresetGenerator::PresetGenerator (PresetManager& library, juce::AudioProcessorVa
       random ((juce::int64) runOptions.seed),
       replaceable (std::move (replaced))
 {
+}
+
+PresetGenerator::~PresetGenerator()
+{
+    if (! waiting.empty())
+        presets.currentPresetName.markUnsaved();
 }
 
 bool PresetGenerator::makesOwnKit (const GeneratorOptions& options)
@@ -59,12 +79,44 @@ void PresetGenerator::noteNotMovedAside (const juce::String& reason)
     ++notMovedAside;
 }
 
+int PresetGenerator::askedCount() const
+{
+    return isDrumRun (options) ? drumKitCount (options) : synthPresetCount (options);
+}
+
+bool PresetGenerator::isOwnKitIndex (int index) const
+{
+    return ! isDrumRun (options) && index >= synthPresetCount (options);
+}
+
+juce::String PresetGenerator::askedPart (int count) const
+{
+    const auto asked = askedCount();
+    return withThousands (juce::jmin (count, asked)) + " of " + countOf (asked, isDrumRun (options) ? "kit" : "preset");
+}
+
+juce::String PresetGenerator::describeTotal() const
+{
+    if (isDrumRun (options))
+        return countOf (askedCount(), "kit");
+    return countOf (askedCount(), "preset") + (makesOwnKit (options) ? " and a kit" : "");
+}
+
+juce::String PresetGenerator::describeProgress() const
+{
+    auto text = askedPart (saved);
+    if (makesOwnKit (options))
+        text << (saved > askedCount() ? " and the kit" : ", then the kit");
+    return text;
+}
+
 juce::String PresetGenerator::describeProblems() const
 {
     juce::StringArray problems;
-    if (notWritten > 0)
-        problems.add (juce::String (notWritten) + " of " + juce::String (getTotalPresets()) + " presets could not be written: "
-                      + writeFailure);
+    if (const auto askedNotWritten = notWritten - (kitNotWritten ? 1 : 0); askedNotWritten > 0)
+        problems.add (askedPart (askedNotWritten) + (kitNotWritten ? " and the kit" : "") + " could not be written: " + writeFailure);
+    else if (kitNotWritten)
+        problems.add ("The kit could not be written: " + writeFailure);
     if (notMovedAside > 0)
         problems.add (juce::String (notMovedAside) + " of the presets this run replaces could not be moved aside: " + moveFailure);
     return problems.joinIntoString ("\n");
@@ -157,6 +209,10 @@ void PresetGenerator::saveFinishedPresets (bool waitForOldest)
             if (writeFailure.isEmpty())
                 writeFailure = written.getErrorMessage();
             ++notWritten;
+            kitNotWritten = kitNotWritten || isOwnKitIndex (next.index);
+            // The live patch is this one: no preset holds it, whatever name the bar shows.
+            if (next.index == made - 1)
+                presets.currentPresetName.markUnsaved();
         }
         waiting.pop_front();
         ++saved;

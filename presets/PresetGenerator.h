@@ -27,6 +27,8 @@ public:
 
     PresetGenerator (PresetManager& library, juce::AudioProcessorValueTreeState& tree, const GeneratorOptions& options,
                      ReplaceablePresets replaceable = {});
+    // A run dropped part way leaves the live tree at a patch that it made and never wrote.
+    ~PresetGenerator();
 
     void run();
 
@@ -48,8 +50,12 @@ public:
     void noteNotMovedAside (const juce::String& reason);
 
     // What went wrong, in words the editor shows ("12 of 200 presets could not be written: the disk is
-    // full"); empty when nothing did.
+    // full"); empty when nothing did. The kit of a run of all types is named apart from the presets asked.
     juce::String describeProblems() const;
+    // What the run makes, as its window says it: "1,000 presets and a kit", "5 kits".
+    juce::String describeTotal() const;
+    // How far it got: "12 of 1,000 presets, then the kit", "1,000 of 1,000 presets and the kit".
+    juce::String describeProgress() const;
 
     // How many presets may wait for their loudness at once: enough to keep every worker busy.
     static constexpr int maxWaitingPresets = 64;
@@ -77,6 +83,11 @@ private:
     };
 
     juce::String typeOf (int index) const;
+    // The presets asked for (kits in a drum run), without the kit a run of all types adds.
+    int askedCount() const;
+    bool isOwnKitIndex (int index) const;
+    // "12 of 1,000 presets" for the presets asked that fall among the first count of the run.
+    juce::String askedPart (int count) const;
     void makePreset (int index);
     void makeSynthPreset (int index);
     void makeDrumKitOfRun (int kit);
@@ -98,6 +109,7 @@ private:
     int made = 0;
     int saved = 0;
     int notWritten = 0;
+    bool kitNotWritten = false;
     int notMovedAside = 0;
     juce::String writeFailure, moveFailure;
 };

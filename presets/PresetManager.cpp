@@ -101,7 +101,9 @@ juce::Result PresetManager::writeNamed (const juce::String& untrimmedName, const
         saved.setAttribute (PresetMetadata::favourite, 1);
 
     const auto result = oldFile == OldFile::kept ? writeKeepingOld (*file, saved) : PresetFile::write (saved, *file);
-    if (written == Written::becomesCurrent)
+    // A save that failed made no preset of the sound: a name shown for it would let the next save
+    // go over that preset unasked.
+    if (result.wasOk() && written == Written::becomesCurrent)
         currentPresetName = name;
     infoCache.erase (name);
     return result;
@@ -239,27 +241,28 @@ juce::Result PresetManager::writeProtectedPresetApart (const juce::String& name,
     return writeNamed (name, *root, Favourite::asTheNameHasIt, OldFile::replaced, Written::keepsCurrent);
 }
 
-void PresetManager::loadPreset (const juce::String& name)
+bool PresetManager::loadPreset (const juce::String& name)
 {
     const auto file = folder.fileFor (name);
     if (! file)
-        return;
+        return false;
 
     const auto root = PresetFile::read (*file);
     if (root == nullptr)
-        return;
+        return false;
 
     const juce::XmlElement untouched (*root);
     removeExtras (*root);
     ParameterStateSanitiser::sanitise (*root, *parameterTree);
     const auto state = juce::ValueTree::fromXml (*root);
     if (! state.isValid())
-        return;
+        return false;
 
     parameterTree->replaceState (state);
     currentPresetName = name;
     if (onReadExtras)
         onReadExtras (&untouched);
+    return true;
 }
 
 PresetInfo PresetManager::getPresetInfo (const juce::String& name)

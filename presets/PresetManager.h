@@ -30,8 +30,8 @@ public:
     void ensurePresetsFolder();
 
     // Writes the current state as the named preset (the name trimmed), which becomes the current preset
-    // even when the write fails. A write leaves the whole new file or the old one as it was. Fails, with
-    // the reason, when the name is refused (nothing happens then) or the file was not written.
+    // once written. A write leaves the whole new file or the old one as it was. Fails, with the reason,
+    // when the name is refused or the file was not written; the current preset and its mark stay then.
     juce::Result savePreset (const juce::String& name);
     // The save under the name of another preset: the new file is written and flushed first, then the other
     // preset's bytes are kept in the Replaced folder, and only then does the new file take the name, so the
@@ -59,8 +59,8 @@ public:
     juce::Result writeMadePreset (const juce::String& name, const juce::XmlElement& root, ReplaceablePresets& replaceable);
 
     // Replaces the parameter state and the extras from the file; a missing or unreadable file,
-    // or a refused name, changes nothing.
-    void loadPreset (const juce::String& name);
+    // or a refused name, changes nothing. True when the preset became the sound.
+    bool loadPreset (const juce::String& name);
 
     // Cached facts of a preset; the defaults (Synth, not favourite, unprotected, distributable)
     // for a name without a readable file.

@@ -22,8 +22,9 @@ namespace
     constexpr int gateStepCount = ParameterLayoutFamilies::numGateSteps;
     constexpr float retriggerLevelThreshold = 0.35f;
     constexpr const char* currentPresetAttribute = "veskCurrentPreset";
-    // Present when the sound is an AI reply's patch that the current preset's name does not hold.
-    constexpr const char* aiPatchAttribute = "veskAIPatch";
+    // Present when the sound is a new one that the current preset's name does not hold. The attribute keeps
+    // the name it had when only an AI reply's patch carried the mark: sessions that hosts saved hold it.
+    constexpr const char* unsavedSoundAttribute = "veskAIPatch";
 
     void smoothTowards (std::atomic<float>& smoothed, float target)
     {
@@ -95,7 +96,7 @@ void AmbrelProcessor::connectPresetHooks()
     presetManager.onStartMeasuringGain = [this] { return startMeasuringPresetGain(); };
     presetManager.onSetHarmonics = [this] (const std::vector<float>& values) { setHarmonics (values); };
     aiGenerator.onMeasurePeakDecibels = [this] { return measurePresetPeakDecibels(); };
-    aiGenerator.onPatchApplied = [this] { presetManager.currentPresetName.markAIPatch(); };
+    aiGenerator.onPatchApplied = [this] { presetManager.currentPresetName.markUnsaved(); };
 }
 
 void AmbrelProcessor::cacheIndexedParameters()
@@ -449,6 +450,9 @@ int AmbrelProcessor::addZoneFromFile (const juce::String& path, int loKey, int h
     zone.hiKey = juce::jlimit (zone.loKey, 127, hiKey);
     zone.loVel = 1;
     zone.hiVel = 127;
+    // The first sample of an empty list is a new instrument, not an edit of the preset's.
+    if (zones.empty())
+        presetManager.currentPresetName.markUnsaved();
     zones.push_back (zone);
     rebuildSampler();
     return (int) zones.size() - 1;
@@ -546,9 +550,9 @@ void AmbrelProcessor::getStateInformation (juce::MemoryBlock& destData)
     }
     const auto current = presetManager.currentPresetName.getWhole();
     xml->setAttribute (currentPresetAttribute, current.name);
-    xml->removeAttribute (aiPatchAttribute);
-    if (current.aiPatch)
-        xml->setAttribute (aiPatchAttribute, 1);
+    xml->removeAttribute (unsavedSoundAttribute);
+    if (current.unsaved)
+        xml->setAttribute (unsavedSoundAttribute, 1);
     copyXmlToBinary (*xml, destData);
 }
 
@@ -565,8 +569,8 @@ void AmbrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
     if (xml->hasAttribute (currentPresetAttribute))
         presetManager.currentPresetName.restore ({ xml->getStringAttribute (currentPresetAttribute),
-                                                   xml->getBoolAttribute (aiPatchAttribute) });
-    xml->removeAttribute (aiPatchAttribute);
+                                                   xml->getBoolAttribute (unsavedSoundAttribute) });
+    xml->removeAttribute (unsavedSoundAttribute);
 
     xml->deleteAllChildElementsWithTagName (ZoneXml::tagName);
     xml->deleteAllChildElementsWithTagName (HarmonicsXml::tagName);

@@ -163,10 +163,12 @@ public:
                                      const juce::String& source, KitImport* made = nullptr);
     // Turns a folder tree of one-shots into Drum presets, one kit around every kick of each kit group.
     // Files the sample reader cannot open take no part, and are counted in notAudio when that is given.
-    // A kit saved by an earlier import of the library is not saved again; kits whose preset could not be
-    // written are named in notWritten ("3 kits could not be written: the disk is full"), when given.
+    // A kit saved by an earlier import of the library is not saved again (alreadyThere counts those, when
+    // given); kits whose preset could not be written are named in notWritten ("3 kits could not be
+    // written: the disk is full"), when given. The last kit stays playing under its preset's name, or
+    // marked unsaved when no preset holds it.
     void importDrumLibrary (const juce::String& folderPath, int& presetsSaved, int& zonesSaved, int* notAudio = nullptr,
-                            juce::String* notWritten = nullptr);
+                            juce::String* notWritten = nullptr, int* alreadyThere = nullptr);
 
     // Instrument packs: whether one is installed, and the blocking download a worker thread runs.
     // They touch files only.

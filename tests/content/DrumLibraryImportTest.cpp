@@ -19,7 +19,7 @@ namespace
 
     struct ImportRun
     {
-        int presets = -1, zones = -1, notAudio = -1;
+        int presets = -1, zones = -1, notAudio = -1, alreadyThere = -1;
         juce::String notWritten;
         Kits kits;
     };
@@ -59,7 +59,8 @@ namespace
         {
             const auto before = PresetFolder (PresetManager::getPresetsFolder()).names();
             ImportRun run;
-            processor.importDrumLibrary (folder.getFullPathName(), run.presets, run.zones, &run.notAudio, &run.notWritten);
+            processor.importDrumLibrary (folder.getFullPathName(), run.presets, run.zones, &run.notAudio, &run.notWritten,
+                                         &run.alreadyThere);
             for (const auto& name : PresetFolder (PresetManager::getPresetsFolder()).names())
                 if (! before.contains (name))
                     run.kits[name] = kitOfPreset (name);
@@ -158,6 +159,50 @@ TEST_F (DrumLibraryImportTest, ImportingAgainAddsNoCopyAndAKitNotWrittenSaysWhy)
     EXPECT_EQ (third.presets, 0);
     EXPECT_TRUE (third.kits.empty());
     EXPECT_EQ (processor.zones.size(), 2u); // the last kit is installed all the same
+}
+
+// The kit left playing names the sound, whether this import wrote its preset or an earlier one did: a
+// save under the name shown is a save of that kit, never one over the preset that played before.
+TEST_F (DrumLibraryImportTest, TheKitLeftPlayingNamesTheSound)
+{
+    const auto first = import ({ "Rock/Kick/K1.wav", "Rock/Kick/K2.wav", "Rock/Snare/S1.wav" });
+    ASSERT_EQ (first.presets, 2);
+    EXPECT_EQ (first.alreadyThere, 0);
+    EXPECT_EQ (processor.presetManager.currentPresetName.get(), "Rock - Kit 02");
+    const auto lastKit = kitOfPreset ("Rock - Kit 02");
+
+    const struct
+    {
+        const char* import;
+        const char* removedBefore;
+        int saved, alreadyThere;
+    } cases[] = {
+        { "again", nullptr, 0, 2 },
+        { "again after its first kit went", "Rock - Kit 01", 1, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.import);
+        if (c.removedBefore != nullptr)
+        {
+            ASSERT_TRUE (processor.presetManager.deletePreset (c.removedBefore));
+        }
+        processor.clearZones();
+        processor.parameters.getParameter ("MODE")->setValueNotifyingHost (0.0f);
+        ASSERT_TRUE (processor.presetManager.savePreset ("My Lead"));
+        const auto myLead = PresetManager::getPresetsFolder().getChildFile ("My Lead.xml").loadFileAsString();
+
+        const auto run = importFolder (library());
+        EXPECT_EQ (run.presets, c.saved);
+        EXPECT_EQ (run.alreadyThere, c.alreadyThere);
+        EXPECT_EQ (processor.presetManager.currentPresetName.get(), "Rock - Kit 02");
+        EXPECT_FALSE (processor.presetManager.currentPresetName.isUnsaved());
+        Kit playing;
+        for (const auto& zone : processor.zones)
+            playing[zone.rootNote] = zone.name;
+        EXPECT_EQ (playing, lastKit);
+        EXPECT_EQ (PresetManager::getPresetsFolder().getChildFile ("My Lead.xml").loadFileAsString(), myLead);
+    }
 }
 
 TEST_F (DrumLibraryImportTest, LibrariesWithoutKicksSaveNothing)

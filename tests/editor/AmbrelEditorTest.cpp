@@ -427,6 +427,29 @@ TEST_F (AmbrelEditorPresetTest, EmptyLibraryAndDownloadOnlyPresetsInTheInfoLine)
     EXPECT_EQ (presetCombo (editor).getText(), juce::String::fromUTF8 ("\xe2\xac\x87 Grand"));
 }
 
+// An instrument that replaced the sound behind the bar, by whatever door, shows as not saved at the next
+// frame, in the mode it plays; a save under the name makes the line the preset's again.
+TEST_F (AmbrelEditorPresetTest, AnInstrumentThatReplacedTheSoundShowsAsNotSaved)
+{
+    save ("Lead - Saw", 0.2f);
+    TempFolder samples ("ambrel-bar-sfz");
+    testing_support::writeWav (samples.child ("c3.wav"), testing_support::makeSine (130.8, 44100.0, 4410), 44100.0);
+    samples.child ("bass.sfz").replaceWithText ("<region> sample=c3.wav\n");
+
+    AmbrelEditor editor (processor);
+    auto& label = infoLabel (editor);
+    EXPECT_EQ (label.getText(), "SYNTH" + bullet + "Lead");
+    ASSERT_GT (processor.loadSfzIntoSampler (samples.child ("bass.sfz")), 0);
+    pumpMessagesFor (200);
+    EXPECT_EQ (label.getText(), "SAMPLES" + bullet + "not saved");
+    EXPECT_EQ (presetCombo (editor).getText(), "Saw");
+    EXPECT_GT (testing_support::saveSnapshot (editor.createComponentSnapshot ({ 0, 0, 640, 90 }), "bar-not-saved.png").getSize(), 0);
+
+    ASSERT_TRUE (processor.presetManager.savePresetReplacing ("Lead - Saw"));
+    pumpMessagesFor (200);
+    EXPECT_EQ (label.getText(), "SAMPLES" + bullet + "Lead");
+}
+
 // Each list refresh hands the keyboard the notes that the sample zones cover.
 TEST_F (AmbrelEditorPresetTest, KeyboardLearnsTheMappedNotes)
 {

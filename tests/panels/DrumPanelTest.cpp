@@ -293,6 +293,28 @@ TEST_F (DrumPanelTest, ImportsSayHowManyFilesWereNotAudio)
                                                 "drum-panel-not-audio.png").existsAsFile());
 }
 
+// A library imported again saves nothing new, and says its kits are there already rather than that none
+// came of it.
+TEST_F (DrumPanelTest, ALibraryImportedAgainSaysItsKitsWereThereAlready)
+{
+    const auto library = temp.child ("Library");
+    for (const auto* sample : { "Brushes/Kick/kick 1.wav", "Brushes/Kick/kick 2.wav", "Brushes/Snare/snare.wav" })
+    {
+        library.getChildFile (sample).getParentDirectory().createDirectory();
+        panel_testing::writeSine (library.getChildFile (sample), 100.0, 0.1);
+    }
+    const char* statuses[] = { "Saved 2 kits as presets", "Saved 0 kits as presets; 2 kits were there already" };
+    for (const auto* status : statuses)
+    {
+        FileChooserLauncher::ScopedAnswer answer ([&library] (const juce::String&, int) { return library; });
+        findButton ("Import Library").onClick();
+        EXPECT_EQ (panel.getStatus(), status);
+    }
+    EXPECT_EQ (processor.presetManager.currentPresetName.get(), "Brushes - Kit 02");
+    EXPECT_TRUE (testing_support::saveSnapshot (panel.createComponentSnapshot (panel.getLocalBounds()),
+                                                "drum-panel-imported-again.png").existsAsFile());
+}
+
 TEST_F (DrumPanelTest, LevelBarAndWheelSetThePadLevelWithinZeroToTwo)
 {
     const auto file = temp.child ("kick.wav");

@@ -500,7 +500,7 @@ TEST_F (AIPresetGeneratorTest, ASilentPatchGivesTheSoundBackAndAnAudibleOneIsAnU
     {
         SCOPED_TRACE (c.what);
         const auto soundBefore = rawValuesOf (instrument);
-        const auto markBefore = instrument.presetManager.currentPresetName.holdsAIPatch();
+        const auto markBefore = instrument.presetManager.currentPresetName.isUnsaved();
         server.setReply ({ 200, messagesServiceReply (c.reply) });
 
         const auto result = generateAndWait (instrument.aiGenerator, "a lead");
@@ -514,16 +514,16 @@ TEST_F (AIPresetGeneratorTest, ASilentPatchGivesTheSoundBackAndAnAudibleOneIsAnU
             for (size_t i = 0; i < soundAfter.size(); ++i)
                 EXPECT_NEAR (soundAfter[i], soundBefore[i], 1.0e-4f * juce::jmax (1.0f, std::abs (soundBefore[i])))
                     << instrument.getParameters()[(int) i]->getName (64);
-            EXPECT_EQ (instrument.presetManager.currentPresetName.holdsAIPatch(), markBefore);
+            EXPECT_EQ (instrument.presetManager.currentPresetName.isUnsaved(), markBefore);
             continue;
         }
         EXPECT_NEAR (rawValue (instrument.parameters, "FILTER_CUTOFF"), 2000.0f, 1.0f);
-        EXPECT_TRUE (instrument.presetManager.currentPresetName.holdsAIPatch());
+        EXPECT_TRUE (instrument.presetManager.currentPresetName.isUnsaved());
         EXPECT_GT (heldChordPeak (instrument), 0.05f);
     }
     // Loading a preset or saving ends the AI patch.
     ASSERT_TRUE (instrument.presetManager.savePreset ("Lead - Mine"));
-    EXPECT_FALSE (instrument.presetManager.currentPresetName.holdsAIPatch());
+    EXPECT_FALSE (instrument.presetManager.currentPresetName.isUnsaved());
 }
 
 // The silence threshold lies far below every preset of the factory set, measured as a reply's patch is.

@@ -3,13 +3,16 @@
 #include "presets/PresetGenerator.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetMetadata.h"
+#include "platform/WholeFileWrite.h"
 
 #include "support/OfflineRender.h"
 #include "support/PresetFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
+#include <unistd.h>
 
 namespace
 {
@@ -103,6 +106,68 @@ TEST (PresetGeneratorTest, CountsAreClampedAndSeveralKitsVaryWhileOneDoesNot)
         EXPECT_EQ (kits.tree.get ("DRUMKIT"), 7.0f);
         EXPECT_GE (kits.tree.get ("DRUMKIT_VAR"), minimum) << count;
         EXPECT_LE (kits.tree.get ("DRUMKIT_VAR"), maximum) << count;
+    }
+}
+
+// What a run says counts the presets asked for, and names the kit a run of all types adds apart: a request
+// of 5 is neither "6 presets" nor "6 of 6".
+TEST (PresetGeneratorTest, TheRunSaysThePresetsAskedAndTheKitApart)
+{
+    const struct
+    {
+        GeneratorOptions options;
+        const char* total;
+        std::vector<const char*> progress; // before the first step, then after each step, as far as given
+    } cases[] {
+        { optionsFor ("All", 1000), "1,000 presets and a kit", { "0 of 1,000 presets, then the kit", "1 of 1,000 presets, then the kit" } },
+        { optionsFor ("All", 2), "2 presets and a kit",
+          { "0 of 2 presets, then the kit", "1 of 2 presets, then the kit", "2 of 2 presets, then the kit", "2 of 2 presets and the kit" } },
+        { optionsFor ("Lead", 1), "1 preset", { "0 of 1 preset", "1 of 1 preset" } },
+        { optionsFor ("Lead", 5000), "1,000 presets", { "0 of 1,000 presets" } },
+        { optionsFor ("Drums", 2), "2 kits", { "0 of 2 kits", "1 of 2 kits", "2 of 2 kits" } },
+        { optionsFor ("Drums", 1), "1 kit", { "0 of 1 kit" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.total);
+        GeneratorRig rig;
+        const auto run = rig.presets.startGenerating (c.options);
+        EXPECT_EQ (run->describeTotal(), c.total);
+        for (size_t step = 0; step < c.progress.size(); ++step)
+        {
+            EXPECT_EQ (run->describeProgress(), c.progress[step]);
+            if (step + 1 < c.progress.size())
+                rig.presets.generateNext (*run);
+        }
+    }
+
+    // A full disk: how many of the presets asked were not written, and the kit apart from them.
+    const struct
+    {
+        GeneratorOptions options;
+        int writesWithRoom;
+        const char* problem;
+    } full[] {
+        { optionsFor ("All", 2), 0, "2 of 2 presets and the kit could not be written: the disk is full" },
+        { optionsFor ("All", 2), 2, "The kit could not be written: the disk is full" },
+        { optionsFor ("Drums", 2), 1, "1 of 2 kits could not be written: the disk is full" },
+    };
+    for (const auto& c : full)
+    {
+        SCOPED_TRACE (c.problem);
+        GeneratorRig rig;
+        int writes = 0;
+        Platform::setWriteCallForTests ([&writes, &c] (int descriptor, const void* data, size_t size) -> ssize_t {
+            if (writes++ < c.writesWithRoom)
+                return ::write (descriptor, data, size);
+            errno = ENOSPC;
+            return -1;
+        });
+        const auto run = rig.presets.startGenerating (c.options);
+        while (rig.presets.generateNext (*run))
+            ;
+        Platform::setWriteCallForTests ({});
+        EXPECT_EQ (run->describeProblems(), c.problem);
     }
 }
 

@@ -758,13 +758,13 @@ TEST (PresetManagerInProcessorTest, AnUnsavedAIPatchTravelsWithThePluginState)
         SCOPED_TRACE (marked ? "an AI patch" : "the preset itself");
         first.presetManager.currentPresetName = "Lead - Hot Lead";
         if (marked)
-            first.presetManager.currentPresetName.markAIPatch();
+            first.presetManager.currentPresetName.markUnsaved();
         juce::MemoryBlock state;
         first.getStateInformation (state);
 
         second.setStateInformation (state.getData(), (int) state.getSize());
         EXPECT_EQ (second.presetManager.currentPresetName, "Lead - Hot Lead");
-        EXPECT_EQ (second.presetManager.currentPresetName.holdsAIPatch(), marked);
+        EXPECT_EQ (second.presetManager.currentPresetName.isUnsaved(), marked);
         EXPECT_FALSE (second.parameters.copyState().hasProperty ("veskAIPatch"));
         ASSERT_TRUE (second.presetManager.savePreset ("Lead - Saved"));
         EXPECT_FALSE (PresetManager::getPresetsFolder().getChildFile ("Lead - Saved.xml").loadFileAsString().contains ("veskAIPatch"));
