@@ -28,16 +28,18 @@ namespace
 {
     constexpr const char* storedKey = "sk-stored";
 
-    // Stands in for the editor: the strip is its member, its controls its children.
+    // Stands in for the editor: the strip is its member, its controls its children; the sound changes
+    // when the test says so.
     class StripOwner : public juce::Component
     {
     public:
-        explicit StripOwner (AIPresetGenerator& generator) : strip (*this, generator)
+        explicit StripOwner (AIPresetGenerator& generator) : strip (*this, generator, [this] { return soundChanges; })
         {
             setSize (1280, 900);
             strip.layOut();
         }
 
+        int soundChanges = 0;
         AIStrip strip;
     };
 
