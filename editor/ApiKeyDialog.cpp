@@ -14,8 +14,8 @@ void ApiKeyDialog::show (std::function<void (Outcome)> onClosed)
         juce::MessageBoxIconType::NoIcon);
     // Masked: the key is a secret and never shown in clear.
     dialog->addTextEditor (keyEditorName, ApiKeyFile::loadApiKey(), "API Key:", true);
-    dialog->addButton ("Save", 1);
-    dialog->addButton ("Cancel", 0);
+    dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     // The completion owns the dialog, which is freed with it once the dialog is closed.
     auto completion = [dialog, onClosed = std::move (onClosed)] (int result) {
