@@ -558,3 +558,57 @@ TEST_F (AIStripInTheEditorTest, AnEditorOpenedDuringARequestFollowsItToItsOutcom
         ASSERT_TRUE (processor.aiGenerator.waitForThreadToExit (60000));
     }
 }
+
+// An outcome that lands while no editor is open is the next editor's to show, with the description
+// typed before the editor closed, until the sound changes; a sound changed while no editor was open
+// leaves nothing to show.
+TEST_F (AIStripInTheEditorTest, AnOutcomeThatLandedWithTheEditorClosedShowsWhenItOpensUntilTheSoundChanges)
+{
+    ASSERT_TRUE (processor.presetManager.savePreset ("Pad - Kept"));
+    const struct
+    {
+        LocalHttpServer::Reply reply;
+        const char* outcome;
+        juce::uint32 colour;
+        bool presetLoadedWhileClosed;
+    } cases[] {
+        { { 200, messagesServiceReply ("{\"OSC_WAVEFORM\": 1, \"DETUNE\": 0.5}") }, "Preset generated!", AIStrip::successColour, false },
+        { { 500, "{\"type\":\"error\"}" }, "API error (HTTP 500)", AIStrip::failureColour, false },
+        { { 500, "{\"type\":\"error\"}" }, "", AIStrip::failureColour, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.outcome) + (c.presetLoadedWhileClosed ? " then a preset loaded" : ""));
+        auto reply = c.reply;
+        reply.heldUntilReleased = true;
+        server.setReply (reply);
+        {
+            AmbrelEditor first (processor);
+            auto* prompt = editor_probe::findAt<juce::TextEditor> (first, { 972, 832, 180, 28 });
+            prompt->setText ("a warm pad", true);
+            pressReturn (*prompt);
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return processor.aiGenerator.isBusy(); }));
+        }
+        server.release();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! processor.aiGenerator.isBusy(); }));
+        ASSERT_TRUE (processor.aiGenerator.waitForThreadToExit (60000));
+        if (c.presetLoadedWhileClosed)
+            processor.presetManager.loadPreset ("Pad - Kept");
+
+        auto reopened = std::make_unique<AmbrelEditor> (processor);
+        auto* status = editor_probe::findAt<juce::Label> (*reopened, { 972, 862, 288, 14 });
+        EXPECT_EQ (status->getText(), c.outcome);
+        if (! c.presetLoadedWhileClosed)
+        {
+            EXPECT_EQ (status->findColour (juce::Label::textColourId), juce::Colour (c.colour));
+        }
+        EXPECT_EQ (editor_probe::findAt<juce::TextEditor> (*reopened, { 972, 832, 180, 28 })->getText(), "a warm pad");
+        if (juce::String (c.outcome) == "API error (HTTP 500)")
+            editor_probe::writeSnapshot (editor_probe::snapshot (*reopened), "ai-strip-outcome-after-reopening.png");
+
+        processor.presetManager.loadPreset ("Pad - Kept");
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return status->getText().isEmpty(); }));
+        reopened = std::make_unique<AmbrelEditor> (processor);
+        EXPECT_EQ (editor_probe::findAt<juce::Label> (*reopened, { 972, 862, 288, 14 })->getText(), "");
+    }
+}
