@@ -220,7 +220,11 @@ void AmbrelEditor::buildPresetDialogs()
 {
     PresetDialogs::Hooks hooks;
     hooks.selectedName = [this] { return selectedPresetName(); };
-    hooks.presetsChanged = [this] { refreshPresetList(); };
+    // A save, rename, delete or favourite is the next action: an AI outcome shown before is past.
+    hooks.presetsChanged = [this] {
+        refreshPresetList();
+        aiStrip.clearOutcome();
+    };
     hooks.zonesChanged = [this] {
         if (samplerPanel != nullptr)
             samplerPanel->refreshZoneList();

@@ -503,6 +503,7 @@ TEST_F (AIStripInTheEditorTest, SavingAnAIPatchUnderTheShownNameAsksFirstAndKeep
         EXPECT_TRUE (saveUnderTheOfferedName (editor, name, false));
         EXPECT_EQ (bytesOf (file), oldBytes);
         EXPECT_TRUE (saveUnderTheOfferedName (editor, name, true));
+        EXPECT_EQ (status->getText(), "") << "the save is the next action";
         const PresetFolder replaced (processor.presetManager.getReplacedFolder());
         EXPECT_TRUE (replaced.names().contains (name));
         EXPECT_EQ (bytesOf (processor.presetManager.getReplacedFolder().getChildFile (name + ".xml")), oldBytes);
