@@ -25,8 +25,8 @@ namespace
     const juce::Rectangle<int> statusBounds { 972, 862, 288, 14 };
 }
 
-AIStrip::AIStrip (juce::Component& ownerComponent, AIPresetGenerator& generatorToUse)
-    : owner (ownerComponent), generator (generatorToUse)
+AIStrip::AIStrip (juce::Component& ownerComponent, AIPresetGenerator& generatorToUse, SoundChangeStamp::Count soundChanges)
+    : owner (ownerComponent), generator (generatorToUse), outcomeStamp (std::move (soundChanges))
 {
     promptEditor.setMultiLine (false);
     promptEditor.setReturnKeyStartsNewLine (false);
@@ -38,6 +38,8 @@ AIStrip::AIStrip (juce::Component& ownerComponent, AIPresetGenerator& generatorT
     promptEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (promptFocusedOutlineColour));
     promptEditor.setFont (juce::Font (promptFontHeight));
     promptEditor.onReturnKey = [this] { triggerAIGenerate(); };
+    promptEditor.setText (generator.draftDescription, false);
+    promptEditor.onTextChange = [this] { generator.draftDescription = promptEditor.getText(); };
 
     aiGenerateButton.setButtonText (generateCaption);
     aiGenerateButton.setColour (juce::TextButton::buttonColourId, juce::Colour (buttonColour));
@@ -54,6 +56,8 @@ AIStrip::AIStrip (juce::Component& ownerComponent, AIPresetGenerator& generatorT
     generator.addListener (*this);
     if (generator.isBusy())
         showWaiting();
+    else
+        showStandingOutcome();
 }
 
 AIStrip::~AIStrip()
@@ -107,8 +111,7 @@ void AIStrip::handleAIResult (bool success, const juce::String& message)
         return;
     }
 
-    statusLabel.setColour (juce::Label::textColourId, juce::Colour (success ? successColour : failureColour));
-    showOutcome (message);
+    showOutcomeColoured (success, message);
 
     if (message == AIReplyParser::invalidApiKey)
         showApiKeyDialog();
@@ -135,6 +138,20 @@ void AIStrip::showKeySaving (const ApiKeyDialog::Outcome& outcome)
         showFailure (keyNotSaved + outcome->getErrorMessage());
 }
 
+void AIStrip::showStandingOutcome()
+{
+    const auto& standing = generator.getStandingOutcome();
+    if (! standing.has_value())
+        return;
+    // A preset loaded, or the host's state restored, while no editor was open is the next action.
+    if (standing->soundChanges != outcomeStamp.now())
+    {
+        generator.forgetOutcome();
+        return;
+    }
+    showOutcomeColoured (standing->outcome.success, standing->outcome.message);
+}
+
 void AIStrip::showFailure (const juce::String& text)
 {
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (failureColour));
@@ -145,13 +162,33 @@ void AIStrip::clearOutcome()
 {
     if (! outcomeShown)
         return;
+    generator.forgetOutcome();
     outcomeShown = false;
     statusLabel.setText ({}, juce::dontSendNotification);
 }
 
+void AIStrip::clearOutlivedOutcome()
+{
+    if (outcomeStamp.outlived())
+        clearOutcome();
+}
+
+void AIStrip::showOutcomeColoured (bool success, const juce::String& text)
+{
+    statusLabel.setColour (juce::Label::textColourId, juce::Colour (success ? successColour : failureColour));
+    showLine (text);
+}
+
 void AIStrip::showOutcome (const juce::String& text)
 {
+    generator.forgetOutcome();
+    showLine (text);
+}
+
+void AIStrip::showLine (const juce::String& text)
+{
     statusLabel.setText (text, juce::dontSendNotification);
+    outcomeStamp.take();
     outcomeShownAtMs = juce::Time::getMillisecondCounter();
     outcomeShown = true;
     summaryShown = false;
@@ -161,6 +198,8 @@ void AIStrip::showSummary (const juce::String& summary, juce::uint32 nowMs)
 {
     if (outcomeShown && nowMs - outcomeShownAtMs < outcomeHoldMs)
         return;
+    if (outcomeShown)
+        generator.forgetOutcome();
     outcomeShown = false;
     summaryShown = true;
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (statusColour));

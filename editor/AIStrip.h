@@ -4,6 +4,7 @@
 
 #include "editor/ApiKeyDialog.h"
 #include "editor/PrimaryClickButton.h"
+#include "editor/SoundChangeStamp.h"
 #include "presets/AIPresetGenerator.h"
 
 #include <functional>
@@ -13,14 +14,16 @@
 // are children of the owner (the editor), which may move the status line elsewhere. The strip lives
 // exactly as long as its owner, so the owner's safe pointer also tells whether the strip is still
 // there when a dialog closes. The generator outlives editors: the strip follows its requests, those
-// an editor closed before started included, for as long as the strip exists.
+// an editor closed before started included, for as long as the strip exists; a strip made after an
+// outcome landed shows it while it stands, and the description is the generator's, kept between editors.
 class AIStrip : private AIPresetGenerator::Listener
 {
 public:
     static constexpr juce::uint32 successColour = 0xff88bb66;
     static constexpr juce::uint32 failureColour = 0xffbb6644;
 
-    AIStrip (juce::Component& owner, AIPresetGenerator& generator);
+    // soundChanges counts the instrument's sound changes: an outcome goes once the sound changed after it.
+    AIStrip (juce::Component& owner, AIPresetGenerator& generator, SoundChangeStamp::Count soundChanges);
     ~AIStrip() override;
 
     // The bounds of the bottom row, shared by every mode.
@@ -46,6 +49,8 @@ public:
     void clearOutcome();
     // Leaving the Sampler page takes its summary away; an outcome stays.
     void clearSummary();
+    // The sound changed: an outcome shown before no longer tells of it.
+    void clearOutlivedOutcome();
     static constexpr juce::uint32 outcomeHoldMs = 5000;
 
     // After a success, once the parameters are applied: the mode may have changed.
@@ -60,10 +65,15 @@ private:
     void aiRequestEnded (bool success, const juce::String& message) override { handleAIResult (success, message); }
     void showWaiting();
     void showKeySaving (const ApiKeyDialog::Outcome& outcome);
+    void showStandingOutcome();
+    void showOutcomeColoured (bool success, const juce::String& text);
+    // Another text replaces the request's outcome, which then stands no more.
     void showOutcome (const juce::String& text);
+    void showLine (const juce::String& text);
 
     juce::Component& owner;
     AIPresetGenerator& generator;
+    SoundChangeStamp outcomeStamp;
     juce::uint32 outcomeShownAtMs = 0;
     bool outcomeShown = false;
     bool summaryShown = false;

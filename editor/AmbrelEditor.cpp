@@ -88,7 +88,7 @@ AmbrelEditor::AmbrelEditor (AmbrelProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       ambrelProcessor (processorToEdit),
       keyboard (processorToEdit.getKeyboardState(), juce::KeyboardComponentBase::horizontalKeyboard),
-      aiStrip (*this, processorToEdit.aiGenerator)
+      aiStrip (*this, processorToEdit.aiGenerator, [&processor = processorToEdit] { return processor.getLoaderGeneration(); })
 {
     setResizable (false, false);
     setSize (editorWidth, editorHeight);
@@ -220,7 +220,11 @@ void AmbrelEditor::buildPresetDialogs()
 {
     PresetDialogs::Hooks hooks;
     hooks.selectedName = [this] { return selectedPresetName(); };
-    hooks.presetsChanged = [this] { refreshPresetList(); };
+    // A save, rename, delete or favourite is the next action: an AI outcome shown before is past.
+    hooks.presetsChanged = [this] {
+        refreshPresetList();
+        aiStrip.clearOutcome();
+    };
     hooks.zonesChanged = [this] {
         if (samplerPanel != nullptr)
             samplerPanel->refreshZoneList();
@@ -289,7 +293,9 @@ void AmbrelEditor::updatePresetInfoLabel()
 
     const auto info = ambrelProcessor.presetManager.getPresetInfo (name);
     const auto group = PresetMenu::groupOf (name);
-    auto text = PresetMenu::kindOfMode (info.mode) + juce::String::fromUTF8 ("  \xe2\x80\xa2  ")
+    // The kind is the sound's as it plays, which an import may have made other than its preset's.
+    const auto playing = (int) ambrelProcessor.parameters.getRawParameterValue ("MODE")->load();
+    auto text = PresetMenu::kindOfMode (playing) + juce::String::fromUTF8 ("  \xe2\x80\xa2  ")
                 + (group.isEmpty() ? juce::String ("Misc") : group);
 
     const bool downloadOnly = info.isProtected && ! info.distributable;
@@ -435,6 +441,7 @@ void AmbrelEditor::modeChanged()
     // Every change of mode ends here: the Sampler page shows its controls only through its layout,
     // so a page switch without the layout pass would leave it half empty.
     updateModeVisibility();
+    updatePresetInfoLabel();
     resized();
     repaint();
 }
@@ -913,7 +920,7 @@ void AmbrelEditor::timerCallback()
         }
     }
 
-    showZonesIfChanged();
+    followSoundChanges();
     // An import, a reply or a host's restore may mark the sound unsaved, or clear the mark, behind the bar.
     if (ambrelProcessor.presetManager.currentPresetName.isUnsaved() != shownUnsavedMark)
         updatePresetInfoLabel();
@@ -936,16 +943,23 @@ void AmbrelEditor::showZoneSummary()
         aiStrip.showSummary (summary, juce::Time::getMillisecondCounter());
 }
 
-void AmbrelEditor::showZonesIfChanged()
+void AmbrelEditor::followSoundChanges()
 {
     // Every change of the zones, whoever makes it (a preset, the host's state, an import), starts a
-    // new loader generation: the zone list follows it.
+    // new loader generation: the zone list follows it, and texts that told of the sound before go.
     const int generation = ambrelProcessor.getLoaderGeneration();
     if (generation == shownLoaderGeneration)
         return;
     shownLoaderGeneration = generation;
     if (samplerPanel != nullptr)
+    {
         samplerPanel->refreshZoneList();
+        samplerPanel->clearOutlivedMessage();
+    }
+    if (drumPanel != nullptr)
+        drumPanel->clearOutlivedStatus();
+    aiStrip.clearOutlivedOutcome();
+    updatePresetInfoLabel();
 }
 
 void AmbrelEditor::startPromoShotsIfAsked()

@@ -137,7 +137,7 @@ private:
     void buildPresetDialogs();
     void runGenerator (const GeneratorOptions& options);
     void showMappedNotes();
-    void showZonesIfChanged();
+    void followSoundChanges();
     void showZoneSummary();
 
     int currentMode() const { return modeCombo.getSelectedId(); }

@@ -1,5 +1,6 @@
 #include "editor/ApiKeyDialog.h"
 
+#include "editor/TextFieldFocus.h"
 #include "presets/ApiKeyFile.h"
 
 #include <memory>
@@ -13,14 +14,15 @@ void ApiKeyDialog::show (std::function<void (Outcome)> onClosed)
         juce::MessageBoxIconType::NoIcon);
     // Masked: the key is a secret and never shown in clear.
     dialog->addTextEditor (keyEditorName, ApiKeyFile::loadApiKey(), "API Key:", true);
-    dialog->addButton ("Save", 1);
-    dialog->addButton ("Cancel", 0);
+    dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     // The completion owns the dialog, which is freed with it once the dialog is closed.
     auto completion = [dialog, onClosed = std::move (onClosed)] (int result) {
         onClosed (saveEnteredKey (result, dialog->getTextEditorContents (keyEditorName)));
     };
     dialog->enterModalState (true, juce::ModalCallbackFunction::create (std::move (completion)), false);
+    TextFieldFocus::giveTo (*dialog->getTextEditor (keyEditorName));
 }
 
 ApiKeyDialog::Outcome ApiKeyDialog::saveEnteredKey (int result, const juce::String& enteredKey)

@@ -17,6 +17,14 @@ GeneratorProgress::GeneratorProgress (PresetManager& library, const GeneratorOpt
 GeneratorProgress::~GeneratorProgress()
 {
     stopTimer();
+    if (! ended)
+        juce::Logger::writeToLog (describeStoppedRun (run->getPresetsMade()));
+}
+
+juce::String GeneratorProgress::describeStoppedRun (int made)
+{
+    return "The preset generator stopped when its window closed; the " + juce::String (made)
+           + " presets it wrote are kept";
 }
 
 void GeneratorProgress::start()

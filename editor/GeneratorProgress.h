@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/GeneratorProgressWindow.h"
 #include "presets/GeneratorOptions.h"
 
 class PresetGenerator;
@@ -10,7 +11,8 @@ class PresetManager;
 // A generator run made a few presets at a time on the message thread, behind a modal window with a
 // progress bar and "Cancel", so the program keeps answering while hundreds of loudness measurements
 // run. Each step saves one complete preset: a run cancelled or destroyed part way leaves the folder
-// with the presets made so far and nothing half written.
+// with the presets made so far and nothing half written. A run destroyed part way (its editor closed,
+// the program quit) says in the log how many it wrote.
 class GeneratorProgress : private juce::Timer
 {
 public:
@@ -31,6 +33,8 @@ public:
     // disk is full"); empty when it did all it was asked.
     juce::String describeProblems() const;
     juce::AlertWindow& getWindow() noexcept { return window; }
+    // What the log says of a run that ended with its editor.
+    static juce::String describeStoppedRun (int made);
 
     // How long one slice may keep the message thread before the next slice is scheduled.
     static constexpr double sliceMilliseconds = 40.0;
@@ -44,7 +48,7 @@ private:
     std::unique_ptr<PresetGenerator> run;
     double progress = 0.0;
     bool ended = false;
-    juce::AlertWindow window { "Generating presets", {}, juce::MessageBoxIconType::NoIcon };
+    GeneratorProgressWindow window;
     // The window's own bar, found once it is added.
     juce::ProgressBar* progressBar = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "editor/PresetDialogs.h"
 #include "editor/PresetMenu.h"
+#include "editor/TextFieldFocus.h"
 #include "engine/common/EngineTypes.h"
 #include "panels/ConfirmationBox.h"
 #include "presets/PresetGenerator.h"
@@ -133,7 +134,7 @@ PresetDialogs::PresetDialogs (juce::Component& editorToUse, PresetManager& libra
 {
 }
 
-void PresetDialogs::showTextDialog (std::shared_ptr<juce::AlertWindow> window,
+void PresetDialogs::showTextDialog (std::shared_ptr<juce::AlertWindow> window, const juce::String& typedField,
                                     std::function<void (juce::AlertWindow&, int)> completion)
 {
     auto* shown = window.get();
@@ -152,6 +153,7 @@ void PresetDialogs::showTextDialog (std::shared_ptr<juce::AlertWindow> window,
             if (owner != nullptr)
                 completion (*window, result);
         }), false);
+    TextFieldFocus::giveTo (*shown->getTextEditor (typedField));
 }
 
 void PresetDialogs::confirm (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
@@ -184,7 +186,7 @@ void PresetDialogs::showSaveDialogWith (const juce::String& name, const juce::St
     if (problem.isNotEmpty())
         window->addTextBlock (problem);
     addButtons (*window, "Save");
-    showTextDialog (window, [this] (juce::AlertWindow& shown, int result) {
+    showTextDialog (window, "name", [this] (juce::AlertWindow& shown, int result) {
         if (result == 1)
             applySavePresetDialog (shown.getTextEditorContents ("name"));
     });
@@ -352,7 +354,7 @@ void PresetDialogs::showEditDialogWith (const juce::String& oldName, const juce:
     if (problem.isNotEmpty())
         window->addTextBlock (problem);
     addButtons (*window, "Save");
-    showTextDialog (window, [this, oldName] (juce::AlertWindow& shown, int result) {
+    showTextDialog (window, "name", [this, oldName] (juce::AlertWindow& shown, int result) {
         if (result == 1)
             applyEditPresetDialog (oldName, shown.getTextEditorContents ("group"), shown.getTextEditorContents ("name"));
     });
@@ -460,7 +462,7 @@ void PresetDialogs::showGeneratorDialog()
     addCombo (*window, "mode", { "Replace generated", "Add to existing" }, 0, "When done:");
     addButtons (*window, "Generate");
 
-    showTextDialog (window, [this] (juce::AlertWindow& shown, int result) {
+    showTextDialog (window, "count", [this] (juce::AlertWindow& shown, int result) {
         if (result != 1)
             return;
         auto options = readGeneratorOptions (shown);

@@ -94,8 +94,10 @@ private:
                       const std::function<juce::Result (const juce::String&)>& action);
     juce::StringArray unprotectedPresetsOfMode (EngineMode mode) const;
 
-    // Shows a text dialog modally; the completion gets the window and runs only while the editor exists.
-    void showTextDialog (std::shared_ptr<juce::AlertWindow> window, std::function<void (juce::AlertWindow&, int)> completion);
+    // Shows a text dialog modally with the keys going to the typed field, its text selected; the
+    // completion gets the window and runs only while the editor exists.
+    void showTextDialog (std::shared_ptr<juce::AlertWindow> window, const juce::String& typedField,
+                         std::function<void (juce::AlertWindow&, int)> completion);
     // An OK/Cancel box whose first button runs the action, while the editor exists.
     void confirm (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
                   const juce::String& okText, bool associated, std::function<void()> action);

@@ -75,7 +75,8 @@ namespace
     }
 }
 
-DrumPanel::DrumPanel (AmbrelProcessor& processorToUse) : processor (processorToUse)
+DrumPanel::DrumPanel (AmbrelProcessor& processorToUse)
+    : processor (processorToUse), statusStamp ([&processorToUse] { return processorToUse.getLoaderGeneration(); })
 {
     importKitButton.onClick = [this] { importKit(); };
     importLibraryButton.onClick = [this] { importLibrary(); };
@@ -182,6 +183,13 @@ bool DrumPanel::padIsLoaded (int pad) const
 void DrumPanel::setStatus (const juce::String& text)
 {
     statusLabel.setText (text, juce::dontSendNotification);
+    statusStamp.take();
+}
+
+void DrumPanel::clearOutlivedStatus()
+{
+    if (statusStamp.outlived())
+        statusLabel.setText ({}, juce::dontSendNotification);
 }
 
 void DrumPanel::setPadLevelFromX (int pad, int x)

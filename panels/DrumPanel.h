@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/SoundChangeStamp.h"
+
 #include <array>
 #include <atomic>
 
@@ -56,6 +58,8 @@ public:
     float getPadFlash (int pad) const { return padFlash[(size_t) pad]; }
     int getSelectedPad() const noexcept { return selectedPad; }
     juce::String getStatus() const { return statusLabel.getText(); }
+    // The sound changed: a status that told of it before goes.
+    void clearOutlivedStatus();
 
 private:
     void setPadLevelFromX (int pad, int x);
@@ -79,6 +83,7 @@ private:
     juce::TextButton loadSampleButton { "Load Sample" };
     juce::TextButton clearButton { "Clear" };
     juce::Label statusLabel;
+    SoundChangeStamp statusStamp;
     std::unique_ptr<juce::FileChooser> chooser;
     std::array<std::unique_ptr<juce::Drawable>, numPads> padIcons;
     std::array<float, numPads> padFlash {};

@@ -29,7 +29,8 @@ namespace
     }
 }
 
-SamplerPanel::SamplerPanel (AmbrelProcessor& processorToUse) : processor (processorToUse)
+SamplerPanel::SamplerPanel (AmbrelProcessor& processorToUse)
+    : processor (processorToUse), messageStamp ([&processorToUse] { return processorToUse.getLoaderGeneration(); })
 {
     importFolderButton.onClick = [this] { importFolder(); };
     importLibraryButton.onClick = [this] { importLibrary(); };
@@ -394,9 +395,7 @@ void SamplerPanel::importFolder()
                                          return;
                                      int added = 0, skipped = 0;
                                      processor.importSampleFolder (folder, added, skipped);
-                                     messageLabel.setText ("Imported " + juce::String (added) + ", skipped "
-                                                               + juce::String (skipped),
-                                                           juce::dontSendNotification);
+                                     showMessage ("Imported " + juce::String (added) + ", skipped " + juce::String (skipped));
                                      refreshZoneList();
                                  });
 }
@@ -410,9 +409,8 @@ void SamplerPanel::importLibrary()
                 return;
             int presetsSaved = 0, samplesMapped = 0;
             processor.importSampleLibrary (folder, presetsSaved, samplesMapped);
-            messageLabel.setText ("Saved " + juce::String (presetsSaved) + " banks (" + juce::String (samplesMapped)
-                                      + " samples) as presets",
-                                  juce::dontSendNotification);
+            showMessage ("Saved " + juce::String (presetsSaved) + " banks (" + juce::String (samplesMapped)
+                         + " samples) as presets");
             refreshZoneList();
             if (onPresetsChanged)
                 onPresetsChanged();
@@ -428,9 +426,8 @@ void SamplerPanel::loadSample()
                                          return;
                                      const int index = processor.addZoneFromFile (file.getFullPathName(), note, note, note);
                                      const auto name = file.getFileNameWithoutExtension();
-                                     messageLabel.setText (index >= 0 ? "Added " + name + " on " + midiNoteName (note)
-                                                                      : unreadableAudioMessage (file),
-                                                           juce::dontSendNotification);
+                                     showMessage (index >= 0 ? "Added " + name + " on " + midiNoteName (note)
+                                                             : unreadableAudioMessage (file));
                                      refreshZoneList();
                                      if (index >= 0)
                                          zoneList.selectRow (index);
@@ -444,9 +441,21 @@ void SamplerPanel::loadSfz()
                                      if (! file.existsAsFile())
                                          return;
                                      const int regions = processor.loadSfzIntoSampler (file);
-                                     messageLabel.setText (sfzLoadMessage (file, regions), juce::dontSendNotification);
+                                     showMessage (sfzLoadMessage (file, regions));
                                      refreshZoneList();
                                  });
+}
+
+void SamplerPanel::showMessage (const juce::String& text)
+{
+    messageLabel.setText (text, juce::dontSendNotification);
+    messageStamp.take();
+}
+
+void SamplerPanel::clearOutlivedMessage()
+{
+    if (messageStamp.outlived())
+        messageLabel.setText ({}, juce::dontSendNotification);
 }
 
 juce::String SamplerPanel::sfzLoadMessage (const juce::File& file, int regions) const
@@ -462,7 +471,7 @@ void SamplerPanel::clearAll()
 {
     ConfirmationBox::ask (*this, "Clear All", "Remove every sample zone from the sampler?", "Clear All", [this] {
         processor.clearZones();
-        messageLabel.setText ("Cleared all samples", juce::dontSendNotification);
+        showMessage ("Cleared all samples");
         refreshZoneList();
     });
 }

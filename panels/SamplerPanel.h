@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/SoundChangeStamp.h"
 #include "engine/sampler/SampleZone.h"
 
 #include <atomic>
@@ -51,6 +52,8 @@ public:
     int getCurrentNote() const noexcept { return currentNote; }
     juce::Rectangle<int> getVelocityArea() const noexcept { return velocityArea; }
     juce::String getMessage() const { return messageLabel.getText(); }
+    // The sound changed: a message that told of it before goes.
+    void clearOutlivedMessage();
     juce::String getRowText (int row) const;
 
 private:
@@ -70,6 +73,8 @@ private:
     void loadSample();
     void loadSfz();
     juce::String sfzLoadMessage (const juce::File& file, int regions) const;
+    // A message tells of the sound as it is when shown.
+    void showMessage (const juce::String& text);
     void clearAll();
     void removeSelectedZone();
 
@@ -81,6 +86,7 @@ private:
     juce::TextButton getSoundsButton { "Get Sounds" };
     juce::TextButton clearAllButton { "Clear All" };
     juce::Label messageLabel;
+    SoundChangeStamp messageStamp;
     juce::ListBox zoneList;
     juce::Label detailLabel;
     juce::Slider rootSlider, loKeySlider, hiKeySlider, loVelSlider, hiVelSlider;

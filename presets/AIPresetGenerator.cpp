@@ -128,6 +128,7 @@ void AIPresetGenerator::generate (const juce::String& description, AIResultCallb
         callback = std::move (callbackToUse);
     }
     requestOpen = true;
+    standingOutcome.reset();
     startThread();
     listeners.call ([] (Listener& listener) { listener.aiRequestStarted(); });
 }
@@ -149,6 +150,9 @@ void AIPresetGenerator::postFailure (AIResultCallback target, const juce::String
 void AIPresetGenerator::finish (const Outcome& outcome, const AIResultCallback& target)
 {
     requestOpen = false;
+    standingOutcome.reset();
+    if (outcome.message != noKey)
+        standingOutcome = StandingOutcome { outcome, onCountSoundChanges != nullptr ? onCountSoundChanges() : 0 };
     if (target != nullptr)
         target (outcome.success, outcome.message);
     listeners.call ([&outcome] (Listener& listener) { listener.aiRequestEnded (outcome.success, outcome.message); });

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Called on the message thread with the outcome of an accepted request: success and
 // "Preset generated!", "NO_KEY" when no key is stored, or the error text of the request.
@@ -58,6 +59,20 @@ public:
     void addListener (Listener& listener) { listeners.add (&listener); }
     void removeListener (Listener& listener) { listeners.remove (&listener); }
 
+    // The last request's outcome while it still stands, so that an editor opened after it landed shows
+    // it: kept until whatever shows it is given the next action (forgetOutcome), with the count of sound
+    // changes (onCountSoundChanges) at its landing. A missing key is no outcome to show. Message thread.
+    struct StandingOutcome
+    {
+        Outcome outcome;
+        int soundChanges = 0;
+    };
+    const std::optional<StandingOutcome>& getStandingOutcome() const noexcept { return standingOutcome; }
+    void forgetOutcome() { standingOutcome.reset(); }
+
+    // The description being written for the next request, kept while no editor shows it. Message thread.
+    juce::String draftDescription;
+
     void run() override;
 
     // The success step, on the message thread: the reply's values as the sound (applyReplyValues), then
@@ -84,6 +99,8 @@ public:
     std::function<float()> onMeasurePeakDecibels;
     // A reply's patch became the sound: it is no preset's file, whatever name the current preset has.
     std::function<void()> onPatchApplied;
+    // The instrument's count of sound changes, stamped on each outcome; without it every outcome has 0.
+    std::function<int()> onCountSoundChanges;
 
 private:
     // Shared with every posted outcome: cleared by the destructor under the lock, so an outcome
@@ -107,6 +124,7 @@ private:
     const AIHttpClient httpClient;
     std::atomic<bool> requestOpen { false };
     juce::ListenerList<Listener> listeners;
+    std::optional<StandingOutcome> standingOutcome;
     const std::shared_ptr<Liveness> liveness = std::make_shared<Liveness>();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AIPresetGenerator)

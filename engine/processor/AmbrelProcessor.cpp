@@ -97,6 +97,7 @@ void AmbrelProcessor::connectPresetHooks()
     presetManager.onSetHarmonics = [this] (const std::vector<float>& values) { setHarmonics (values); };
     aiGenerator.onMeasurePeakDecibels = [this] { return measurePresetPeakDecibels(); };
     aiGenerator.onPatchApplied = [this] { presetManager.currentPresetName.markUnsaved(); };
+    aiGenerator.onCountSoundChanges = [this] { return getLoaderGeneration(); };
 }
 
 void AmbrelProcessor::cacheIndexedParameters()

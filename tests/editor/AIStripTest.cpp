@@ -28,16 +28,18 @@ namespace
 {
     constexpr const char* storedKey = "sk-stored";
 
-    // Stands in for the editor: the strip is its member, its controls its children.
+    // Stands in for the editor: the strip is its member, its controls its children; the sound changes
+    // when the test says so.
     class StripOwner : public juce::Component
     {
     public:
-        explicit StripOwner (AIPresetGenerator& generator) : strip (*this, generator)
+        explicit StripOwner (AIPresetGenerator& generator) : strip (*this, generator, [this] { return soundChanges; })
         {
             setSize (1280, 900);
             strip.layOut();
         }
 
+        int soundChanges = 0;
         AIStrip strip;
     };
 
@@ -501,6 +503,7 @@ TEST_F (AIStripInTheEditorTest, SavingAnAIPatchUnderTheShownNameAsksFirstAndKeep
         EXPECT_TRUE (saveUnderTheOfferedName (editor, name, false));
         EXPECT_EQ (bytesOf (file), oldBytes);
         EXPECT_TRUE (saveUnderTheOfferedName (editor, name, true));
+        EXPECT_EQ (status->getText(), "") << "the save is the next action";
         const PresetFolder replaced (processor.presetManager.getReplacedFolder());
         EXPECT_TRUE (replaced.names().contains (name));
         EXPECT_EQ (bytesOf (processor.presetManager.getReplacedFolder().getChildFile (name + ".xml")), oldBytes);
@@ -554,5 +557,59 @@ TEST_F (AIStripInTheEditorTest, AnEditorOpenedDuringARequestFollowsItToItsOutcom
         EXPECT_TRUE (button->isEnabled());
         EXPECT_EQ (server.requests().size(), requestsBefore + 1);
         ASSERT_TRUE (processor.aiGenerator.waitForThreadToExit (60000));
+    }
+}
+
+// An outcome that lands while no editor is open is the next editor's to show, with the description
+// typed before the editor closed, until the sound changes; a sound changed while no editor was open
+// leaves nothing to show.
+TEST_F (AIStripInTheEditorTest, AnOutcomeThatLandedWithTheEditorClosedShowsWhenItOpensUntilTheSoundChanges)
+{
+    ASSERT_TRUE (processor.presetManager.savePreset ("Pad - Kept"));
+    const struct
+    {
+        LocalHttpServer::Reply reply;
+        const char* outcome;
+        juce::uint32 colour;
+        bool presetLoadedWhileClosed;
+    } cases[] {
+        { { 200, messagesServiceReply ("{\"OSC_WAVEFORM\": 1, \"DETUNE\": 0.5}") }, "Preset generated!", AIStrip::successColour, false },
+        { { 500, "{\"type\":\"error\"}" }, "API error (HTTP 500)", AIStrip::failureColour, false },
+        { { 500, "{\"type\":\"error\"}" }, "", AIStrip::failureColour, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.outcome) + (c.presetLoadedWhileClosed ? " then a preset loaded" : ""));
+        auto reply = c.reply;
+        reply.heldUntilReleased = true;
+        server.setReply (reply);
+        {
+            AmbrelEditor first (processor);
+            auto* prompt = editor_probe::findAt<juce::TextEditor> (first, { 972, 832, 180, 28 });
+            prompt->setText ("a warm pad", true);
+            pressReturn (*prompt);
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return processor.aiGenerator.isBusy(); }));
+        }
+        server.release();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! processor.aiGenerator.isBusy(); }));
+        ASSERT_TRUE (processor.aiGenerator.waitForThreadToExit (60000));
+        if (c.presetLoadedWhileClosed)
+            processor.presetManager.loadPreset ("Pad - Kept");
+
+        auto reopened = std::make_unique<AmbrelEditor> (processor);
+        auto* status = editor_probe::findAt<juce::Label> (*reopened, { 972, 862, 288, 14 });
+        EXPECT_EQ (status->getText(), c.outcome);
+        if (! c.presetLoadedWhileClosed)
+        {
+            EXPECT_EQ (status->findColour (juce::Label::textColourId), juce::Colour (c.colour));
+        }
+        EXPECT_EQ (editor_probe::findAt<juce::TextEditor> (*reopened, { 972, 832, 180, 28 })->getText(), "a warm pad");
+        if (juce::String (c.outcome) == "API error (HTTP 500)")
+            editor_probe::writeSnapshot (editor_probe::snapshot (*reopened), "ai-strip-outcome-after-reopening.png");
+
+        processor.presetManager.loadPreset ("Pad - Kept");
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return status->getText().isEmpty(); }));
+        reopened = std::make_unique<AmbrelEditor> (processor);
+        EXPECT_EQ (editor_probe::findAt<juce::Label> (*reopened, { 972, 862, 288, 14 })->getText(), "");
     }
 }

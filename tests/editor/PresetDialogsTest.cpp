@@ -1,5 +1,6 @@
 #include "editor/AmbrelEditor.h"
 #include "editor/EditorProbe.h"
+#include "editor/GeneratorProgress.h"
 #include "editor/PresetDialogs.h"
 #include "engine/common/EngineTypes.h"
 #include "engine/processor/AmbrelProcessor.h"
@@ -349,6 +350,74 @@ TEST_F (PresetDialogsTest, CancellingARunLeavesOnlyWholePresetsAndClosingTheEdit
         EXPECT_EQ (names().size() - before, made);
         expectEveryPresetFileReadable (home.presetsFolder());
     }
+}
+
+namespace
+{
+    // The program's window around the editor: its close button quits, which destroys the window.
+    class ProgramWindow : public juce::DocumentWindow
+    {
+    public:
+        ProgramWindow() : juce::DocumentWindow ("Ambrel", juce::Colours::black, juce::DocumentWindow::closeButton) {}
+        void closeButtonPressed() override { ++closeClicks; }
+        int closeClicks = 0;
+    };
+
+    struct LogLines : juce::Logger
+    {
+        void logMessage (const juce::String& message) override { lines.add (message); }
+        juce::StringArray lines;
+    };
+
+    // A press and release of the left button through the window's own mouse path, where dialogs block.
+    void clickThroughThePeer (juce::Component& target)
+    {
+        auto* peer = target.getPeer();
+        const auto position = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+        for (const int modifiers : { (int) juce::ModifierKeys::leftButtonModifier, 0 })
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys (modifiers),
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+    }
+}
+
+// The close button of the window the editor sits in is heard while a run goes on, where the editor's
+// own buttons are not; the run then ends with the window after the preset it was writing, and the log
+// says how many it wrote.
+TEST_F (PresetDialogsTest, TheWindowsCloseButtonIsHeardDuringARunWhichEndsWithTheWindow)
+{
+    LogLines log;
+    juce::Logger::setCurrentLogger (&log);
+    auto window = std::make_unique<ProgramWindow>();
+    window->setContentNonOwned (editor.get(), true);
+    window->addToDesktop();
+    window->setVisible (true);
+    ASSERT_NE (window->getPeer(), nullptr);
+
+    auto& dialog = openDialog ("Generate");
+    dialog.getTextEditor ("count")->setText ("1000");
+    dialog.getComboBoxComponent ("mode")->setSelectedItemIndex (1);
+    dialog.exitModalState (1);
+    ASSERT_TRUE (settleUntil ([] { return modalAlert() != nullptr && modalAlert()->getName() == "Generating presets"; }));
+    ASSERT_TRUE (settleUntil ([this] { return ! names().isEmpty(); }));
+
+    clickThroughThePeer (*findButton (*editor, "Save"));
+    pumpMessagesFor (50);
+    EXPECT_EQ (modalAlert()->getName(), "Generating presets") << "a click on the editor went through the run's window";
+    clickThroughThePeer (*window->getCloseButton());
+    EXPECT_EQ (window->closeClicks, 1);
+
+    window->clearContentComponent();
+    editor.reset();
+    window.reset();
+    juce::Logger::setCurrentLogger (nullptr);
+    const auto made = names().size();
+    EXPECT_GT (made, 0);
+    EXPECT_LT (made, 1000);
+    pumpMessagesFor (100);
+    EXPECT_EQ (names().size(), made);
+    expectEveryPresetFileReadable (home.presetsFolder());
+    EXPECT_TRUE (log.lines.contains (GeneratorProgress::describeStoppedRun (made))) << log.lines.joinIntoString ("\n");
 }
 
 TEST_F (PresetDialogsTest, ManageMenuCountsOnlyWhatTheClearsMove)

@@ -4,6 +4,8 @@
 #include "editor/FileChooserLauncher.h"
 #include "editor/SamplerPageLayout.h"
 #include "engine/processor/AmbrelProcessor.h"
+#include "panels/DrumPanel.h"
+#include "panels/SamplerPanel.h"
 #include "support/MessagePump.h"
 #include "support/Parameters.h"
 #include "support/SampleFixtures.h"
@@ -316,4 +318,40 @@ TEST_F (SamplerPageTest, ImportFolderAndGetSoundsSayWhatTheyCouldNotUse)
         pumpMessagesFor (20);
         EXPECT_EQ (sounds->getStatusLabel().getText(), "Only http:// and https:// addresses can be downloaded.") << address;
     }
+}
+
+// A page's message tells of the sound it made: it stays while that sound plays, goes when another
+// import or a preset replaces it, and the bar names the kind of sound that plays, not its preset's.
+TEST_F (SamplerPageTest, MessagesThatToldOfASoundGoWhenTheSoundChanges)
+{
+    auto* samplerPanel = findOnly<SamplerPanel> (editor);
+    auto* drumPanel = findOnly<DrumPanel> (editor);
+    auto* barLabel = findAt<juce::Label> (editor, { 18, 58, 320, 22 });
+    ASSERT_TRUE (samplerPanel != nullptr && drumPanel != nullptr && barLabel != nullptr);
+    const auto samples = temp.child ("samples");
+    samples.createDirectory();
+    testing_support::writeWav (samples.getChildFile ("Kick.wav"), testing_support::makeSine (60.0, 44100.0, 4410, 0.5f), 44100.0);
+    setMode (synthMode);
+    ASSERT_TRUE (processor.presetManager.savePreset ("Lead - Plain"));
+    FileChooserLauncher::ScopedAnswer answer ([samples] (const juce::String&, int) { return samples; });
+    const auto frames = [] { pumpMessagesFor (5 * AmbrelEditor::timerIntervalMs); };
+
+    setMode (samplerMode);
+    findButton (*samplerPanel, "Import Folder")->triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return samplerPanel->getMessage().startsWith ("Imported"); }, 10000));
+    frames();
+    EXPECT_EQ (samplerPanel->getMessage(), "Imported 1, skipped 0") << "the import's own change took its message away";
+
+    setMode (drumMode);
+    findButton (*drumPanel, "Import Kit")->triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return drumPanel->getStatus().startsWith ("Assigned"); }, 10000));
+    frames();
+    EXPECT_EQ (samplerPanel->getMessage(), "");
+    EXPECT_TRUE (drumPanel->getStatus().startsWith ("Assigned")) << drumPanel->getStatus();
+    EXPECT_TRUE (barLabel->getText().startsWith ("DRUMS")) << barLabel->getText();
+
+    processor.presetManager.loadPreset ("Lead - Plain");
+    frames();
+    EXPECT_EQ (drumPanel->getStatus(), "");
+    EXPECT_TRUE (barLabel->getText().startsWith ("SYNTH")) << barLabel->getText();
 }
