@@ -941,6 +941,28 @@ namespace
         EXPECT_EQ (left, juce::StringArray ({ "Mine" }));
     }
 
+    // bsdtar unpacked every file, and the unpacked folder's mode then cannot be set (a mount of another
+    // user's, FUSE FAT): the failure names that step with the system's reason, not the unpacking, and
+    // leaves nothing.
+    TEST_F (PackDownloadTest, AFolderWhoseModeCannotBeSetIsNamedForThatStep)
+    {
+        stageEightZonePack (staging);
+        const auto address = serve (makeArchive ("pack.zip"));
+        const TempFolder tarFolder ("ambrel-fixed-mode-tar");
+        // Unpacks, then puts in the folder's place one whose mode nobody may change ($6 follows -C).
+        const auto script = tarFolder.child ("bsdtar");
+        ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\n/usr/bin/bsdtar \"$@\" || exit $?\n[ \"$1\" = -xf ] || exit 0\n"
+                                             "rm -rf \"$6\" && ln -s /proc/self \"$6\"\n", false, false, "\n"));
+        ASSERT_TRUE (script.setExecutePermission (true));
+        PackDownload::Tools tools;
+        tools.tar = script;
+
+        EXPECT_EQ (download (address, "Pack", false, {}, tools),
+                   DownloadReason::withReason (PackDownload::downloadFailed,
+                                               "could not set the permissions of the unpacked pack: the file system does not allow this"));
+        EXPECT_EQ (Platform::childNames (instruments), juce::StringArray());
+    }
+
     // 300,000 empty files in 3 MB: refused from the first 100,000 lines of bsdtar's listing, read as it
     // comes, so neither bsdtar nor the reader holds more than a little memory.
     TEST_F (PackDownloadTest, AnArchiveOfTooManyEntriesIsRefusedBeforeUnpacking)
