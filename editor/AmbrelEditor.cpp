@@ -207,8 +207,8 @@ void AmbrelEditor::tellUnfinishedFactoryInstall()
     // Once the editor is on screen, so that the message opens over it.
     juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<AmbrelEditor> (this), problem] {
         if (editor != nullptr)
-            editor->presetDialogs->tell ("Factory Presets", "The factory presets could not all be installed:\n" + problem
-                                                                + "\nThe install is tried again at the next start.");
+            editor->presetDialogs->tell ("Factory Presets", "The factory presets could not all be installed.\n\n" + problem
+                                                                + "\n\nThe install is tried again at the next start.");
     });
 }
 
