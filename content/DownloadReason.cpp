@@ -1,6 +1,7 @@
 #include "content/DownloadReason.h"
 
 #include "content/ContentFiles.h"
+#include "platform/FileError.h"
 
 namespace DownloadReason
 {
@@ -85,6 +86,11 @@ namespace DownloadReason
     juce::String cannotRemove (const juce::File& file)
     {
         return "cannot remove " + file.getParentDirectory().getFileName() + "/" + file.getFileName();
+    }
+
+    juce::String permissionsNotSet (int error)
+    {
+        return "could not set the permissions of the unpacked pack: " + Platform::fileFailure (error).getErrorMessage();
     }
 
     namespace

@@ -30,6 +30,9 @@ namespace DownloadReason
     juce::String cannotWrite (const juce::File& file);
     // What an earlier download left cannot be removed ("cannot remove Instruments/.Pack.unpacking").
     juce::String cannotRemove (const juce::File& file);
+    // The unpacked pack's folder could not be made writable for its owner, with the system's reason
+    // ("could not set the permissions of the unpacked pack: the file system does not allow this").
+    juce::String permissionsNotSet (int error);
 
     // Sizes in words: "archive over 4.0 GB", "unpacks to over 8.0 GB", "needs 2.1 GB free on disk".
     juce::String archiveOver (juce::int64 limitBytes);

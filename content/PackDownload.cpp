@@ -243,17 +243,17 @@ namespace PackDownload
                 struct stat top {};
                 if (::stat (staging.getFullPathName().toRawUTF8(), &top) != 0
                     || ::chmod (staging.getFullPathName().toRawUTF8(), (top.st_mode & 07777) | S_IRWXU) != 0)
-                    return failed (DownloadReason::notUnpacked);
+                    return failed (DownloadReason::permissionsNotSet (errno));
                 if (! Platform::removeSpecialEntries (staging, maxUnpackDepth))
                     return failed (DownloadReason::specialEntriesLeft);
                 // Only a whole install and a finished import mark a pack, never the archive's own content.
                 for (const auto& marker : { installedMarker, kitImportedMarker })
                     if (! Platform::removeTree (staging.getChildFile (marker)))
-                        return failed (DownloadReason::notUnpacked);
+                        return failed (DownloadReason::cannotRemove (staging.getChildFile (marker)));
                 if (const auto missing = contentFailure (staging, drumKit); missing.isNotEmpty())
                     return missing;
-                if (Platform::writeWholeFile (staging.getChildFile (installedMarker), address).failed())
-                    return failed (DownloadReason::diskFull);
+                if (const auto marker = staging.getChildFile (installedMarker); Platform::writeWholeFile (marker, address).failed())
+                    return writeFailure (marker);
                 return {};
             }
         };

@@ -196,6 +196,20 @@ void AmbrelEditor::buildPresetBar()
     generateButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff2a3a18));
     addAndMakeVisible (generateButton);
     buildPresetDialogs();
+    tellUnfinishedFactoryInstall();
+}
+
+void AmbrelEditor::tellUnfinishedFactoryInstall()
+{
+    const auto problem = ambrelProcessor.presetManager.takeFactoryInstallProblem();
+    if (problem.isEmpty())
+        return;
+    // Once the editor is on screen, so that the message opens over it.
+    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<AmbrelEditor> (this), problem] {
+        if (editor != nullptr)
+            editor->presetDialogs->tell ("Factory Presets", "The factory presets could not all be installed.\n\n" + problem
+                                                                + "\n\nThe install is tried again at the next start.");
+    });
 }
 
 juce::String AmbrelEditor::selectedPresetName() const

@@ -135,6 +135,8 @@ private:
     // The buttons that act on the selected preset work only while one is.
     void updatePresetButtons();
     void buildPresetDialogs();
+    // A factory install that left the set incomplete is told once, in the first editor opened.
+    void tellUnfinishedFactoryInstall();
     void runGenerator (const GeneratorOptions& options);
     void showMappedNotes();
     void followSoundChanges();

@@ -1,9 +1,11 @@
 #include "platform/ExclusiveRename.h"
 #include "platform/FileError.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform
@@ -11,6 +13,28 @@ namespace Platform
     namespace
     {
         const char* pathOf (const juce::File& file) { return file.getFullPathName().toRawUTF8(); }
+
+        std::atomic<bool> exclusiveStepsRefused { false };
+
+        int renameNoReplace (const juce::File& source, const juce::File& destination)
+        {
+            if (exclusiveStepsRefused)
+            {
+                errno = EINVAL;
+                return -1;
+            }
+            return ::renameat2 (AT_FDCWD, pathOf (source), AT_FDCWD, pathOf (destination), RENAME_NOREPLACE);
+        }
+
+        int link (const juce::File& source, const juce::File& destination, int flags)
+        {
+            if (exclusiveStepsRefused)
+            {
+                errno = EPERM;
+                return -1;
+            }
+            return ::linkat (AT_FDCWD, pathOf (source), AT_FDCWD, pathOf (destination), flags);
+        }
 
         NoReplaceResult failed (int error) { return { fileFailure (error), error == EEXIST }; }
 
@@ -20,8 +44,14 @@ namespace Platform
 
         NoReplaceResult renameByLink (const juce::File& source, const juce::File& destination)
         {
-            if (::linkat (AT_FDCWD, pathOf (source), AT_FDCWD, pathOf (destination), 0) != 0)
-                return failed (errno);
+            if (link (source, destination, 0) != 0)
+            {
+                const auto error = errno;
+                auto linkFailed = failed (error);
+                // Across volumes a rename fails as well: only a file system without links is told apart.
+                linkFailed.exclusiveStepsUnsupported = lacksLinks (error) && error != EXDEV;
+                return linkFailed;
+            }
             // Both names hold the file until the old one goes: a kill here leaves a copy, never nothing.
             if (::unlink (pathOf (source)) != 0)
                 return failed (errno);
@@ -31,7 +61,7 @@ namespace Platform
 
     NoReplaceResult renameWithoutReplacing (const juce::File& source, const juce::File& destination)
     {
-        if (::renameat2 (AT_FDCWD, pathOf (source), AT_FDCWD, pathOf (destination), RENAME_NOREPLACE) == 0)
+        if (renameNoReplace (source, destination) == 0)
             return {};
         if (const auto error = errno; ! lacksNoReplaceRename (error))
             return failed (error);
@@ -41,7 +71,7 @@ namespace Platform
     LinkResult linkWithoutReplacing (const juce::File& source, const juce::File& destination)
     {
         LinkResult linked;
-        if (::linkat (AT_FDCWD, pathOf (source), AT_FDCWD, pathOf (destination), AT_SYMLINK_FOLLOW) == 0)
+        if (link (source, destination, AT_SYMLINK_FOLLOW) == 0)
             return linked;
         const auto error = errno;
         static_cast<NoReplaceResult&> (linked) = failed (error);
@@ -49,10 +79,27 @@ namespace Platform
         return linked;
     }
 
+    NoReplaceResult renameIfFree (const juce::File& source, const juce::File& destination)
+    {
+        struct stat info {};
+        if (::lstat (pathOf (destination), &info) == 0)
+            return failed (EEXIST);
+        if (errno != ENOENT)
+            return failed (errno);
+        if (::rename (pathOf (source), pathOf (destination)) != 0)
+            return failed (errno);
+        return {};
+    }
+
     juce::Result removeFile (const juce::File& file)
     {
         if (::unlink (pathOf (file)) != 0)
             return fileFailure (errno);
         return juce::Result::ok();
+    }
+
+    void setExclusiveStepsUnsupportedForTests (bool unsupported)
+    {
+        exclusiveStepsRefused = unsupported;
     }
 }

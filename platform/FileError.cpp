@@ -11,8 +11,12 @@ namespace Platform
             return juce::Result::fail ("the disk is full");
         if (error == EROFS)
             return juce::Result::fail ("the disk is read-only");
-        if (error == EACCES || error == EPERM)
+        if (error == EACCES)
             return juce::Result::fail ("permission denied");
+        // What a file system refuses outright (links on FAT, a mode change on a mount of another
+        // user's) and no permission would allow.
+        if (error == EPERM)
+            return juce::Result::fail ("the file system does not allow this");
         return juce::Result::fail (juce::String (std::strerror (error)).toLowerCase());
     }
 }

@@ -57,16 +57,70 @@ namespace Platform
             return juce::Result::ok();
         }
 
-        bool isTemporaryName (const char* name)
+        CreatedCall& createdCall()
+        {
+            static CreatedCall call;
+            return call;
+        }
+
+        // ".<name>." for a temporary file named after its target, "." for a hidden one.
+        juce::String temporaryPrefix (const juce::File& target, TemporaryName temporaryName)
+        {
+            return temporaryName == TemporaryName::afterTarget ? "." + target.getFileName() + "." : juce::String (".");
+        }
+
+        // The prefix, one to eight lower-case hex digits (what toHexString gives), ".tmp".
+        bool isTemporaryName (const char* name, const juce::String& prefix)
         {
             const auto length = std::strlen (name);
-            if (length < 6 || length > 13 || name[0] != '.' || std::strcmp (name + length - 4, ".tmp") != 0)
+            const auto prefixLength = (size_t) prefix.getNumBytesAsUTF8();
+            if (length < prefixLength + 5 || length > prefixLength + 12 || std::strncmp (name, prefix.toRawUTF8(), prefixLength) != 0
+                || std::strcmp (name + length - 4, ".tmp") != 0)
                 return false;
-            for (auto* c = name + 1; c < name + length - 4; ++c)
+            for (auto* c = name + prefixLength; c < name + length - 4; ++c)
                 if (std::strchr ("0123456789abcdef", *c) == nullptr)
                     return false;
             return true;
         }
+
+        // A lock on a folder itself: shared by writers while they create and lock a temporary file,
+        // exclusive for a sweep. Waits only a bounded time for the other side; a writer then goes on
+        // without it, a sweep leaves the folder alone.
+        class FolderLock
+        {
+        public:
+            FolderLock (const juce::File& folder, int operation)
+                : descriptor (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+            {
+                const auto deadline = juce::Time::getMillisecondCounter() + folderLockWaitMilliseconds;
+                while (descriptor >= 0 && ! held)
+                {
+                    held = ::flock (descriptor, operation | LOCK_NB) == 0;
+                    if (held || errno == EINTR)
+                        continue;
+                    if (errno != EWOULDBLOCK || (juce::int32) (deadline - juce::Time::getMillisecondCounter()) <= 0)
+                        break;
+                    ::usleep (folderLockRetryMicroseconds);
+                }
+            }
+
+            ~FolderLock()
+            {
+                if (descriptor >= 0)
+                    ::close (descriptor);
+            }
+
+            FolderLock (const FolderLock&) = delete;
+            FolderLock& operator= (const FolderLock&) = delete;
+
+            bool isHeld() const noexcept { return held; }
+
+        private:
+            static constexpr int folderLockWaitMilliseconds = 2000;
+            static constexpr int folderLockRetryMicroseconds = 1000;
+            int descriptor;
+            bool held = false;
+        };
 
         // The rename is on disk only once the folder's entry is: flushed as far as the folder allows.
         void syncFolder (const juce::File& folder)
@@ -82,11 +136,13 @@ namespace Platform
     class StagedFile::TemporaryFile
     {
     public:
-        TemporaryFile (const juce::File& folder, mode_t permissions)
+        TemporaryFile (const juce::File& folder, const juce::String& prefix, mode_t permissions)
         {
+            // No sweep looks at the folder between the file's creation and its lock.
+            const FolderLock creating (folder, LOCK_SH);
             for (int attempt = 0; attempt < temporaryNameAttempts && descriptor < 0; ++attempt)
             {
-                path = folder.getFullPathName() + "/." + randomHex() + ".tmp";
+                path = folder.getFullPathName() + "/" + prefix + randomHex() + ".tmp";
                 descriptor = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, permissions);
                 error = descriptor < 0 ? errno : 0;
                 if (error != EEXIST)
@@ -96,6 +152,8 @@ namespace Platform
             // checked close: an unlocked temporary file is one whose writer died.
             if (descriptor >= 0)
             {
+                if (const auto& call = createdCall())
+                    call();
                 lockDescriptor = ::dup (descriptor);
                 ::flock (descriptor, LOCK_EX);
             }
@@ -135,9 +193,9 @@ namespace Platform
             return juce::Result::ok();
         }
 
-        NoReplaceResult renameOnto (const juce::File& name)
+        NoReplaceResult renameOnto (const juce::File& name, const NoReplaceRename& rename)
         {
-            auto taken = renameWithoutReplacing (juce::File (path), name);
+            auto taken = rename (juce::File (path), name);
             renamed = taken.wasOk();
             return taken;
         }
@@ -175,7 +233,8 @@ namespace Platform
         }
     }
 
-    StagedFile::StagedFile (const juce::File& target, const void* data, size_t size, mode_t permissions)
+    StagedFile::StagedFile (const juce::File& target, const void* data, size_t size, mode_t permissions,
+                            TemporaryName temporaryName)
         : destination (fileBehind (target))
     {
         if (target.getFullPathName().isEmpty())
@@ -184,7 +243,8 @@ namespace Platform
             staged = juce::Result::fail ("the file is read-only");
         else
         {
-            temporary = std::make_unique<TemporaryFile> (destination.getParentDirectory(), permissions);
+            temporary = std::make_unique<TemporaryFile> (destination.getParentDirectory(),
+                                                         temporaryPrefix (destination, temporaryName), permissions);
             staged = temporary->fill (data, size);
         }
     }
@@ -201,45 +261,66 @@ namespace Platform
         return renamed;
     }
 
-    NoReplaceResult StagedFile::takeName (const juce::File& name)
+    NoReplaceResult StagedFile::takeName (const juce::File& name, const NoReplaceRename& rename)
     {
         if (staged.failed())
             return { staged };
-        auto taken = temporary->renameOnto (name);
+        auto taken = temporary->renameOnto (name, rename);
         if (taken.wasOk())
             syncFolder (name.getParentDirectory());
         return taken;
     }
 
-    juce::Result writeWholeFile (const juce::File& target, const void* data, size_t size, mode_t permissions)
+    juce::Result writeWholeFile (const juce::File& target, const void* data, size_t size, mode_t permissions,
+                                 TemporaryName temporaryName)
     {
-        return StagedFile (target, data, size, permissions).replaceTarget();
+        return StagedFile (target, data, size, permissions, temporaryName).replaceTarget();
     }
 
-    juce::Result writeWholeFile (const juce::File& target, const juce::String& text, mode_t permissions)
+    juce::Result writeWholeFile (const juce::File& target, const juce::String& text, mode_t permissions,
+                                 TemporaryName temporaryName)
     {
-        return writeWholeFile (target, text.toRawUTF8(), text.getNumBytesAsUTF8(), permissions);
+        return writeWholeFile (target, text.toRawUTF8(), text.getNumBytesAsUTF8(), permissions, temporaryName);
+    }
+
+    namespace
+    {
+        void removeAbandoned (const juce::File& folder, const juce::String& prefix)
+        {
+            // Every writer that created a file here has locked it by now, and none creates one meanwhile:
+            // a file whose lock can be had is one whose writer is gone.
+            const FolderLock sweeping (folder, LOCK_EX);
+            if (! sweeping.isHeld())
+                return;
+            auto* entries = ::opendir (folder.getFullPathName().toRawUTF8());
+            if (entries == nullptr)
+                return;
+            const auto folderDescriptor = ::dirfd (entries);
+            while (const auto* entry = ::readdir (entries))
+            {
+                if (! isTemporaryName (entry->d_name, prefix))
+                    continue;
+                const auto descriptor = ::openat (folderDescriptor, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+                if (descriptor < 0)
+                    continue;
+                struct stat info {};
+                if (::fstat (descriptor, &info) == 0 && S_ISREG (info.st_mode) && ::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
+                    ::unlinkat (folderDescriptor, entry->d_name, 0);
+                ::close (descriptor);
+            }
+            ::closedir (entries);
+        }
     }
 
     void removeAbandonedTemporaryFiles (const juce::File& folder)
     {
-        auto* entries = ::opendir (folder.getFullPathName().toRawUTF8());
-        if (entries == nullptr)
-            return;
-        const auto folderDescriptor = ::dirfd (entries);
-        while (const auto* entry = ::readdir (entries))
-        {
-            if (! isTemporaryName (entry->d_name))
-                continue;
-            const auto descriptor = ::openat (folderDescriptor, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-            if (descriptor < 0)
-                continue;
-            struct stat info {};
-            if (::fstat (descriptor, &info) == 0 && S_ISREG (info.st_mode) && ::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
-                ::unlinkat (folderDescriptor, entry->d_name, 0);
-            ::close (descriptor);
-        }
-        ::closedir (entries);
+        removeAbandoned (folder, temporaryPrefix ({}, TemporaryName::hidden));
+    }
+
+    void removeAbandonedTemporaryFilesOf (const juce::File& target)
+    {
+        const auto destination = fileBehind (target);
+        removeAbandoned (destination.getParentDirectory(), temporaryPrefix (destination, TemporaryName::afterTarget));
     }
 
     bool isWriteProtected (const juce::File& file)
@@ -253,5 +334,10 @@ namespace Platform
     void setWriteCallForTests (WriteCall call)
     {
         replacementWrite() = std::move (call);
+    }
+
+    void setCreatedCallForTests (CreatedCall call)
+    {
+        createdCall() = std::move (call);
     }
 }

@@ -10,6 +10,15 @@
 
 namespace Platform
 {
+    // How a write names its temporary file: short and hidden (".<random>.tmp"), or after the file it
+    // replaces (".<name>.<random>.tmp") in a folder shared with other programs, where a start removes
+    // only what its own writes left. The second suits short target names only.
+    enum class TemporaryName { hidden, afterTarget };
+
+    // A temporary file is locked from before it is visible to a sweep until it is renamed or removed: a
+    // writer holds a shared lock on its folder while it creates and locks the file, and a sweep holds the
+    // folder exclusively, so it never meets a file that is created but not yet locked.
+
     // A whole file written in two steps, for an operation that has something to do between the new bytes
     // being safe on disk and their taking a name (keeping the old file's bytes elsewhere, choosing a free
     // name). The constructor writes the bytes to a hidden temporary file (".<random>.tmp") in the folder of
@@ -19,7 +28,8 @@ namespace Platform
     class StagedFile
     {
     public:
-        StagedFile (const juce::File& target, const void* data, size_t size, mode_t permissions = 0644);
+        StagedFile (const juce::File& target, const void* data, size_t size, mode_t permissions = 0644,
+                    TemporaryName temporaryName = TemporaryName::hidden);
         ~StagedFile();
 
         StagedFile (const StagedFile&) = delete;
@@ -33,8 +43,9 @@ namespace Platform
         // Renames the new file over the destination in one step, replacing it.
         juce::Result replaceTarget();
         // Gives the new file a name in the same folder unless something has that name (then nameTaken,
-        // and the new file stays staged for another name).
-        NoReplaceResult takeName (const juce::File& name);
+        // and the new file stays staged for another name), through the rename given.
+        using NoReplaceRename = std::function<NoReplaceResult (const juce::File& source, const juce::File& destination)>;
+        NoReplaceResult takeName (const juce::File& name, const NoReplaceRename& rename = renameWithoutReplacing);
 
     private:
         class TemporaryFile;
@@ -50,12 +61,18 @@ namespace Platform
     // result then names the reason ("the disk is full", "the file is read-only", or the system's own). A
     // target the user made read-only (no write bit) is never replaced. permissions applies to a new file
     // (less the umask).
-    juce::Result writeWholeFile (const juce::File& target, const void* data, size_t size, mode_t permissions = 0644);
-    juce::Result writeWholeFile (const juce::File& target, const juce::String& text, mode_t permissions = 0644);
+    juce::Result writeWholeFile (const juce::File& target, const void* data, size_t size, mode_t permissions = 0644,
+                                 TemporaryName temporaryName = TemporaryName::hidden);
+    juce::Result writeWholeFile (const juce::File& target, const juce::String& text, mode_t permissions = 0644,
+                                 TemporaryName temporaryName = TemporaryName::hidden);
 
-    // Removes the temporary files that writers killed mid-way left in the folder; those of writes
-    // still running, in this process or another, stay.
+    // Removes the hidden temporary files that writers killed mid-way left in the folder; those of writes
+    // still running, in this process or another, stay, and so does everything when the folder cannot be
+    // locked (a later start tries again).
     void removeAbandonedTemporaryFiles (const juce::File& folder);
+    // The same for the temporary files named after the target (TemporaryName::afterTarget), in the folder
+    // of the file a link at the target leads to.
+    void removeAbandonedTemporaryFilesOf (const juce::File& target);
 
     // Whether the file exists without a write bit: the user made it read-only.
     bool isWriteProtected (const juce::File& file);
@@ -64,4 +81,8 @@ namespace Platform
     // function restores the system's.
     using WriteCall = std::function<ssize_t (int descriptor, const void* data, size_t size)>;
     void setWriteCallForTests (WriteCall call);
+    // Tests widen the moment between a temporary file's creation and its lock, as a loaded machine does;
+    // the call runs there. An empty function removes it.
+    using CreatedCall = std::function<void()>;
+    void setCreatedCallForTests (CreatedCall call);
 }

@@ -12,7 +12,8 @@
 // Threads of one process (a host building several instances at once) wait for each other first, as
 // they do for another process. Waiting makes sense only while another process or thread really holds
 // the lock: a file system that cannot lock at all ends the wait at once, and the job runs without the
-// lock rather than never.
+// lock rather than never. A thread that holds the lock already (a start-up job that renames) holds it
+// again at once.
 class PresetFolderLock
 {
 public:

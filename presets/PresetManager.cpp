@@ -10,11 +10,14 @@
 #include "presets/ParameterStateSanitiser.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetFolderLock.h"
+#include "presets/PresetFolderRename.h"
 #include "presets/PresetGenerator.h"
 #include "presets/PresetMetadata.h"
 #include "presets/PresetMigrations.h"
 #include "presets/PresetNames.h"
 #include "presets/ReplacedPresets.h"
+
+#include <utility>
 
 namespace
 {
@@ -171,7 +174,7 @@ juce::Result PresetManager::writeMadePreset (const juce::String& baseName, const
         // process took in between is passed over, never replaced.
         if (staged == nullptr)
             staged = std::make_unique<Platform::StagedFile> (*file, bytes.getData(), bytes.getSize());
-        const auto taken = staged->takeName (*file);
+        const auto taken = staged->takeName (*file, PresetFolderRename::in (folder.getFolder()));
         if (taken.nameTaken)
             continue;
         if (taken.wasOk())
@@ -398,7 +401,7 @@ juce::Result PresetManager::renamePreset (const juce::String& oldName, const juc
             }
             forgetPreset (target);
         }
-        const auto renamed = Platform::renameWithoutReplacing (*source, *destination);
+        const auto renamed = PresetFolderRename::withoutReplacing (folder.getFolder(), *source, *destination);
         if (renamed.wasOk())
             break;
         if (! renamed.nameTaken || attempt == renameAttempts)
@@ -529,8 +532,14 @@ void PresetManager::installFactoryPresets()
             ;
         parameterTree->replaceState (sound);
         currentPresetName.restore (current);
+        factoryInstallProblem = run->describeProblems();
         return run->hasWrittenAll();
     });
+}
+
+juce::String PresetManager::takeFactoryInstallProblem()
+{
+    return std::exchange (factoryInstallProblem, {});
 }
 
 juce::Array<juce::File> PresetManager::unfavouredSynthPresetFiles()

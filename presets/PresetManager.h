@@ -132,6 +132,9 @@ public:
     // preset of the set was.
     // Runs after the hooks are set: it measures and saves through them.
     void installFactoryPresets();
+    // Why the factory install of this construction left the set incomplete ("12 of 201 presets could not
+    // be written: the disk is full"), given once so that the window tells it once; empty when it did not.
+    juce::String takeFactoryInstallProblem();
     // Moves the generated, non-favourite Synth-mode presets of one kind (the "Drums - " kits or the
     // others) into the Replaced folder.
     void removeGeneratedPresets (bool drumKits);
@@ -183,6 +186,7 @@ private:
     // The start-up jobs of one construction wait for the folder lock together, never longer than this.
     const juce::uint32 folderLockDeadline;
     std::map<juce::String, PresetInfo> infoCache;
+    juce::String factoryInstallProblem;
 
     bool pendingGenerated = false;
     bool pendingProtected = false;

@@ -4,6 +4,7 @@
 #include "platform/RegularFileRead.h"
 #include "platform/WholeFileWrite.h"
 #include "presets/PresetFile.h"
+#include "presets/PresetFolderRename.h"
 #include "presets/PresetNames.h"
 
 #include <cerrno>
@@ -54,7 +55,7 @@ juce::File ReplacedPresets::folderIn (const juce::File& presetsFolder)
 juce::Result ReplacedPresets::moveAside (const juce::File& presetFile)
 {
     return placeUnderFreeName (presetFile, [&presetFile] (const juce::File& candidate) {
-        return Platform::renameWithoutReplacing (presetFile, candidate);
+        return PresetFolderRename::withoutReplacing (presetFile.getParentDirectory(), presetFile, candidate);
     });
 }
 
@@ -75,6 +76,6 @@ juce::Result ReplacedPresets::keepCopy (const juce::File& presetFile)
                 return { juce::Result::fail (presetFile.getFileName() + " could not be read") };
             copy = std::make_unique<Platform::StagedFile> (candidate, bytes.getData(), bytes.getSize());
         }
-        return copy->takeName (candidate);
+        return copy->takeName (candidate, PresetFolderRename::in (presetFile.getParentDirectory()));
     });
 }

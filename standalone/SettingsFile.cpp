@@ -17,6 +17,9 @@ namespace
 SettingsFile::SettingsFile (const juce::PropertiesFile::Options& fileOptions)
     : juce::PropertiesFile (withoutAutomaticSaving (fileOptions))
 {
+    // The folder is shared with every other program's settings: only what a killed save of this file
+    // left goes.
+    Platform::removeAbandonedTemporaryFilesOf (getFile());
 }
 
 SettingsFile::~SettingsFile()
@@ -30,7 +33,7 @@ juce::Result SettingsFile::saveWhole()
     const auto target = getFile().getLinkedTarget();
     if (const auto folder = target.getParentDirectory().createDirectory(); folder.failed())
         return folder;
-    const auto written = Platform::writeWholeFile (target, createXml (fileTag)->toString());
+    const auto written = Platform::writeWholeFile (target, createXml (fileTag)->toString(), 0644, Platform::TemporaryName::afterTarget);
     if (written.wasOk())
         setNeedsToBeSaved (false);
     return written;

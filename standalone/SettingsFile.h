@@ -6,7 +6,8 @@
 // framework's own writer can leave the file cut short on a full disk while it reports success, and
 // it writes whenever a value changed, also while the program is being torn down. This file is
 // written only when saveWhole is called, through the one whole-file write; what is not saved when
-// the object goes is dropped.
+// the object goes is dropped. Its temporary file carries the file's name (".Ambrel.settings.<random>.tmp"),
+// and a new object removes those of saves that were killed.
 class SettingsFile : public juce::PropertiesFile
 {
 public:

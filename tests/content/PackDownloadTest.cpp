@@ -1108,9 +1108,13 @@ namespace
         }
 
         // The result text the download printed, and the program's exit code.
-        std::pair<juce::String, int> download (const juce::File& instruments, const juce::String& address, const juce::String& folder)
+        std::pair<juce::String, int> download (const juce::File& instruments, const juce::String& address, const juce::String& folder,
+                                               const juce::File& tar = {})
         {
-            return run ({ AMBREL_DOWNLOAD_PACK, instruments.getFullPathName(), address, folder });
+            juce::StringArray command { AMBREL_DOWNLOAD_PACK, instruments.getFullPathName(), address, folder };
+            if (tar != juce::File())
+                command.add (tar.getFullPathName());
+            return run (command);
         }
 
         bool asRoot;
@@ -1176,6 +1180,33 @@ namespace
                    DownloadReason::withReason (PackDownload::downloadFailed, DownloadReason::cannotRemove (stuck)));
         EXPECT_EQ (relativeTree (stuck), juce::StringArray ({ "root's/file" }));
         EXPECT_FALSE (instruments.getChildFile ("Stuck").exists());
+    }
+
+    // bsdtar unpacked every file, and the unpacked folder's mode then cannot be set, as on a mount of
+    // root's that a user downloads into: the failure names that step with the system's reason, not the
+    // unpacking, and leaves nothing.
+    TEST_F (PackDownloadTest, AFolderWhoseModeCannotBeSetIsNamedForThatStep)
+    {
+        stageEightZonePack (staging);
+        const auto address = serve (makeArchive ("pack.zip"));
+        // Unpacks, then puts in the folder's place one of another owner's ($6 follows -C).
+        const TempFolder othersFolder ("ambrel-others-folder");
+        ASSERT_EQ (::chmod (othersFolder.get().getFullPathName().toRawUTF8(), 0755), 0);
+        const auto notOwned = ::geteuid() == 0 ? othersFolder.get() : juce::File ("/");
+        const auto script = root.child ("bsdtar");
+        ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\n/usr/bin/bsdtar \"$@\" || exit $?\n[ \"$1\" = -xf ] || exit 0\n"
+                                             "rm -rf \"$6\" && ln -s '" + notOwned.getFullPathName() + "' \"$6\"\n",
+                                             false, false, "\n"));
+        ASSERT_TRUE (script.setExecutePermission (true));
+
+        DownloadAsOrdinaryUser user (root.get());
+        if (user.skipReason.isNotEmpty())
+            GTEST_SKIP() << user.skipReason;
+        EXPECT_EQ (user.download (instruments, address, "Pack", script).first,
+                   DownloadReason::withReason (PackDownload::downloadFailed,
+                                               "could not set the permissions of the unpacked pack: the file system does not allow this"));
+        EXPECT_EQ (Platform::childNames (instruments), juce::StringArray());
+        EXPECT_TRUE (othersFolder.get().isDirectory());
     }
 
     // Run as root, bsdtar would keep the archive's owners, set-id bits and devices: a pack keeps none of

@@ -936,3 +936,31 @@ TEST_F (PresetDialogsTest, WithNoPresetSelectedTheActionsOnThePresetAreOff)
     EXPECT_TRUE (processor.presetManager.presetFileExists (processor.presetManager.currentPresetName.get()));
     EXPECT_EQ (buttonsEnabled(), presetButtons);
 }
+
+// A factory install that could not complete is told in the first editor opened, with its reason, and
+// only once: a second editor of the same instance opens without it.
+TEST (FactoryInstallMessage, TheFirstEditorTellsAnUnfinishedInstallOnce)
+{
+    TitledAlertsLookAndFeel titledAlerts;
+    juce::LookAndFeel::setDefaultLookAndFeel (&titledAlerts);
+    const testing_support::FreshDataHome home (testing_support::FreshDataHome::FactorySet::missing);
+    Platform::setWriteCallForTests ([] (int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; });
+    AmbrelProcessor processor;
+    Platform::setWriteCallForTests ({});
+    {
+        AmbrelEditor editor (processor);
+        ASSERT_TRUE (settleUntil ([] { return modalAlert() != nullptr; }));
+        EXPECT_EQ (modalAlert()->getName(), "Factory Presets");
+        EXPECT_TRUE (modalAlert()->getDescription().contains ("201 of 201 presets could not be written: the disk is full"))
+            << modalAlert()->getDescription();
+        EXPECT_NE (testing_support::saveSnapshot (modalAlert()->createComponentSnapshot (modalAlert()->getLocalBounds()),
+                                                  "factory-install-unfinished.png"), juce::File());
+        closeEveryModal();
+    }
+    {
+        AmbrelEditor again (processor);
+        settle();
+        EXPECT_EQ (modalAlert(), nullptr);
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}

@@ -69,3 +69,30 @@ TEST (ExclusiveRename, WritersRacingForNamesEachKeepTheirOwn)
     EXPECT_EQ (texts.size(), (size_t) (writers * filesEach));
     EXPECT_EQ (texts.count (""), 0u);
 }
+
+// A file system with neither no-replace renames nor hard links (FUSE exFAT, FAT): the rename changes
+// nothing and says so, so that a caller holding a lock can make the plain rename, which never takes a
+// name that is held.
+TEST (ExclusiveRename, WithoutNoReplaceRenamesAndLinksNothingMovesAndItIsSaid)
+{
+    TempFolder folder ("ambrel-no-exclusive-steps");
+    const auto source = folder.child ("a"), taken = folder.child ("b"), free = folder.child ("c");
+    ASSERT_TRUE (source.replaceWithText ("a"));
+    ASSERT_TRUE (taken.replaceWithText ("b"));
+
+    Platform::setExclusiveStepsUnsupportedForTests (true);
+    const auto renamed = Platform::renameWithoutReplacing (source, free);
+    const auto linked = Platform::linkWithoutReplacing (source, free);
+    Platform::setExclusiveStepsUnsupportedForTests (false);
+    EXPECT_TRUE (renamed.exclusiveStepsUnsupported);
+    EXPECT_FALSE (renamed.nameTaken);
+    EXPECT_TRUE (linked.linksUnsupported);
+    EXPECT_TRUE (source.existsAsFile());
+    EXPECT_FALSE (free.exists());
+
+    const auto ontoTaken = Platform::renameIfFree (source, taken);
+    EXPECT_TRUE (ontoTaken.nameTaken);
+    EXPECT_EQ (taken.loadFileAsString(), "b");
+    ASSERT_TRUE (Platform::renameIfFree (source, free).wasOk());
+    EXPECT_EQ (free.loadFileAsString(), "a");
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,4 +79,58 @@ TEST (WholeFileWrite, AStartRemovesTheTemporaryFilesOfKilledWritersOnly)
     expected.add (target.getFileName());
     expected.sort (false);
     EXPECT_EQ (entriesOf (folder.get()), expected);
+}
+
+// A start's sweep that begins while a writer has created its temporary file and not yet locked it (a
+// loaded machine widens that moment) leaves the file to its writer.
+TEST (WholeFileWrite, ASweepNeverTakesAFileBetweenItsCreationAndItsLock)
+{
+    TempFolder folder ("ambrel-sweep-at-creation");
+    const auto target = folder.child ("Written.xml");
+    std::thread sweep;
+    Platform::setCreatedCallForTests ([&] {
+        sweep = std::thread ([&] { Platform::removeAbandonedTemporaryFiles (folder.get()); });
+        juce::Thread::sleep (50);
+    });
+    const auto written = Platform::writeWholeFile (target, juce::String ("whole"));
+    Platform::setCreatedCallForTests ({});
+    sweep.join();
+
+    EXPECT_TRUE (written) << written.getErrorMessage();
+    EXPECT_EQ (target.loadFileAsString(), "whole");
+}
+
+// A write into a folder other programs share names its temporary file after its target, and the sweep
+// of that target takes only what a killed write of it left: no other program's file, no hidden
+// temporary file of the data folder's kind, no live write's.
+TEST (WholeFileWrite, TemporaryFilesNamedAfterTheirTargetAreSweptByThatTargetOnly)
+{
+    TempFolder folder ("ambrel-named-temporary");
+    const auto target = folder.child ("Ambrel.settings");
+    const juce::StringArray abandoned { ".Ambrel.settings.0.tmp", ".Ambrel.settings.5fe2c01a.tmp" };
+    const juce::StringArray kept { ".other.settings.5fe2c01a.tmp", ".5fe2c01a.tmp", ".Ambrel.settings.5FE2C01A.tmp",
+                                   ".Ambrel.settings.tmp", "Ambrel.settings.5fe2c01a.tmp" };
+    for (const auto& name : abandoned)
+        ASSERT_TRUE (folder.child (name).replaceWithText ("cut sh"));
+    for (const auto& name : kept)
+        ASSERT_TRUE (folder.child (name).replaceWithText ("kept"));
+
+    juce::StringArray seenDuringWrite;
+    Platform::setWriteCallForTests ([&] (int descriptor, const void* data, size_t size) {
+        Platform::removeAbandonedTemporaryFilesOf (target);
+        seenDuringWrite = entriesOf (folder.get());
+        return ::write (descriptor, data, size);
+    });
+    const auto written = Platform::writeWholeFile (target, juce::String ("whole"), 0644, Platform::TemporaryName::afterTarget);
+    Platform::setWriteCallForTests ({});
+
+    EXPECT_TRUE (written) << written.getErrorMessage();
+    auto expected = kept;
+    expected.add (target.getFileName());
+    expected.sort (false);
+    EXPECT_EQ (entriesOf (folder.get()), expected);
+    for (const auto& name : kept)
+        seenDuringWrite.removeString (name);
+    ASSERT_EQ (seenDuringWrite.size(), 1);
+    EXPECT_TRUE (seenDuringWrite[0].startsWith (".Ambrel.settings.") && seenDuringWrite[0].endsWith (".tmp")) << seenDuringWrite[0];
 }

@@ -4,11 +4,13 @@
 // failure says why. A write that can be held or failed (the write hook) stands in for a kill mid-step.
 #include "engine/processor/AmbrelProcessor.h"
 #include "platform/AppDataFolder.h"
+#include "platform/ExclusiveRename.h"
 #include "platform/FileKind.h"
 #include "platform/WholeFileWrite.h"
 #include "presets/InstrumentTree.h"
 #include "presets/PresetFolder.h"
 #include "presets/PresetManager.h"
+#include "presets/PresetMigrations.h"
 #include "presets/PresetTestProcessor.h"
 #include "presets/ReplacedPresets.h"
 
@@ -47,6 +49,14 @@ namespace
         return -1;
     }
 
+    // Stands in for a file system with neither no-replace renames nor hard links (FUSE exFAT, FAT) for as
+    // long as it lives.
+    struct WithoutExclusiveSteps
+    {
+        WithoutExclusiveSteps() { Platform::setExclusiveStepsUnsupportedForTests (true); }
+        ~WithoutExclusiveSteps() { Platform::setExclusiveStepsUnsupportedForTests (false); }
+    };
+
     // Sets the system's write(2) for as long as it lives.
     struct ScopedWriteCall
     {
@@ -58,6 +68,42 @@ namespace
     {
     protected:
         juce::File fileOf (const juce::String& name) const { return home.presetsFolder().getChildFile (name + ".xml"); }
+
+        // Four writers on one folder, each saving presets and renaming them onto five shared names, as
+        // four processes on one data folder do: every preset is in the list or in the Replaced folder, whole.
+        void renameOntoSharedNames()
+        {
+            constexpr int writers = 4, presetsEach = 40, sharedNames = 5;
+            std::vector<std::unique_ptr<PresetTestProcessor>> processors;
+            std::vector<std::unique_ptr<PresetManager>> managers;
+            for (int w = 0; w < writers; ++w)
+            {
+                processors.push_back (std::make_unique<PresetTestProcessor>());
+                managers.push_back (std::make_unique<PresetManager> (processors.back()->parameters));
+            }
+
+            std::vector<std::thread> threads;
+            std::atomic<int> failures { 0 };
+            for (int w = 0; w < writers; ++w)
+                threads.emplace_back ([&, w] {
+                    for (int i = 0; i < presetsEach; ++i)
+                    {
+                        const auto own = "Writer " + juce::String (w) + " " + juce::String (i);
+                        if (managers[(size_t) w]->savePreset (own).failed()
+                            || managers[(size_t) w]->renamePreset (own, "Shared " + juce::String (i % sharedNames)).failed())
+                            ++failures;
+                    }
+                });
+            for (auto& thread : threads)
+                thread.join();
+
+            EXPECT_EQ (failures.load(), 0);
+            const auto files = everyPresetFile (presets);
+            EXPECT_EQ (files.size(), writers * presetsEach);
+            for (const auto& file : files)
+                EXPECT_NE (juce::parseXML (file), nullptr) << file.getFullPathName();
+            EXPECT_EQ (presets.getPresetNames().size(), sharedNames);
+        }
 
         FreshDataHome home;
         PresetTestProcessor processor;
@@ -115,40 +161,17 @@ TEST_F (PresetOperationSteps, SavingOverAnotherPresetNeverLeavesItsNameEmpty)
     EXPECT_EQ (bytesOf (presets.getReplacedFolder().getChildFile ("Mine.xml")), old);
 }
 
-// Four writers on one folder, each saving presets and renaming them onto five shared names, as four
-// processes on one data folder do: every preset is in the list or in the Replaced folder, whole.
 TEST_F (PresetOperationSteps, RenamesOntoSharedNamesLoseNothing)
 {
-    constexpr int writers = 4, presetsEach = 40, sharedNames = 5;
-    std::vector<std::unique_ptr<PresetTestProcessor>> processors;
-    std::vector<std::unique_ptr<PresetManager>> managers;
-    for (int w = 0; w < writers; ++w)
-    {
-        processors.push_back (std::make_unique<PresetTestProcessor>());
-        managers.push_back (std::make_unique<PresetManager> (processors.back()->parameters));
-    }
+    renameOntoSharedNames();
+}
 
-    std::vector<std::thread> threads;
-    std::atomic<int> failures { 0 };
-    for (int w = 0; w < writers; ++w)
-        threads.emplace_back ([&, w] {
-            for (int i = 0; i < presetsEach; ++i)
-            {
-                const auto own = "Writer " + juce::String (w) + " " + juce::String (i);
-                if (managers[(size_t) w]->savePreset (own).failed()
-                    || managers[(size_t) w]->renamePreset (own, "Shared " + juce::String (i % sharedNames)).failed())
-                    ++failures;
-            }
-        });
-    for (auto& thread : threads)
-        thread.join();
-
-    EXPECT_EQ (failures.load(), 0);
-    const auto files = everyPresetFile (presets);
-    EXPECT_EQ (files.size(), writers * presetsEach);
-    for (const auto& file : files)
-        EXPECT_NE (juce::parseXML (file), nullptr) << file.getFullPathName();
-    EXPECT_EQ (presets.getPresetNames().size(), sharedNames);
+// Where the file system has neither no-replace renames nor links, the renames are plain ones under the
+// presets folder's lock: writers racing for shared names still lose nothing.
+TEST_F (PresetOperationSteps, RenamesOntoSharedNamesLoseNothingWithoutExclusiveSteps)
+{
+    const WithoutExclusiveSteps fileSystem;
+    renameOntoSharedNames();
 }
 
 TEST_F (PresetOperationSteps, AFailedDeleteOrMoveSaysWhyAndKeepsTheCurrentPreset)
@@ -222,6 +245,37 @@ TEST_F (ReplacingRuns, ARunThatCannotWriteLeavesTheListAsItWasAndSaysHowMany)
     EXPECT_EQ (PresetFolder (presets.getReplacedFolder()).names(), juce::StringArray (before[0]));
 }
 
+// Renames, saves over another preset and a replacing run on a file system with neither no-replace renames
+// nor links: each works, says nothing false, and keeps what it replaced in the Replaced folder.
+TEST_F (ReplacingRuns, WithoutExclusiveStepsRenamesSavesOverAndRunsWork)
+{
+    const WithoutExclusiveSteps fileSystem;
+    ASSERT_TRUE (presets.generatePresets (run ("Lead", 3)));
+    const auto generated = presets.getPresetNames();
+    ASSERT_EQ (generated.size(), 3);
+    for (const auto* name : { "Mine", "Other" })
+        ASSERT_TRUE (presets.savePreset (name));
+
+    const juce::String noFailure;
+    EXPECT_EQ (presets.renamePreset ("Mine", "Mine 2").getErrorMessage(), noFailure);
+    EXPECT_EQ (presets.renamePreset ("Mine 2", "Other").getErrorMessage(), noFailure);
+    EXPECT_EQ (presets.savePresetReplacing (generated[0]).getErrorMessage(), noFailure);
+    // A run of other names: the two generated presets left move aside once it is written.
+    const auto replacing = presets.startGenerating (run ("Lead", 2));
+    while (presets.generateNext (*replacing))
+        ;
+    EXPECT_EQ (replacing->describeProblems(), noFailure);
+
+    auto replaced = PresetFolder (presets.getReplacedFolder()).names();
+    replaced.sort (false);
+    auto expected = juce::StringArray { "Other", generated[0], generated[1], generated[2] };
+    expected.sort (false);
+    EXPECT_EQ (replaced, expected);
+    const auto names = presets.getPresetNames();
+    EXPECT_EQ (names.size(), 4);
+    EXPECT_TRUE (names.contains ("Other") && names.contains (generated[0]) && ! names.contains ("Mine")) << names.joinIntoString (", ");
+}
+
 TEST_F (ReplacingRuns, RepeatedRunsOfAllTypesKeepOneKit)
 {
     for (int i = 0; i < 3; ++i)
@@ -271,4 +325,82 @@ TEST (StartUpSweep, ClearsTheTemporaryFilesOfKilledWritesInPackFolders)
 
     AmbrelProcessor processor;
     EXPECT_FALSE (abandoned.exists());
+}
+
+// On a file system with neither no-replace renames nor links the factory set installs whole: what it
+// replaces moves aside, and a retry keeps no second copy, only the preset it wrote over.
+TEST (FactoryInstallWithoutExclusiveSteps, InstallsTheWholeSetAndMovesAsideWhatItReplaces)
+{
+    FreshDataHome home (FreshDataHome::FactorySet::missing);
+    const WithoutExclusiveSteps fileSystem;
+    {
+        PresetTestProcessor earlier;
+        ASSERT_TRUE (PresetManager (earlier.parameters).savePreset ("Old Pad"));
+    }
+    juce::StringArray installed;
+    {
+        AmbrelProcessor processor;
+        installed = processor.presetManager.getPresetNames();
+        EXPECT_EQ (processor.presetManager.takeFactoryInstallProblem(), juce::String());
+    }
+    EXPECT_EQ (installed.size(), 201);
+    EXPECT_EQ (PresetFolder (ReplacedPresets::folderIn (home.presetsFolder())).names(), juce::StringArray ("Old Pad"));
+
+    // The set again, over one synth preset of it that changed since.
+    ASSERT_TRUE (home.presetsFolder().getChildFile (PresetMigrations::factoryMarker).deleteFile());
+    const auto synthName = installed[installed[0].startsWith ("Drums - ") ? 1 : 0];
+    const auto changed = home.presetsFolder().getChildFile (synthName + ".xml");
+    ASSERT_TRUE (changed.replaceWithText (changed.loadFileAsString().replace ("<PARAM", "<PARAM ")));
+    {
+        AmbrelProcessor processor;
+        EXPECT_EQ (processor.presetManager.getPresetNames().size(), 201);
+        EXPECT_EQ (processor.presetManager.takeFactoryInstallProblem(), juce::String());
+    }
+    auto replaced = PresetFolder (ReplacedPresets::folderIn (home.presetsFolder())).names();
+    replaced.sort (false);
+    auto expected = juce::StringArray { "Old Pad", synthName };
+    expected.sort (false);
+    EXPECT_EQ (replaced, expected);
+    EXPECT_TRUE (home.presetsFolder().getChildFile (PresetMigrations::factoryMarker).existsAsFile());
+}
+
+// A host opening a project of several instances while the user saves: each start sweeps the folders the
+// saver writes into, with the moment between a temporary file's creation and its lock widened as a
+// loaded machine widens it. No save fails.
+TEST (StartUpSweep, StartsWhileASaverWritesNeverFailItsSaves)
+{
+    FreshDataHome home;
+    PresetTestProcessor processor;
+    PresetManager presets { processor.parameters };
+    Platform::setCreatedCallForTests ([] { juce::Thread::sleep (2); });
+
+    std::atomic<bool> starting { true };
+    int saves = 0;
+    juce::StringArray failures;
+    std::thread saver ([&] {
+        while (starting)
+            if (const auto saved = presets.savePreset ("Saved " + juce::String (saves++ % 8)); saved.failed())
+                failures.add (saved.getErrorMessage());
+    });
+    constexpr int rounds = 4, startsAtOnce = 3;
+    for (int round = 0; round < rounds; ++round)
+    {
+        std::vector<std::unique_ptr<juce::ChildProcess>> starts;
+        for (int s = 0; s < startsAtOnce; ++s)
+        {
+            starts.push_back (std::make_unique<juce::ChildProcess>());
+            ASSERT_TRUE (starts.back()->start (juce::StringArray { AMBREL_CONSTRUCT_PROCESSOR, home.get().getFullPathName() }, 0));
+        }
+        for (auto& start : starts)
+        {
+            EXPECT_TRUE (start->waitForProcessToFinish (120000));
+            EXPECT_EQ (start->getExitCode(), 0u);
+        }
+    }
+    starting = false;
+    saver.join();
+    Platform::setCreatedCallForTests ({});
+
+    EXPECT_GT (saves, rounds);
+    EXPECT_EQ (failures, juce::StringArray());
 }

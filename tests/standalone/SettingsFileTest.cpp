@@ -1,3 +1,4 @@
+#include "platform/WholeFileWrite.h"
 #include "standalone/SettingsFile.h"
 #include "standalone/StandaloneSettings.h"
 #include "support/SmallVolume.h"
@@ -5,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -92,4 +95,43 @@ TEST (SettingsFileTest, AFullVolumeLeavesTheSettingsFileWhole)
     settings.setValue ("filterState", largerThanTheRoomLeft);
     ASSERT_TRUE (settings.saveWhole().wasOk());
     EXPECT_EQ (valuesReadBack (options)["filterState"], largerThanTheRoomLeft);
+}
+
+// A save killed mid-write leaves its temporary file, named after the settings file, in a folder every
+// program's settings share; the next start removes it, and nothing of another program's.
+TEST (SettingsFileTest, WhatAKilledSaveLeftIsGoneAtTheNextStart)
+{
+    const TempFolder folder ("ambrel-settings");
+    const auto options = optionsIn (folder.get());
+    {
+        SettingsFile settings (options);
+        settings.setValue ("filterState", "saved");
+        ASSERT_TRUE (settings.saveWhole().wasOk());
+    }
+    const auto othersTemporary = folder.child (".other.settings.5fe2c01a.tmp");
+    ASSERT_TRUE (othersTemporary.replaceWithText ("another program's"));
+
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        Platform::setWriteCallForTests ([] (int, const void*, size_t) -> ssize_t {
+            ::raise (SIGKILL);
+            return -1;
+        });
+        SettingsFile settings (options);
+        settings.setValue ("filterState", "killed while saved");
+        settings.saveWhole();
+        ::_exit (0);
+    }
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL);
+    const auto left = folder.get().findChildFiles (juce::File::findFiles, false, "." + options.getDefaultFile().getFileName() + ".*.tmp");
+    ASSERT_EQ (left.size(), 1);
+
+    const SettingsFile nextStart (options);
+    EXPECT_FALSE (left[0].exists());
+    EXPECT_TRUE (othersTemporary.existsAsFile());
+    EXPECT_EQ (valuesReadBack (options)["filterState"], "saved");
 }
