@@ -5,6 +5,8 @@
 #include "platform/AppDataFolder.h"
 #include "platform/WholeFileWrite.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace
@@ -71,9 +73,10 @@ juce::File PackScanMemory::defaultMemoryFile()
 
 // Everything the pack's files were remembered by: each folder's change and modification times, each
 // SFZ file's size, modification and change times, and what was remembered of each file.
-std::optional<juce::uint64> PackScanMemory::marksOf (const juce::File& pack, const Pack& scan)
+std::optional<PackScanMemory::Marks> PackScanMemory::marksOf (const juce::File& pack, const Pack& scan)
 {
     Digest digest;
+    juce::int64 newest = 0;
     const auto packPath = pack.getFullPathName() + "/";
     struct stat info {};
     for (int i = -1; i < scan.folders.size(); ++i)
@@ -82,6 +85,7 @@ std::optional<juce::uint64> PackScanMemory::marksOf (const juce::File& pack, con
         if (::lstat ((packPath + relative).toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
             return {};
         digest.add (relative).add (nanosecondsOf (info.st_ctim)).add (nanosecondsOf (info.st_mtim));
+        newest = std::max (newest, nanosecondsOf (info.st_ctim));
     }
     for (const auto& instrument : scan.instruments)
     {
@@ -89,11 +93,12 @@ std::optional<juce::uint64> PackScanMemory::marksOf (const juce::File& pack, con
             return {};
         digest.add (instrument.relativePath).add ((juce::int64) info.st_size).add (nanosecondsOf (info.st_mtim))
             .add (nanosecondsOf (info.st_ctim)).add ((juce::int64) instrument.score);
+        newest = std::max (newest, nanosecondsOf (info.st_ctim));
         for (const auto& name : instrument.plannedNames)
             digest.add (name);
         digest.add ((juce::int64) instrument.plannedNames.size());
     }
-    return digest.get();
+    return Marks { digest.get(), newest };
 }
 
 const std::vector<PackScanMemory::Instrument>* PackScanMemory::recall (const juce::File& pack)
@@ -102,7 +107,8 @@ const std::vector<PackScanMemory::Instrument>* PackScanMemory::recall (const juc
     const auto found = remembered.find (key);
     if (found == remembered.end())
         return nullptr;
-    if (const auto marks = marksOf (pack, found->second); ! marks || *marks != found->second.marks)
+    // Marks of 0 were kept for a pack that was still settling: it is scanned again.
+    if (const auto marks = marksOf (pack, found->second); found->second.marks == 0 || ! marks || marks->digest != found->second.marks)
         return nullptr;
     return &(met[key] = found->second).instruments;
 }
@@ -111,8 +117,10 @@ const std::vector<PackScanMemory::Instrument>& PackScanMemory::learn (const juce
                                                                      std::vector<Instrument> instruments)
 {
     Pack scan { folders, std::move (instruments), 0 };
-    // A pack that changes while it is scanned is scanned again at the next start.
-    scan.marks = marksOf (pack, scan).value_or (0);
+    // A pack that changed while or just before it was scanned is scanned again at the next start.
+    const auto nowNanoseconds = juce::Time::currentTimeMillis() * (juce::int64) 1000000;
+    if (const auto marks = marksOf (pack, scan); marks && marks->newestChange < nowNanoseconds - unsettledNanoseconds)
+        scan.marks = marks->digest;
     changed = true;
     return (met[pack.getFullPathName().toStdString()] = std::move (scan)).instruments;
 }

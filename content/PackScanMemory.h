@@ -12,7 +12,8 @@
 // time of every folder in the pack (which moves whenever an entry is added, removed or renamed in it)
 // and the size, modification and change times of every SFZ file. A start that finds a pack's marks as
 // they were takes its files from here instead of walking and classifying them again; any change makes
-// it scan the pack anew. The memory is a small text file in the data folder, read as untrusted: one
+// it scan the pack anew. A change within the clock's step of the scan could leave the marks as they
+// were: a pack changed in the last second before its scan is scanned again at the next start. The memory is a small text file in the data folder, read as untrusted: one
 // that is damaged, cut short or not this program's counts as empty, and costs a scan, never a preset.
 class PackScanMemory
 {
@@ -25,6 +26,10 @@ public:
     };
 
     explicit PackScanMemory (juce::File memoryFile = defaultMemoryFile());
+
+    // Marks this close to the scan may not yet show a change made in the same step of the file
+    // system's clock.
+    static constexpr juce::int64 unsettledNanoseconds = 1000000000;
 
     static juce::File defaultMemoryFile();
 
@@ -54,7 +59,13 @@ private:
         juce::uint64 marks = 0;
     };
 
-    static std::optional<juce::uint64> marksOf (const juce::File& pack, const Pack& scan);
+    struct Marks
+    {
+        juce::uint64 digest = 0;
+        juce::int64 newestChange = 0;
+    };
+
+    static std::optional<Marks> marksOf (const juce::File& pack, const Pack& scan);
     void load();
     bool parse (const juce::String& text);
 
