@@ -117,6 +117,8 @@ namespace
         // A restart changes nothing: with the library's memory as the last start left it, without it
         // (every preset is read to learn what it plays), and with a memory damaged on disk.
         const auto before = presetFiles();
+        // Packs as settled as any a user restarts with: their scan is remembered, not done again.
+        juce::Thread::sleep ((int) (PackScanMemory::unsettledNanoseconds / 1000000) + 100);
         const auto memory = PackScanMemory::defaultMemoryFile();
         ASSERT_TRUE (memory.existsAsFile());
         const auto damage = [&memory] (const char* how)
@@ -129,7 +131,7 @@ namespace
             else if (juce::String (how) == "a name changed")
                 memory.replaceWithText (text.replace ("Sampled - Kit (2)", "Sampled - Kit (3)"));
         };
-        for (const auto* how : { "kept", "gone", "cut short", "a name changed", "kept" })
+        for (const auto* how : { "kept", "kept", "gone", "cut short", "a name changed", "kept" })
         {
             damage (how);
             {
