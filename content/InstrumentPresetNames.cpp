@@ -58,24 +58,26 @@ namespace InstrumentPresetNames
                 contendersOf[preset.name].push_back (i);
             }
 
-        // Names given in this run; a planned name is never another file's own name.
+        // Names given in this run.
         std::unordered_set<juce::String> given;
         std::vector<std::vector<bool>> named (presetsOf.size());
         for (size_t i = 0; i < presetsOf.size(); ++i)
             named[i].resize (presetsOf[i].size());
 
-        // An existing preset stays with the file it plays, and with no other.
+        // An existing preset stays with the file it plays, and with no other: one that plays none of the
+        // files that plan its name may still be the own name of a file it plays.
         for (const auto& [name, contenders] : contendersOf)
         {
             if (! owners.exists (name))
                 continue;
-            given.insert (name);
             const auto owner = std::find_if (contenders.begin(), contenders.end(),
                                              [&] (size_t i) { return owners.plays (name, files[i].instrument); });
-            if (owner != contenders.end())
-                for (size_t p = 0; p < presetsOf[*owner].size(); ++p)
-                    if (presetsOf[*owner][p].name == name)
-                        named[*owner][p] = true;
+            if (owner == contenders.end())
+                continue;
+            given.insert (name);
+            for (size_t p = 0; p < presetsOf[*owner].size(); ++p)
+                if (presetsOf[*owner][p].name == name)
+                    named[*owner][p] = true;
         }
 
         std::vector<size_t> order (files.size());
@@ -86,12 +88,17 @@ namespace InstrumentPresetNames
             for (size_t p = 0; p < presetsOf[i].size(); ++p)
             {
                 auto& preset = presetsOf[i][p];
-                if (named[i][p] || given.insert (preset.name).second)
+                if (named[i][p] || (! owners.exists (preset.name) && given.insert (preset.name).second))
                     continue;
+                // Free for this file: not given, and either its preset plays the file or there is none and
+                // no file plans the name.
                 const auto isFree = [&] (const juce::String& name)
                 {
-                    return contendersOf.count (name) == 0 && given.count (name) == 0
-                        && (! owners.exists (name) || owners.plays (name, files[i].instrument)) && given.insert (name).second;
+                    if (given.count (name) > 0)
+                        return false;
+                    if (owners.exists (name) ? ! owners.plays (name, files[i].instrument) : contendersOf.count (name) > 0)
+                        return false;
+                    return given.insert (name).second;
                 };
                 preset.name = ownName (files[i].instrument.sfz, preset.name, presetsOf[i].size() > 1, isFree);
             }
