@@ -159,8 +159,7 @@ bool PackScanMemory::parse (const juce::String& text)
     {
         if (line.isEmpty())
             continue;
-        juce::StringArray fields;
-        fields.addTokens (line, "\t", {});
+        auto fields = MemoryText::fieldsOf (line);
         for (auto& field : fields)
             field = MemoryText::unescaped (field);
 
