@@ -2,6 +2,8 @@
 
 #include "content/ContentFiles.h"
 #include "content/InstrumentPresetNames.h"
+#include "content/LibraryPresetOwners.h"
+#include "content/PackDownload.h"
 #include "content/SfzImport.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "platform/FileKind.h"
@@ -12,6 +14,7 @@
 
 #include <limits>
 #include <string>
+#include <sys/stat.h>
 #include <unordered_set>
 
 namespace
@@ -94,19 +97,115 @@ namespace
         return { ! text.toLowerCase().contains ("by-nc"), firstAddressIn (text) };
     }
 
+    // The file's path below the root it was found under. By the text of the paths: the library asks this
+    // of every file at every start.
+    juce::String pathBelow (const juce::File& file, const juce::File& root)
+    {
+        const auto path = file.getFullPathName(), rootPath = root.getFullPathName() + "/";
+        return path.startsWith (rootPath) ? path.substring (rootPath.length()) : file.getRelativePathFrom (root);
+    }
+
     // The pack a file belongs to: the folder directly in its root, or the file itself when it lies
     // loose in the root.
     juce::String packOf (const juce::File& sfzFile, const juce::File& root)
     {
-        return root.getFullPathName() + "/" + sfzFile.getRelativePathFrom (root).upToFirstOccurrenceOf ("/", false, false);
+        return root.getFullPathName() + "/" + pathBelow (sfzFile, root).upToFirstOccurrenceOf ("/", false, false);
     }
 
     struct RankedFile
     {
-        juce::File file;
+        juce::File file, root;
         std::string path;
         int depth, score;
+        // What an earlier scan planned for the file; null when it was not remembered.
+        const juce::StringArray* plannedNames;
     };
+
+    juce::StringArray plannedNamesOf (const juce::File& sfzFile, const juce::File& root)
+    {
+        juce::StringArray names;
+        for (const auto& preset : InstrumentCategories::presetsFor (InstrumentLibrary::keywordPath (sfzFile, root), stemOf (sfzFile),
+                                                                    InstrumentLibrary::cleanInstrumentName (sfzFile)))
+            names.add (preset.name);
+        return names;
+    }
+
+    // Walks the pack and classifies its files, for the memory to keep.
+    const std::vector<PackScanMemory::Instrument>& scanPack (const juce::File& pack, const juce::File& root, PackScanMemory& memory)
+    {
+        std::vector<PackScanMemory::Instrument> instruments;
+        for (const auto& file : ContentFiles::findFiles (pack, "*.sfz", true))
+            instruments.push_back ({ pathBelow (file, pack), InstrumentLibrary::scoreSfzFile (file.getFullPathName()),
+                                     plannedNamesOf (file, root) });
+        juce::StringArray folders;
+        for (const auto& folder : ContentFiles::findFolders (pack, true))
+            folders.add (pathBelow (folder, pack));
+        return memory.learn (pack, folders, std::move (instruments));
+    }
+
+    // Candidates from every root, best file of an instrument first; with a memory, each pack whose files
+    // are as they were is taken from it instead of being walked.
+    std::vector<RankedFile> rankedFiles (const std::vector<juce::File>& roots, PackScanMemory* memory)
+    {
+        std::vector<RankedFile> ranked;
+        std::unordered_set<std::string> seenPaths;
+        const auto add = [&] (const juce::File& file, const juce::File& root, const PackScanMemory::Instrument* remembered)
+        {
+            const auto path = file.getFullPathName();
+            if (! file.getFileName().containsIgnoreCase ("retuned") && seenPaths.insert (path.toLowerCase().toStdString()).second)
+                ranked.push_back ({ file, root, path.toStdString(), separatorCount (path),
+                                    remembered != nullptr ? remembered->score : InstrumentLibrary::scoreSfzFile (path),
+                                    remembered != nullptr ? &remembered->plannedNames : nullptr });
+        };
+
+        // Each pack is a walk of its own, so that one pack of countless files or folders hides no other.
+        for (const auto& root : roots)
+        {
+            for (const auto& file : ContentFiles::findFiles (root, "*.sfz", false))
+                add (file, root, nullptr);
+            // Hidden folders are no packs: a download unpacks into one and moves it into place once whole.
+            // A pack's own files (its markers) are written beside it, where a writer killed mid-way leaves its
+            // temporary file: the start that lists the packs clears them.
+            for (const auto& pack : ContentFiles::findFolders (root, false))
+            {
+                if (pack.getFileName().startsWithChar ('.'))
+                    continue;
+                Platform::removeAbandonedTemporaryFiles (pack);
+                if (memory == nullptr)
+                {
+                    for (const auto& file : ContentFiles::findFiles (pack, "*.sfz", true))
+                        add (file, root, nullptr);
+                    continue;
+                }
+                const auto* instruments = memory->recall (pack);
+                // The memory holds only plain relative paths: the file is the pack's path and the relative one.
+                const auto packPath = pack.getFullPathName() + "/";
+                for (const auto& instrument : instruments != nullptr ? *instruments : scanPack (pack, root, *memory))
+                    add (juce::File::createFileWithoutCheckingPath (packPath + instrument.relativePath), root, &instrument);
+            }
+        }
+
+        std::stable_sort (ranked.begin(), ranked.end(), [] (const RankedFile& a, const RankedFile& b)
+        {
+            if (a.depth != b.depth)
+                return a.depth < b.depth;
+            if (a.score != b.score)
+                return a.score > b.score;
+            return a.path < b.path;
+        });
+        return ranked;
+    }
+
+    // When a download installed the pack: its install marker's time, which a restart keeps. A pack
+    // put in place by hand, or a file lying loose in a root, counts as there before any download.
+    juce::int64 arrivalOf (const juce::File& packFolder)
+    {
+        struct stat info {};
+        const auto marker = packFolder.getChildFile (PackDownload::installedMarker).getFullPathName();
+        if (::lstat (marker.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+            return 0;
+        return (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec;
+    }
 }
 
 std::vector<juce::File> InstrumentLibrary::defaultRoots()
@@ -162,59 +261,49 @@ InstrumentLibrary::PackLicence InstrumentLibrary::licenceOf (const Candidate& ca
 
 juce::String InstrumentLibrary::keywordPath (const juce::File& sfzFile, const juce::File& root)
 {
-    return ("/" + sfzFile.getRelativePathFrom (root)).toLowerCase();
-}
-
-juce::File InstrumentLibrary::rootHolding (const juce::File& sfzFile) const
-{
-    for (const auto& root : roots)
-        if (sfzFile.isAChildOf (root))
-            return root;
-    return sfzFile.getParentDirectory();
+    return ("/" + pathBelow (sfzFile, root)).toLowerCase();
 }
 
 juce::Array<juce::File> InstrumentLibrary::collectRankedSfzFiles (const std::vector<juce::File>& roots)
 {
-    std::vector<RankedFile> ranked;
-    std::unordered_set<std::string> seenPaths;
-    const auto add = [&] (const juce::File& file)
-    {
-        const auto path = file.getFullPathName();
-        if (! file.getFileName().containsIgnoreCase ("retuned") && seenPaths.insert (path.toLowerCase().toStdString()).second)
-            ranked.push_back ({ file, path.toStdString(), separatorCount (path), scoreSfzFile (path) });
-    };
-
-    // Each pack is a walk of its own, so that one pack of countless files or folders hides no other.
-    for (const auto& root : roots)
-    {
-        for (const auto& file : ContentFiles::findFiles (root, "*.sfz", false))
-            add (file);
-        // Hidden folders are no packs: a download unpacks into one and moves it into place once whole.
-        // A pack's own files (its markers) are written beside it, where a writer killed mid-way leaves its
-        // temporary file: the start that lists the packs clears them.
-        for (const auto& pack : ContentFiles::findFolders (root, false))
-            if (! pack.getFileName().startsWithChar ('.'))
-            {
-                Platform::removeAbandonedTemporaryFiles (pack);
-                for (const auto& file : ContentFiles::findFiles (pack, "*.sfz", true))
-                    add (file);
-            }
-    }
-
-    std::stable_sort (ranked.begin(), ranked.end(), [] (const RankedFile& a, const RankedFile& b)
-    {
-        if (a.depth != b.depth)
-            return a.depth < b.depth;
-        if (a.score != b.score)
-            return a.score > b.score;
-        return a.path < b.path;
-    });
-
+    const auto ranked = rankedFiles (roots, nullptr);
     juce::Array<juce::File> files;
     files.ensureStorageAllocated ((int) ranked.size());
     for (const auto& entry : ranked)
         files.add (entry.file);
     return files;
+}
+
+void InstrumentLibrary::collectCandidates()
+{
+    std::map<juce::String, juce::int64> arrivalOfPack;
+    for (const auto& entry : rankedFiles (roots, &packScans))
+    {
+        Candidate candidate;
+        candidate.file = entry.file;
+        candidate.root = entry.root;
+        candidate.pack = packOf (entry.file, entry.root);
+        candidate.loose = entry.file.getParentDirectory() == entry.root;
+        candidate.packArea = candidate.loose ? entry.root : juce::File (candidate.pack);
+        if (! candidate.loose)
+        {
+            const auto known = arrivalOfPack.find (candidate.pack);
+            candidate.arrival = known != arrivalOfPack.end() ? known->second
+                                                             : (arrivalOfPack[candidate.pack] = arrivalOf (candidate.packArea));
+        }
+        if (entry.plannedNames != nullptr)
+        {
+            for (const auto& name : *entry.plannedNames)
+                candidate.presets.push_back ({ name, {} });
+        }
+        else
+        {
+            candidate.presets = InstrumentCategories::presetsFor (keywordPath (entry.file, entry.root), stemOf (entry.file),
+                                                                  cleanInstrumentName (entry.file));
+            candidate.mixesKnown = true;
+        }
+        candidates.push_back (std::move (candidate));
+    }
 }
 
 void InstrumentLibrary::build()
@@ -230,11 +319,7 @@ bool InstrumentLibrary::start()
 {
     candidates.clear();
     nextCandidate = 0;
-    for (const auto& file : collectRankedSfzFiles (roots))
-    {
-        const auto root = rootHolding (file);
-        candidates.push_back ({ file, root, packOf (file, root), {} });
-    }
+    collectCandidates();
     if (candidates.empty())
         return false;
     planPresets();
@@ -258,6 +343,7 @@ bool InstrumentLibrary::writeNext (int fileCount)
 void InstrumentLibrary::finish()
 {
     passedOver.save();
+    packScans.save();
     for (const auto& [pack, count] : passedOverOfPack)
         juce::Logger::writeToLog ("Instrument library: " + pack + " gives no more than " + juce::String (maxPresetsPerPack)
                                   + " presets; passed over " + juce::String (count) + " more of its SFZ files");
@@ -285,20 +371,23 @@ InstrumentLibrary::PackOutcome InstrumentLibrary::outcomeOf (const juce::File& p
 // depends on all of them.
 void InstrumentLibrary::planPresets()
 {
-    juce::Array<juce::File> files;
+    std::vector<InstrumentPresetNames::Contender> files;
     std::vector<std::vector<InstrumentCategories::PlannedPreset>> presetsOf;
-    for (const auto& candidate : candidates)
+    std::set<juce::String> folderPacks;
+    for (auto& candidate : candidates)
     {
-        files.add (candidate.file);
-        presetsOf.push_back (InstrumentCategories::presetsFor (keywordPath (candidate.file, candidate.root), stemOf (candidate.file),
-                                                               cleanInstrumentName (candidate.file)));
+        files.push_back ({ { candidate.file, candidate.packArea, candidate.loose }, candidate.arrival });
+        presetsOf.push_back (std::move (candidate.presets));
+        if (! candidate.loose)
+            folderPacks.insert (candidate.pack);
     }
-    InstrumentPresetNames::assign (files, presetsOf, PresetFolder (PresetManager::getPresetsFolder()));
+    LibraryPresetOwners owners (PresetFolder (PresetManager::getPresetsFolder()), packScans.presetMakers(), std::move (folderPacks));
+    InstrumentPresetNames::assign (files, presetsOf, owners);
     for (size_t i = 0; i < candidates.size(); ++i)
         candidates[i].presets = std::move (presetsOf[i]);
 }
 
-void InstrumentLibrary::takeFile (const Candidate& candidate)
+void InstrumentLibrary::takeFile (Candidate& candidate)
 {
     if (passedOver.contains (candidate.file))
         return;
@@ -307,15 +396,17 @@ void InstrumentLibrary::takeFile (const Candidate& candidate)
     auto& made = presetsOfPack[candidate.pack];
     auto& outcome = outcomeOfPack[candidate.pack];
     const PresetFolder presets (PresetManager::getPresetsFolder());
-    for (const auto& preset : candidate.presets)
+    for (size_t p = 0; p < candidate.presets.size(); ++p)
     {
-        const auto& name = preset.name;
+        const auto& name = candidate.presets[p].name;
         const auto presetFile = presets.fileFor (name);
         if (! presetFile)
             continue;
+        // The naming gave the file no name whose preset plays another instrument: one that exists is its own.
         if (presetFile->exists())
         {
             outcome.existingPresets.insert (name);
+            packScans.recordMaker (name, candidate.file);
             ++made;
             continue;
         }
@@ -325,7 +416,22 @@ void InstrumentLibrary::takeFile (const Candidate& candidate)
             passedOver.remember (candidate.file);
             return;
         }
-        if (! writeInstrumentPreset (candidate, name, preset.mix))
+        if (! candidate.mixesKnown)
+        {
+            const auto classified = InstrumentCategories::presetsFor (keywordPath (candidate.file, candidate.root), stemOf (candidate.file),
+                                                                      cleanInstrumentName (candidate.file));
+            // A file classified otherwise than remembered (a memory of other rules) waits for the next
+            // start, which scans its pack again.
+            if (classified.size() != candidate.presets.size())
+            {
+                packScans.forget (candidate.packArea);
+                return;
+            }
+            for (size_t i = 0; i < classified.size(); ++i)
+                candidate.presets[i].mix = classified[i].mix;
+            candidate.mixesKnown = true;
+        }
+        if (! writeInstrumentPreset (candidate, name, candidate.presets[p].mix))
         {
             if (outcome.firstError.isEmpty())
                 outcome.firstError = processor.sfzError;
@@ -333,6 +439,7 @@ void InstrumentLibrary::takeFile (const Candidate& candidate)
         }
         ++made;
         outcome.presetsWritten.insert (name);
+        packScans.recordMaker (name, candidate.file);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "content/DetachedPreset.h"
 #include "content/InstrumentCategories.h"
+#include "content/PackScanMemory.h"
 #include "content/PassedOverSfzFiles.h"
 #include "engine/sampler/SampleOpenCheck.h"
 
@@ -82,14 +83,21 @@ private:
     {
         juce::File file, root;
         juce::String pack;
+        // The pack folder, or the root for a file lying loose in it.
+        juce::File packArea;
+        bool loose = false;
+        juce::int64 arrival = 0;
         std::vector<InstrumentCategories::PlannedPreset> presets;
+        // Names remembered from an earlier scan come without their mixes: those are worked out only for
+        // a preset that is written.
+        bool mixesKnown = false;
     };
 
-    juce::File rootHolding (const juce::File& sfzFile) const;
     void moveOldLibraryPresets (const juce::File& presetsFolder);
     static void markOldPresetsMoved (const juce::File& presetsFolder);
     void planPresets();
-    void takeFile (const Candidate& candidate);
+    void collectCandidates();
+    void takeFile (Candidate& candidate);
     bool writeInstrumentPreset (const Candidate& candidate, const juce::String& name, const InstrumentCategories::Mix& mix);
     // The preset of a parsed instrument, made apart from the live sound.
     juce::Result writeSamplerPreset (const juce::String& name, const std::vector<SampleZone>& zones,
@@ -102,6 +110,7 @@ private:
     size_t nextCandidate = 0;
     bool markerWasMissing = false;
     PassedOverSfzFiles passedOver;
+    PackScanMemory packScans;
     std::map<juce::String, int> presetsOfPack, passedOverOfPack;
     std::map<juce::String, PackOutcome> outcomeOfPack;
     std::map<juce::String, juce::String> licenceTextOfFolder;

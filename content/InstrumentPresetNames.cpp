@@ -3,11 +3,10 @@
 #include "presets/ControlCharacters.h"
 #include "presets/PresetNames.h"
 
-#include <map>
-#include <optional>
-#include <set>
-
-#include <sys/stat.h>
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace InstrumentPresetNames
 {
@@ -20,48 +19,17 @@ namespace InstrumentPresetNames
             return PresetNames::fromFile (ControlCharacters::removeAll (name), reservedBytes);
         }
 
-        juce::int64 nanoseconds (const timespec& time) { return (juce::int64) time.tv_sec * 1000000000 + time.tv_nsec; }
-
-        // When the file came to be where it is: its change time, which unpacking cannot set to the
-        // archive's dates as it does the modification time.
-        juce::int64 arrivalOf (const juce::File& file)
-        {
-            struct stat info {};
-            return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? nanoseconds (info.st_ctim) : 0;
-        }
-
-        std::optional<juce::int64> writtenAt (const PresetFolder& presets, const juce::String& name)
-        {
-            struct stat info {};
-            const auto file = presets.fileFor (name);
-            if (! file || ::stat (file->getFullPathName().toRawUTF8(), &info) != 0)
-                return {};
-            return nanoseconds (info.st_mtim);
-        }
-
-        // Which of the files that plan a name keeps it.
-        size_t ownerOf (const juce::String& name, const std::vector<size_t>& contenders, const juce::Array<juce::File>& files,
-                        const PresetFolder& presets)
-        {
-            if (contenders.size() > 1)
-                if (const auto written = writtenAt (presets, name))
-                    for (const auto index : contenders)
-                        if (arrivalOf (files[(int) index]) <= *written)
-                            return index;
-            return contenders.front();
-        }
-
         bool isDate (const juce::String& word)
         {
             return (word.length() >= 6 && word.containsOnly ("0123456789"))
                 || (word.length() == 10 && word.containsOnly ("0123456789-") && word[4] == '-' && word[7] == '-');
         }
 
-        // The first of the file's own names that no other preset of the run has: "Basses - Picked Bass YR",
-        // then with the date, then with a counter. A file that becomes several presets keeps each one's
-        // own part: "Pianos - Grand V3 (Grand Concert)".
-        juce::String ownName (const juce::File& file, const juce::String& planned, bool severalPresets,
-                              std::set<juce::String>& taken)
+        // The first of the file's own names that is free for it: "Basses - Picked Bass YR", then with the
+        // date, then with a counter. A file that becomes several presets keeps each one's own part:
+        // "Pianos - Grand V3 (Grand Concert)".
+        template <typename IsFree>
+        juce::String ownName (const juce::File& file, const juce::String& planned, bool severalPresets, IsFree&& isFree)
         {
             const auto prefix = planned.upToFirstOccurrenceOf (" - ", true, false);
             const auto variant = severalPresets ? " (" + planned.fromFirstOccurrenceOf (" - ", false, false) + ")" : juce::String();
@@ -71,18 +39,18 @@ namespace InstrumentPresetNames
             for (const auto withDate : { false, true })
             {
                 name = cleaned (prefix + readableFileName (stem, withDate) + variant, PresetNames::bytesForSuffix);
-                if (taken.insert (name).second)
+                if (isFree (name))
                     return name;
             }
             for (int counter = 2;; ++counter)
-                if (const auto numbered = name + " (" + juce::String (counter) + ")"; taken.insert (numbered).second)
+                if (const auto numbered = name + " (" + juce::String (counter) + ")"; isFree (numbered))
                     return numbered;
         }
     }
 
-    void assign (const juce::Array<juce::File>& files, Planned& presetsOf, const PresetFolder& presets)
+    void assign (const std::vector<Contender>& files, Planned& presetsOf, LibraryPresetOwners& owners)
     {
-        std::map<juce::String, std::vector<size_t>> contendersOf;
+        std::unordered_map<juce::String, std::vector<size_t>> contendersOf;
         for (size_t i = 0; i < presetsOf.size(); ++i)
             for (auto& preset : presetsOf[i])
             {
@@ -90,22 +58,49 @@ namespace InstrumentPresetNames
                 contendersOf[preset.name].push_back (i);
             }
 
-        std::set<juce::String> taken;
-        for (const auto& entry : contendersOf)
-            taken.insert (entry.first);
-
-        std::map<juce::String, size_t> owners;
+        // Names given in this run.
+        std::unordered_set<juce::String> given;
+        std::vector<std::vector<bool>> named (presetsOf.size());
         for (size_t i = 0; i < presetsOf.size(); ++i)
-            for (auto& preset : presetsOf[i])
+            named[i].resize (presetsOf[i].size());
+
+        // An existing preset stays with the file it plays, and with no other: one that plays none of the
+        // files that plan its name may still be the own name of a file it plays.
+        for (const auto& [name, contenders] : contendersOf)
+        {
+            if (! owners.exists (name))
+                continue;
+            const auto owner = std::find_if (contenders.begin(), contenders.end(),
+                                             [&] (size_t i) { return owners.plays (name, files[i].instrument); });
+            if (owner == contenders.end())
+                continue;
+            given.insert (name);
+            for (size_t p = 0; p < presetsOf[*owner].size(); ++p)
+                if (presetsOf[*owner][p].name == name)
+                    named[*owner][p] = true;
+        }
+
+        std::vector<size_t> order (files.size());
+        std::iota (order.begin(), order.end(), size_t { 0 });
+        std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return files[a].arrival < files[b].arrival; });
+
+        for (const auto i : order)
+            for (size_t p = 0; p < presetsOf[i].size(); ++p)
             {
-                const auto& contenders = contendersOf[preset.name];
-                if (contenders.size() == 1)
+                auto& preset = presetsOf[i][p];
+                if (named[i][p] || (! owners.exists (preset.name) && given.insert (preset.name).second))
                     continue;
-                auto owner = owners.find (preset.name);
-                if (owner == owners.end())
-                    owner = owners.emplace (preset.name, ownerOf (preset.name, contenders, files, presets)).first;
-                if (owner->second != i)
-                    preset.name = ownName (files[(int) i], preset.name, presetsOf[i].size() > 1, taken);
+                // Free for this file: not given, and either its preset plays the file or there is none and
+                // no file plans the name.
+                const auto isFree = [&] (const juce::String& name)
+                {
+                    if (given.count (name) > 0)
+                        return false;
+                    if (owners.exists (name) ? ! owners.plays (name, files[i].instrument) : contendersOf.count (name) > 0)
+                        return false;
+                    return given.insert (name).second;
+                };
+                preset.name = ownName (files[i].instrument.sfz, preset.name, presetsOf[i].size() > 1, isFree);
             }
     }
 

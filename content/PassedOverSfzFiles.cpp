@@ -1,6 +1,7 @@
 #include "content/PassedOverSfzFiles.h"
 
 #include "content/ContentFiles.h"
+#include "content/MemoryText.h"
 #include "platform/AppDataFolder.h"
 #include "platform/WholeFileWrite.h"
 
@@ -10,44 +11,6 @@ namespace
 {
     // Far more than the lines of every pack the entry count of a folder walk lets through.
     constexpr juce::int64 maxMemoryBytes = 32 << 20;
-
-    // A path may hold any character but "/" and NUL: line breaks and "%" are written as %XX, so that
-    // one line holds one file.
-    juce::String escaped (const juce::String& path)
-    {
-        juce::String text;
-        for (auto p = path.getCharPointer(); ! p.isEmpty(); ++p)
-        {
-            const auto c = *p;
-            if (c < 0x20 || c == '%')
-                text << "%" << juce::String::toHexString ((int) c).paddedLeft ('0', 2);
-            else
-                text << juce::String::charToString (c);
-        }
-        return text;
-    }
-
-    juce::String unescaped (const juce::String& text)
-    {
-        if (! text.containsChar ('%'))
-            return text;
-
-        juce::String path;
-        for (int i = 0; i < text.length(); ++i)
-        {
-            if (text[i] == '%' && i + 2 < text.length() && juce::CharacterFunctions::getHexDigitValue (text[i + 1]) >= 0
-                && juce::CharacterFunctions::getHexDigitValue (text[i + 2]) >= 0)
-            {
-                path << juce::String::charToString ((juce::juce_wchar) text.substring (i + 1, i + 3).getHexValue32());
-                i += 2;
-            }
-            else
-            {
-                path << juce::String::charToString (text[i]);
-            }
-        }
-        return path;
-    }
 
     bool isWholeNumber (const juce::String& text)
     {
@@ -100,8 +63,7 @@ juce::int64 PassedOverSfzFiles::newestChangeOf (const std::vector<juce::String>&
 // places were added later: a line without them is read, and its file is tried once more.
 void PassedOverSfzFiles::readLine (const juce::String& line, Stamps& into)
 {
-    juce::StringArray fields;
-    fields.addTokens (line, "\t", {});
+    const auto fields = MemoryText::fieldsOf (line);
     const auto head = fields[0];
     const auto size = head.upToFirstOccurrenceOf (" ", false, false);
     auto rest = head.fromFirstOccurrenceOf (" ", false, false);
@@ -117,10 +79,10 @@ void PassedOverSfzFiles::readLine (const juce::String& line, Stamps& into)
         rest = rest.fromFirstOccurrenceOf (" ", false, false);
     }
     for (int i = 1; i < fields.size() && stamp.places.size() < maxPlacesPerFile; ++i)
-        if (const auto place = unescaped (fields[i]); juce::File::isAbsolutePath (place))
+        if (const auto place = MemoryText::unescaped (fields[i]); juce::File::isAbsolutePath (place))
             stamp.places.push_back (place);
 
-    const auto path = unescaped (rest);
+    const auto path = MemoryText::unescaped (rest);
     if (juce::File::isAbsolutePath (path))
         into[path.toStdString()] = std::move (stamp);
 }
@@ -176,9 +138,9 @@ void PassedOverSfzFiles::save() const
     for (const auto& [path, stamp] : met)
     {
         text << juce::String (stamp.size) << " " << juce::String (stamp.modified) << " "
-             << juce::String (stamp.placesChanged.value_or (0)) << " " << escaped (juce::String::fromUTF8 (path.c_str()));
+             << juce::String (stamp.placesChanged.value_or (0)) << " " << MemoryText::escaped (juce::String::fromUTF8 (path.c_str()));
         for (const auto& place : stamp.places)
-            text << "\t" << escaped (place);
+            text << "\t" << MemoryText::escaped (place);
         text << "\n";
     }
     memoryFile.getParentDirectory().createDirectory();

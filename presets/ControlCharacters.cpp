@@ -14,6 +14,10 @@ namespace ControlCharacters
 
     juce::String removeAll (const juce::String& text)
     {
+        // Names from files are cleaned by the thousand at every start; most hold nothing to remove.
+        if (! containsAny (text))
+            return text;
+
         juce::String kept;
         kept.preallocateBytes (text.getNumBytesAsUTF8());
         for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)

@@ -3,6 +3,7 @@
 // preset the collections give, and a later start, which finds them written, each against a start that
 // finds no instruments at all. Medians of repeated starts, each a processor construction.
 #include "bench/BenchSupport.h"
+#include "content/PackScanMemory.h"
 #include "content/PassedOverSfzFiles.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "support/SampleFixtures.h"
@@ -114,6 +115,7 @@ namespace
         for (const auto& preset : PresetManager::getPresetsFolder().findChildFiles (juce::File::findFiles, false, "*.xml"))
             preset.deleteFile();
         PassedOverSfzFiles::defaultMemoryFile().deleteFile();
+        PackScanMemory::defaultMemoryFile().deleteFile();
     }
 
     int presetCount() { return PresetManager::getPresetsFolder().getNumberOfChildFiles (juce::File::findFiles, "*.xml"); }

@@ -9,6 +9,7 @@
 //   AmbrelSfzScaleBench --globals FILE    (child) parses FILE once, prints seconds and peak KiB
 #include "bench/BenchSupport.h"
 #include "content/InstrumentLibrary.h"
+#include "content/PackScanMemory.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "support/PackFixtures.h"
 #include "support/SampleFixtures.h"
@@ -155,6 +156,7 @@ namespace
         for (const auto& preset : PresetManager::getPresetsFolder().findChildFiles (juce::File::findFiles, false, "Sampled - *"))
             preset.deleteFile();
         PassedOverSfzFiles::defaultMemoryFile().deleteFile();
+        PackScanMemory::defaultMemoryFile().deleteFile();
     }
 
     void libraryScale()
