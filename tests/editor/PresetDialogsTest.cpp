@@ -951,7 +951,7 @@ TEST (FactoryInstallMessage, TheFirstEditorTellsAnUnfinishedInstallOnce)
         AmbrelEditor editor (processor);
         ASSERT_TRUE (settleUntil ([] { return modalAlert() != nullptr; }));
         EXPECT_EQ (modalAlert()->getName(), "Factory Presets");
-        EXPECT_TRUE (modalAlert()->getDescription().contains ("201 of 201 presets could not be written: the disk is full"))
+        EXPECT_TRUE (modalAlert()->getDescription().contains ("200 of 200 presets and the kit could not be written: the disk is full"))
             << modalAlert()->getDescription();
         EXPECT_NE (testing_support::saveSnapshot (modalAlert()->createComponentSnapshot (modalAlert()->getLocalBounds()),
                                                   "factory-install-unfinished.png"), juce::File());
