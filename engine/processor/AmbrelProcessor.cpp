@@ -490,6 +490,7 @@ void AmbrelProcessor::setNoteGain (int note, float gain)
         if (coversNote (zone, note))
             zone.gain = limited;
     sampler.setGainForNote (note, limited);
+    ++extrasChanges;
 }
 
 float AmbrelProcessor::getNoteGain (int note) const
@@ -515,11 +516,13 @@ void AmbrelProcessor::clearZones()
     stopSampleLoader();
     sampler.retireAllSounds();
     hasZones = false;
+    ++extrasChanges;
 }
 
 void AmbrelProcessor::rebuildSampler()
 {
     const juce::ScopedLock lock (zoneListLock);
+    ++extrasChanges;
     const auto generation = ++loaderGeneration;
     if (loaderThread.joinable())
         loaderThread.join();
@@ -609,6 +612,7 @@ void AmbrelProcessor::setHarmonics (const std::vector<float>& values)
     const juce::ScopedLock lock (zoneListLock);
     harmonics = values;
     harmonicBank.rebuild (harmonics.data(), (int) harmonics.size());
+    ++extrasChanges;
 }
 
 void AmbrelProcessor::setRandomSeeds (juce::int64 seed)

@@ -106,6 +106,9 @@ public:
     const VeskSampler& getSampler() const noexcept { return sampler; }
     // Advances with every rebuild of the sampler and every clearing of the zones.
     int getLoaderGeneration() const noexcept { return loaderGeneration.load(); }
+    // Advances with every change of what a state holds besides the parameter tree: the zone list
+    // (every change of it rebuilds or clears the sampler, or sets a note's gain) and the harmonics.
+    juce::uint32 getExtrasChangeCount() const noexcept { return extrasChanges.load(); }
 
     // The extras that states and presets carry besides the parameters.
     void writeZonesToXml (juce::XmlElement& root) const;
@@ -261,6 +264,7 @@ private:
 
     std::vector<float> harmonics;
     std::atomic<int> loaderGeneration { 0 };
+    std::atomic<juce::uint32> extrasChanges { 0 };
     std::thread loaderThread;
     SampleLoader sampleLoader { formatManager, sampler, loaderGeneration };
 
