@@ -490,7 +490,7 @@ void AmbrelProcessor::setNoteGain (int note, float gain)
         if (coversNote (zone, note))
             zone.gain = limited;
     sampler.setGainForNote (note, limited);
-    ++extrasChanges;
+    stateChanges.noteChange();
 }
 
 float AmbrelProcessor::getNoteGain (int note) const
@@ -516,13 +516,13 @@ void AmbrelProcessor::clearZones()
     stopSampleLoader();
     sampler.retireAllSounds();
     hasZones = false;
-    ++extrasChanges;
+    stateChanges.noteChange();
 }
 
 void AmbrelProcessor::rebuildSampler()
 {
     const juce::ScopedLock lock (zoneListLock);
-    ++extrasChanges;
+    stateChanges.noteChange();
     const auto generation = ++loaderGeneration;
     if (loaderThread.joinable())
         loaderThread.join();
@@ -612,7 +612,7 @@ void AmbrelProcessor::setHarmonics (const std::vector<float>& values)
     const juce::ScopedLock lock (zoneListLock);
     harmonics = values;
     harmonicBank.rebuild (harmonics.data(), (int) harmonics.size());
-    ++extrasChanges;
+    stateChanges.noteChange();
 }
 
 void AmbrelProcessor::setRandomSeeds (juce::int64 seed)
