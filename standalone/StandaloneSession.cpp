@@ -31,6 +31,9 @@ StandaloneSession::StandaloneSession (const juce::String& title, std::unique_ptr
       lastWriteTime (juce::Time::getMillisecondCounter())
 {
     reportAwayDevice();
+    // The state was just restored from the settings: a crash before anything changes restores it
+    // again, so it is not built until something does.
+    stateWatch.markSeen (instrument());
     window->setVisible (true);
     startTimer (checkIntervalMilliseconds);
 }
