@@ -36,8 +36,18 @@ public:
     // A loaded or saved preset: the sound is the file of that name.
     CurrentPresetName& operator= (const juce::String& newName)
     {
-        restore ({ newName, false });
+        const juce::SpinLock::ScopedLockType lock (mutex);
+        whole = { newName, false };
+        ++loadsAndSaves;
         return *this;
+    }
+
+    // How many times the sound became a preset's file (a load or a save), the name already current
+    // included: the name alone does not tell a preset loaded again over its own tweaks.
+    juce::uint32 getLoadsAndSaves() const
+    {
+        const juce::SpinLock::ScopedLockType lock (mutex);
+        return loadsAndSaves;
     }
 
     // The current preset's file takes a new name; the sound is what it was.
@@ -69,5 +79,6 @@ public:
 
 private:
     Whole whole;
+    juce::uint32 loadsAndSaves = 0;
     mutable juce::SpinLock mutex;
 };

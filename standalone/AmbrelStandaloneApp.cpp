@@ -20,10 +20,13 @@ namespace
             quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
         }
 
+        // The session ends the process once everything is saved: the framework's teardown after this
+        // (the audio device's close above all) is what a device gone or frozen a moment ago crashes or hangs.
         void shutdown() override
         {
             quitSignals = nullptr;
-            session = nullptr;
+            if (session != nullptr)
+                session->saveAndEndProcess();
         }
 
         void systemRequestedQuit() override

@@ -3,12 +3,14 @@
 #include "engine/processor/AmbrelProcessor.h"
 #include "standalone/SettingsFile.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace
 {
     // The framework's names for what its window and wrapper keep in the settings.
     constexpr const char* audioSetupKey = "audioSetup";
+    constexpr const char* stateKey = "filterState";
     constexpr const char* muteInputKey = "shouldMuteInput";
     constexpr const char* windowXKey = "windowX";
     constexpr const char* windowYKey = "windowY";
@@ -19,19 +21,19 @@ namespace
     }
 }
 
-StandaloneSession::StandaloneSession (const juce::String& title, std::unique_ptr<juce::PropertySet> settingsToUse,
-                                      DeviceCloser closer)
+StandaloneSession::StandaloneSession (const juce::String& title, std::unique_ptr<juce::PropertySet> settingsToUse)
     : settings (std::move (settingsToUse)),
       file (dynamic_cast<SettingsFile*> (settings.get())),
       window (std::make_unique<juce::StandaloneFilterWindow> (title, windowBackground(), settings.get(), false)),
       // The start reads the settings and writes none: they still hold the setup it started from.
       savedDevice (settings->getXmlValue (audioSetupKey), window->getDeviceManager()),
-      closeDevice (std::move (closer)),
       savedPresetMark (presetMark()),
       lastWriteTime (juce::Time::getMillisecondCounter())
 {
     reportAwayDevice();
-    window->getDeviceManager().addAudioCallback (&heartbeat);
+    // The state was just restored from the settings: a crash before anything changes restores it
+    // again, so it is not built until something does.
+    stateWatch.markSeen (instrument());
     window->setVisible (true);
     startTimer (checkIntervalMilliseconds);
 }
@@ -40,18 +42,61 @@ StandaloneSession::~StandaloneSession()
 {
     stopTimer();
     save();
-    auto& devices = window->getDeviceManager();
-    if (closeDevice)
-        closeDevice (devices);
-    else
-        closeUnlessStuck (devices);
-    devices.removeAudioCallback (&heartbeat);
-    window = nullptr;
 }
 
 juce::Result StandaloneSession::save()
 {
-    collectSettings();
+    collectDeviceAndWindow();
+    collectState();
+    return write();
+}
+
+void StandaloneSession::saveAndEndProcess()
+{
+    stopTimer();
+    save();
+    // What the teardown would end ends with the process: the download tools are killed by the kernel
+    // when it goes (they asked for that at their start), what they leave is cleared at the next start,
+    // and every preset is written whole as it is made.
+    std::fflush (nullptr);
+    std::_Exit (0);
+}
+
+void StandaloneSession::timerCallback()
+{
+    if (file == nullptr)
+        return;
+    collectDeviceAndWindow();
+    const auto mark = presetMark();
+    // A failed write is tried again a minute later, not at every check.
+    if (mark == savedPresetMark && juce::Time::getMillisecondCounter() - lastWriteTime < longestUnsavedMilliseconds)
+        return;
+    // The window's reset to the default state drops the saved state and replaces the instrument.
+    if (stateWatch.hasChanged (instrument()) || ! settings->containsKey (stateKey))
+        collectState();
+    if (file->needsToBeSaved())
+        write();
+    else
+        savedPresetMark = mark;
+}
+
+void StandaloneSession::collectDeviceAndWindow()
+{
+    auto& holder = *window->pluginHolder;
+    settings->setValue (audioSetupKey, savedDevice.setupToKeep (holder.deviceManager).get());
+    settings->setValue (muteInputKey, (bool) holder.getMuteInputValue().getValue());
+    settings->setValue (windowXKey, window->getX());
+    settings->setValue (windowYKey, window->getY());
+}
+
+void StandaloneSession::collectState()
+{
+    stateWatch.markSeen (instrument());
+    window->pluginHolder->savePluginState();
+}
+
+juce::Result StandaloneSession::write()
+{
     savedPresetMark = presetMark();
     lastWriteTime = juce::Time::getMillisecondCounter();
     if (file == nullptr)
@@ -63,35 +108,15 @@ juce::Result StandaloneSession::save()
     return written;
 }
 
-void StandaloneSession::timerCallback()
+AmbrelProcessor& StandaloneSession::instrument()
 {
-    if (file == nullptr)
-        return;
-    collectSettings();
-    if (! file->needsToBeSaved())
-        return;
-    // A failed write is tried again a minute later, not at every check.
-    if (presetMark() != savedPresetMark
-        || juce::Time::getMillisecondCounter() - lastWriteTime >= longestUnsavedMilliseconds)
-        save();
-}
-
-void StandaloneSession::collectSettings()
-{
-    auto& holder = *window->pluginHolder;
-    holder.savePluginState();
-    settings->setValue (audioSetupKey, savedDevice.setupToKeep (holder.deviceManager).get());
-    settings->setValue (muteInputKey, (bool) holder.getMuteInputValue().getValue());
-    settings->setValue (windowXKey, window->getX());
-    settings->setValue (windowYKey, window->getY());
+    return dynamic_cast<AmbrelProcessor&> (*window->getAudioProcessor());
 }
 
 juce::String StandaloneSession::presetMark()
 {
-    auto* processor = dynamic_cast<AmbrelProcessor*> (window->getAudioProcessor());
-    const auto name = processor != nullptr ? processor->presetManager.currentPresetName.get() : juce::String();
-    // A save under the current name changes only the folder.
-    return name + "\n" + juce::String (PresetManager::getPresetsFolder().getLastModificationTime().toMilliseconds());
+    const auto& current = instrument().presetManager.currentPresetName;
+    return current.get() + "\n" + juce::String (current.getLoadsAndSaves());
 }
 
 void StandaloneSession::reportAwayDevice()
@@ -100,14 +125,4 @@ void StandaloneSession::reportAwayDevice()
         juce::Logger::writeToLog ("The audio device \"" + savedDevice.getName()
                                   + "\" is not available: the program runs without it and keeps it, with its sample rate"
                                     " and buffer size, in the settings for the next start, unless another is chosen");
-}
-
-void StandaloneSession::closeUnlessStuck (juce::AudioDeviceManager& devices)
-{
-    if (heartbeat.isStuck (juce::Time::getMillisecondCounter()))
-    {
-        juce::Logger::writeToLog ("The audio device stopped answering: the program ends without closing it");
-        std::_Exit (0);
-    }
-    devices.closeAudioDevice();
 }

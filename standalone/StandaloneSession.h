@@ -5,34 +5,27 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-#include "standalone/AudioDeviceHeartbeat.h"
 #include "standalone/SavedAudioDevice.h"
+#include "standalone/StateChangeWatch.h"
 
-#include <functional>
 #include <memory>
 
+class AmbrelProcessor;
 class SettingsFile;
 
 // One run of the standalone program: the framework's window around the instrument, and the settings
 // it keeps. The state and the settings reach the disk before anything is torn down, and while the
-// program runs: soon after the current preset changes (a preset loaded or saved), and at most a minute
-// after any other change, so a crash anywhere (the framework's audio device teardown has crashed) loses
-// at most that minute.
+// program runs: soon after a preset is loaded or saved (the current one again too), and at most a
+// minute after any other change, so a crash anywhere loses at most that minute. While nothing changes
+// the watch costs nothing: the instrument's state is built only once one of its signals moved.
 class StandaloneSession : private juce::Timer
 {
 public:
-    // Closes the audio device before the window and the instrument go; tests stand in for it. The
-    // program's own (an empty function) closes it from the message thread, unless its thread is stuck in
-    // the device: closing it then crashes inside the framework, so the program ends without closing it,
-    // everything being saved by then.
-    using DeviceCloser = std::function<void (juce::AudioDeviceManager&)>;
-
     static constexpr int checkIntervalMilliseconds = 1000;
     static constexpr juce::uint32 longestUnsavedMilliseconds = 60000;
 
-    StandaloneSession (const juce::String& title, std::unique_ptr<juce::PropertySet> settings,
-                       DeviceCloser closeDevice = {});
-    // The quit: everything saved, then the device closed, then the window and the instrument destroyed.
+    StandaloneSession (const juce::String& title, std::unique_ptr<juce::PropertySet> settings);
+    // Everything saved, then the framework's teardown: the window, the instrument, the audio device.
     ~StandaloneSession() override;
 
     StandaloneSession (const StandaloneSession&) = delete;
@@ -45,21 +38,28 @@ public:
     // (settings kept in memory only are never written).
     juce::Result save();
 
+    // The program's quit: everything saved, then the process ends at once, without the framework's
+    // teardown. That teardown closes the audio device, which crashes or hangs when the device's server
+    // went away or froze moments before, and nothing of the user's waits on it.
+    [[noreturn]] void saveAndEndProcess();
+
 private:
     void timerCallback() override;
-    void collectSettings();
-    // The current preset's name and the moment the presets folder last changed: a preset loaded or saved
-    // changes it.
+    // What is cheap to read: the audio setup, the input's muting, the window's place.
+    void collectDeviceAndWindow();
+    // The instrument's state, long to build for a large sampler instrument.
+    void collectState();
+    juce::Result write();
+    // The current preset's name and how many loads and saves there have been: any load or save changes it.
     juce::String presetMark();
     void reportAwayDevice();
-    void closeUnlessStuck (juce::AudioDeviceManager& devices);
+    AmbrelProcessor& instrument();
 
     std::unique_ptr<juce::PropertySet> settings;
     SettingsFile* const file;
-    AudioDeviceHeartbeat heartbeat;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
     SavedAudioDevice savedDevice;
-    DeviceCloser closeDevice;
+    StateChangeWatch stateWatch;
     juce::String savedPresetMark;
     juce::uint32 lastWriteTime = 0;
 };

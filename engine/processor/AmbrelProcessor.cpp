@@ -495,6 +495,7 @@ void AmbrelProcessor::setNoteGain (int note, float gain)
         if (coversNote (zone, note))
             zone.gain = limited;
     sampler.setGainForNote (note, limited);
+    stateChanges.noteChange();
 }
 
 float AmbrelProcessor::getNoteGain (int note) const
@@ -520,11 +521,13 @@ void AmbrelProcessor::clearZones()
     stopSampleLoader();
     sampler.retireAllSounds();
     hasZones = false;
+    stateChanges.noteChange();
 }
 
 void AmbrelProcessor::rebuildSampler()
 {
     const juce::ScopedLock lock (zoneListLock);
+    stateChanges.noteChange();
     const auto generation = ++loaderGeneration;
     if (loaderThread.joinable())
         loaderThread.join();
@@ -614,6 +617,7 @@ void AmbrelProcessor::setHarmonics (const std::vector<float>& values)
     const juce::ScopedLock lock (zoneListLock);
     harmonics = values;
     harmonicBank.rebuild (harmonics.data(), (int) harmonics.size());
+    stateChanges.noteChange();
 }
 
 void AmbrelProcessor::setRandomSeeds (juce::int64 seed)

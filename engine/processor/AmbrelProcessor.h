@@ -13,6 +13,7 @@
 #include "engine/processor/GainMeasurementPool.h"
 #include "engine/processor/ParameterPush.h"
 #include "engine/processor/PresetGainProbe.h"
+#include "engine/processor/StateChangeCount.h"
 #include "engine/sampler/SampleLoader.h"
 #include "engine/sampler/SampleZone.h"
 #include "engine/sampler/VeskSampler.h"
@@ -106,6 +107,9 @@ public:
     const VeskSampler& getSampler() const noexcept { return sampler; }
     // Advances with every rebuild of the sampler and every clearing of the zones.
     int getLoaderGeneration() const noexcept { return loaderGeneration.load(); }
+    // Advances with every change of what a state holds: parameters, the parameter tree, the zone list
+    // (every change of it rebuilds or clears the sampler, or sets a note's gain) and the harmonics.
+    juce::uint32 getStateChangeCount() const noexcept { return stateChanges.get(); }
 
     // The extras that states and presets carry besides the parameters.
     void writeZonesToXml (juce::XmlElement& root) const;
@@ -263,6 +267,7 @@ private:
 
     std::vector<float> harmonics;
     std::atomic<int> loaderGeneration { 0 };
+    StateChangeCount stateChanges { *this, parameters };
     std::thread loaderThread;
     SampleLoader sampleLoader { formatManager, sampler, loaderGeneration };
 

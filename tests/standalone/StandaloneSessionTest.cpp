@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
     class StandaloneSessionTest : public testing::Test
@@ -69,17 +71,30 @@ namespace
     };
 }
 
-// The quit writes the state before the audio device closes: a close that crashes (here, aborts) in
-// a process of its own still finds the last change in the settings file.
-TEST_F (StandaloneSessionTest, TheQuitSavesBeforeTheDeviceCloses)
+// The program's quit saves everything and ends the process itself, whatever its audio device does
+// then: a device whose stop and close block for ever, crash, or wait on a thread that stopped calling
+// back is never closed, and the process ends cleanly with the last change in the settings file.
+TEST_F (StandaloneSessionTest, TheQuitEndsWhateverTheAudioDeviceDoesWithEverythingSaved)
 {
-    juce::ChildProcess child;
-    ASSERT_TRUE (child.start (juce::StringArray { AMBREL_QUIT_WITH_FAILING_DEVICE_CLOSE, settingsFolder.get().getFullPathName() }));
-    const auto output = child.readAllProcessOutput();
-    ASSERT_TRUE (child.waitForProcessToFinish (60000));
-    EXPECT_TRUE (output.contains ("closing")) << output;
-    EXPECT_FALSE (output.contains ("ended")) << output;
-    EXPECT_TRUE (stateIsSavedWith (PresetManager::initPresetName, 0.3f));
+    for (const auto* failure : { "blocks", "crashes", "frozen" })
+    {
+        SCOPED_TRACE (failure);
+        options.folderName = settingsFolder.child (failure).getFullPathName();
+        juce::ChildProcess child;
+        // The shell says how the program ended: a crash is no clean end, whatever was saved before it.
+        ASSERT_TRUE (child.start (juce::StringArray { "/bin/sh", "-c", "\"$0\" \"$1\" \"$2\"; echo \"ended with $?\"",
+                                                      AMBREL_QUIT_WITH_FAILING_DEVICE_CLOSE, options.folderName, failure }));
+        // A deadline that only tells a hang from an end.
+        const auto ended = child.waitForProcessToFinish (90000);
+        if (! ended)
+            child.kill();
+        const auto output = child.readAllProcessOutput();
+        ASSERT_TRUE (ended) << output;
+        EXPECT_TRUE (output.contains ("quitting")) << output;
+        EXPECT_FALSE (output.contains ("closing")) << output;
+        EXPECT_TRUE (output.contains ("ended with 0")) << output;
+        EXPECT_TRUE (stateIsSavedWith (PresetManager::initPresetName, 0.3f));
+    }
 }
 
 // While the program runs, a preset saved or loaded reaches the settings file within seconds,
@@ -107,6 +122,50 @@ TEST_F (StandaloneSessionTest, APresetSavedOrLoadedReachesTheSettingsFileWithout
     EXPECT_TRUE (stateIsSavedWith ("Dusk", 0.3f));
     ASSERT_TRUE (processor.presetManager.savePreset ("Dusk"));
     EXPECT_TRUE (pumpMessagesUntil ([this] { return stateIsSavedWith ("Dusk", 0.5f); }, withinMilliseconds));
+}
+
+// A preset loaded under the name already current is a load like any other: the sound it brings back
+// over the tweak saved since reaches the settings file within a check or two, also when the arrows step
+// away and back between two checks.
+TEST_F (StandaloneSessionTest, ALoadOfTheCurrentPresetReachesTheSettingsFileAtOnce)
+{
+    const auto session = start();
+    auto& processor = dynamic_cast<AmbrelProcessor&> (session->getProcessor());
+    auto& presets = processor.presetManager;
+    testing_support::setRawParameter (processor.parameters, "GAIN", 0.7f);
+    ASSERT_TRUE (presets.savePreset ("Other"));
+    testing_support::setRawParameter (processor.parameters, "GAIN", 0.3f);
+    ASSERT_TRUE (presets.savePreset ("Dusk"));
+    const struct
+    {
+        const char* how;
+        std::function<void()> load;
+    } loads[] {
+        { "loaded by name", [&presets] { presets.loadPreset ("Dusk"); } },
+        { "the arrows, one step and back", [&presets] { presets.loadNextPreset(); presets.loadPreviousPreset(); } },
+    };
+    for (const auto& l : loads)
+    {
+        SCOPED_TRACE (l.how);
+        testing_support::setRawParameter (processor.parameters, "GAIN", 0.5f);
+        ASSERT_TRUE (session->save().wasOk());
+        ASSERT_TRUE (stateIsSavedWith ("Dusk", 0.5f));
+        l.load();
+        ASSERT_EQ (presets.currentPresetName.get(), "Dusk");
+        EXPECT_TRUE (pumpMessagesUntil ([this] { return stateIsSavedWith ("Dusk", 0.3f); }, 4 * StandaloneSession::checkIntervalMilliseconds));
+    }
+}
+
+// While nothing changes the running program builds no state: what its settings hold in memory stays
+// as it was put there, check after check.
+TEST_F (StandaloneSessionTest, NothingChangingBuildsNoState)
+{
+    const auto session = start();
+    ASSERT_TRUE (session->save().wasOk());
+    auto& settings = *session->getWindow().pluginHolder->settings.get();
+    settings.setValue ("filterState", "as it was put");
+    pumpMessagesFor (3 * StandaloneSession::checkIntervalMilliseconds);
+    EXPECT_EQ (settings.getValue ("filterState"), "as it was put");
 }
 
 // A start that cannot open the device the settings name keeps that device, its rate and its buffer

@@ -38,6 +38,13 @@ fi
 kill -TERM "$pid"
 for _ in $(seq 1 40); do
   if ! kill -0 "$pid" 2>/dev/null; then
+    # A crash on the way out is no clean end, whatever was saved before it.
+    wait "$pid"
+    status=$?
+    if [ "$status" -ne 0 ]; then
+      echo "the program ended with status $status"
+      exit 1
+    fi
     # A termination request is a quit: the state is in the settings file (when there is one).
     if [ "$mode" != settings-fifo ] && ! grep -q 'name="filterState"' "$settings" 2>/dev/null; then
       echo "closed without saving its state"
