@@ -4,8 +4,9 @@
 
 // The name of the preset in use, and whether the sound is that preset at all: after an AI reply, or an
 // import that replaced the whole instrument without writing a preset, the name stays while the sound is
-// a new one, which a save under the name must not put over the preset's file unasked. The editor reads it on the message thread while a host may restore a state,
-// which sets it, on a thread of its own; every access takes a copy under a short lock.
+// a new one, which a save under the name must not put over the preset's file unasked. The editor reads
+// it on the message thread while a host may restore a state, which sets it, on a thread of its own; every
+// access takes a copy under a short lock.
 class CurrentPresetName
 {
 public:

@@ -15,12 +15,12 @@ void StateChangeWatch::markSeen (const AmbrelProcessor& processor)
 bool StateChangeWatch::Signals::operator== (const Signals& other) const
 {
     return processor == other.processor && stateChanges == other.stateChanges && loadsAndSaves == other.loadsAndSaves
-           && presetName == other.presetName && aiPatch == other.aiPatch;
+           && presetName == other.presetName && unsaved == other.unsaved;
 }
 
 StateChangeWatch::Signals StateChangeWatch::signalsOf (const AmbrelProcessor& processor)
 {
     const auto& current = processor.presetManager.currentPresetName;
     const auto whole = current.getWhole();
-    return { &processor, processor.getStateChangeCount(), current.getLoadsAndSaves(), whole.name, whole.aiPatch };
+    return { &processor, processor.getStateChangeCount(), current.getLoadsAndSaves(), whole.name, whole.unsaved };
 }

@@ -24,7 +24,7 @@ private:
         const AmbrelProcessor* processor = nullptr;
         juce::uint32 stateChanges = 0, loadsAndSaves = 0;
         juce::String presetName;
-        bool aiPatch = false;
+        bool unsaved = false;
 
         bool operator== (const Signals& other) const;
     };
