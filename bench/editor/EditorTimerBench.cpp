@@ -147,6 +147,7 @@ namespace
         auto& mode = *benchProcessor->parameters.getParameter ("MODE");
         int next = 0;
         double switching = 0.0;
+        const double paintedBefore = paintedArea.paintedPixels;
         for (auto _ : state)
         {
             next = (next + 1) % 3;
@@ -160,6 +161,10 @@ namespace
             letServerCatchUp();
         }
         state.counters["switch_without_paint_ms"] = 1000.0 * switching / (double) state.iterations();
+        // How much of the window one switch repaints.
+        state.counters["windows_painted_per_switch"] = (paintedArea.paintedPixels - paintedBefore)
+                                                       / (AmbrelEditor::editorWidth * AmbrelEditor::editorHeight)
+                                                       / (double) state.iterations();
         mode.setValueNotifyingHost (mode.convertTo0to1 (0.0f));
         settle();
     }
