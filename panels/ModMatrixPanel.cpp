@@ -302,6 +302,17 @@ void ModMatrixPanel::removeSelectedSlot()
     repaint();
 }
 
+bool ModMatrixPanel::isShownInWindow() const
+{
+    // Not isShowing(): that asks the window system whether the window is minimised, a round trip
+    // thirty times a second for every open editor.
+    for (auto* component = static_cast<const juce::Component*> (this); component != nullptr;
+         component = component->getParentComponent())
+        if (! component->isVisible())
+            return false;
+    return true;
+}
+
 bool ModMatrixPanel::anyWireInUse() const
 {
     for (int n = 1; n <= numSlots; ++n)
@@ -319,7 +330,7 @@ void ModMatrixPanel::timerCallback()
     // Only wires move: with none in use (or nothing on screen) the panel stays as it was drawn. A slot
     // emptied by a preset or the host still gets one repaint, since the parameters changed.
     const bool wiresNow = anyWireInUse();
-    if (isShowing() && (wiresNow || wiresShown))
+    if (isShownInWindow() && (wiresNow || wiresShown))
         repaint();
     wiresShown = wiresNow;
 }

@@ -146,21 +146,25 @@ namespace
         letServerCatchUp();
         auto& mode = *benchProcessor->parameters.getParameter ("MODE");
         int next = 0;
-        double switching = 0.0;
+        double switching = 0.0, switchingWall = 0.0;
         const double paintedBefore = paintedArea.paintedPixels;
         for (auto _ : state)
         {
             next = (next + 1) % 3;
             const double before = processCpuSeconds();
+            const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
             mode.setValueNotifyingHost (mode.convertTo0to1 ((float) next));
             benchEditor->timerCallback();
             const double switched = processCpuSeconds();
+            switchingWall += juce::Time::getMillisecondCounterHiRes() - wallBefore;
             paintPendingRepaints();
             state.SetIterationTime (processCpuSeconds() - before);
             switching += switched - before;
             letServerCatchUp();
         }
         state.counters["switch_without_paint_ms"] = 1000.0 * switching / (double) state.iterations();
+        // The same in wall time: what the window system's answers add to it.
+        state.counters["switch_without_paint_wall_ms"] = switchingWall / (double) state.iterations();
         // How much of the window one switch repaints.
         state.counters["windows_painted_per_switch"] = (paintedArea.paintedPixels - paintedBefore)
                                                        / (AmbrelEditor::editorWidth * AmbrelEditor::editorHeight)
