@@ -116,9 +116,7 @@ AmbrelEditor::AmbrelEditor (AmbrelProcessor& processorToEdit)
     finishFaders();
 
     // Only now is everything there that a page switch touches.
-    modeCombo.onChange = [this] { modeChanged(); };
-    updateModeVisibility();
-    resized();
+    switchPage();
     startTimer (timerIntervalMs);
     startPromoShotsIfAsked();
 }
@@ -445,19 +443,28 @@ void AmbrelEditor::buildModeTabs()
 
 void AmbrelEditor::selectMode (int mode)
 {
-    // Synchronous: the attachment writes MODE and the page switches before the tabs are recoloured.
+    // Synchronous: the attachment writes MODE, and a click shows its page at once.
     modeCombo.setSelectedId (mode, juce::sendNotificationSync);
-    updateModeTabColours();
+    switchPage();
 }
 
-void AmbrelEditor::modeChanged()
+void AmbrelEditor::switchPage()
 {
-    // Every change of mode ends here: the Sampler page shows its controls only through its layout,
-    // so a page switch without the layout pass would leave it half empty.
+    // Every page switch ends here: the Sampler page shows its controls only through its layout, so
+    // a page switch without the layout pass would leave it half empty.
+    shownPage = modeCombo.getSelectedId();
     updateModeVisibility();
     updatePresetInfoLabel();
     resized();
     repaint();
+}
+
+void AmbrelEditor::switchPageIfModeChanged()
+{
+    // A host may move the mode many times between two frames, on any thread: only the last one is
+    // shown, once.
+    if (modeCombo.getSelectedId() != shownPage)
+        switchPage();
 }
 
 void AmbrelEditor::updateModeTabColours()
@@ -639,7 +646,7 @@ void AmbrelEditor::matchSample()
                                          aiStrip.clearOutcome();
                                      // The matched patch is now the current preset, in Synth mode.
                                      refreshPresetList();
-                                     modeChanged();
+                                     switchPage();
                                  });
 }
 
@@ -680,7 +687,7 @@ void AmbrelEditor::buildSamplerControls()
 
 void AmbrelEditor::buildModMatrixPanel()
 {
-    modMatrixPanel = std::make_unique<ModMatrixPanel> (ambrelProcessor.parameters);
+    modMatrixPanel = std::make_unique<ModMatrixPanel> (ambrelProcessor.parameters, parameterFollowers);
     modMatrixPanel->setBounds (12, 548, 272, 152);
     addChildComponent (*modMatrixPanel);
     setModMatrixVisible (false);
@@ -731,7 +738,7 @@ void AmbrelEditor::buildAIStrip()
     // A generated preset may have changed MODE: the page is rebuilt and laid out as a tab click does.
     aiStrip.onPresetGenerated = [this]
     {
-        modeChanged();
+        switchPage();
         updatePresetInfoLabel();
     };
 }
@@ -911,6 +918,7 @@ float AmbrelEditor::smoothMeterLevel (float shownLevel, float outputLevel)
 void AmbrelEditor::timerCallback()
 {
     parameterFollowers.showChangedValues();
+    switchPageIfModeChanged();
 
     // Below a thousandth of the scale the needle does not move a pixel: settle there, so an idle
     // editor stops repainting the meter.
@@ -1117,6 +1125,11 @@ void AmbrelEditor::loadPromoPreset (const juce::String& name)
 }
 
 void AmbrelEditor::paint (juce::Graphics& g)
+{
+    backdrop.draw (g, currentMode(), getLocalBounds(), [this] (juce::Graphics& pageGraphics) { paintBackdrop (pageGraphics); });
+}
+
+void AmbrelEditor::paintBackdrop (juce::Graphics& g)
 {
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff1a1410), 0.0f, juce::Colour (0xff120e0a),
                                                        (float) getHeight()));

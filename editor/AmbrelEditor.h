@@ -8,6 +8,7 @@
 #include "editor/ClosedWindowRepainter.h"
 #include "editor/ComboControl.h"
 #include "editor/ControlLayout.h"
+#include "editor/EditorBackdrop.h"
 #include "editor/GateStepGrid.h"
 #include "editor/GeneratorProgress.h"
 #include "editor/MappedKeyboard.h"
@@ -71,10 +72,12 @@ public:
     static constexpr int promoShotGapMs = 250;
 
     // One tick of the editor's timer: the controls whose parameters changed off the message thread,
-    // the meter, the gate grid's playing step and, in Sampler mode, the zone summary. Public so that tests and benchmarks can tick it without waiting.
+    // the page of the mode chosen since the last tick, the meter, the gate grid's playing step and, in
+    // Sampler mode, the zone summary. Public so that tests and benchmarks can tick it without waiting.
     void timerCallback() override;
 
-    // The page shown follows the Mode combo; these apply it.
+    // The page shown follows the Mode combo at the next tick, however often the mode changed in
+    // between (a tab click switches at once); these apply it.
     void updateModeVisibility();
     void setAdvancedVisible (bool shouldBeVisible);
     void setModMatrixVisible (bool shouldBeVisible);
@@ -92,6 +95,8 @@ private:
     using Attachment = std::unique_ptr<FollowedSliderAttachment>;
     using ToggleAttachment = std::unique_ptr<FollowedToggleAttachment>;
 
+    // What the page shows under its controls: drawn once per page and kept (EditorBackdrop).
+    void paintBackdrop (juce::Graphics& g);
     void buildPanels();
     void loadImages();
     void buildOverlays();
@@ -142,9 +147,12 @@ private:
     void followSoundChanges();
     void showZoneSummary();
 
-    int currentMode() const { return modeCombo.getSelectedId(); }
+    // The page shown; the Mode combo may already hold another mode, shown at the next tick.
+    int currentMode() const { return shownPage; }
     void selectMode (int mode);
-    void modeChanged();
+    // Shows the page of the Mode combo's mode: visibility, layout and one repaint.
+    void switchPage();
+    void switchPageIfModeChanged();
     void updateModeTabColours();
     void updateDelayTimeLabel();
     void restyleEqKnobs (bool asFaders);
@@ -245,6 +253,8 @@ private:
 
     juce::Image backgroundImage;
     std::unique_ptr<PanelSkins> panelSkins;
+    EditorBackdrop backdrop;
+    int shownPage = 0;
 
     ClosedWindowRepainter closedWindowRepainter { *this };
 

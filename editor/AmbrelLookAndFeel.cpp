@@ -216,12 +216,17 @@ void AmbrelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     const int width = label.getWidth();
     const int height = label.getHeight();
 
-    // A caption that does not fit shrinks rather than being cut.
-    g.setFont (fittedFont (label.getFont(), text, width - 2));
+    if (text.isEmpty())
+        return;
+
+    // A caption that does not fit shrinks rather than being cut. The shadow is the same line, a
+    // pixel lower.
+    const auto& line = labelLines.lineFor (label, text, label.getFont(), { width, height }, label.getJustificationType(),
+                                           &AmbrelLookAndFeel::fittedFont);
     g.setColour (juce::Colour (0x20000000));
-    g.drawText (text, juce::Rectangle<int> (0, 1, width, height), label.getJustificationType(), false);
+    line.draw (g, juce::AffineTransform::translation (0.0f, 1.0f));
     g.setColour (label.findColour (juce::Label::textColourId));
-    g.drawText (text, juce::Rectangle<int> (0, 0, width, height), label.getJustificationType(), false);
+    line.draw (g);
 }
 
 juce::Font AmbrelLookAndFeel::fittedFont (juce::Font font, const juce::String& text, int width)

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/LabelTextCache.h"
+
 // The editor's dark brown and gold look: one colour scheme, knobs, vertical faders and buttons drawn
 // from small embedded images, labels with a soft drop shadow, and vector drawings that take over
 // wherever an image is missing.
@@ -56,4 +58,5 @@ private:
     juce::Image faderCapImage;
     juce::Image buttonOffImage;
     juce::Image buttonOnImage;
+    LabelTextCache labelLines;
 };

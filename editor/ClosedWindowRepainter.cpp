@@ -22,8 +22,10 @@ std::vector<ClosedWindowRepainter::ShownWindow> ClosedWindowRepainter::windowsOv
     std::vector<ShownWindow> windows;
     auto& desktop = juce::Desktop::getInstance();
     auto* editorWindow = editor.getTopLevelComponent();
+    // Visible rather than showing: whether a window is minimised is a round trip to the window system,
+    // and every editor a host opens would ask it of every window twenty times a second.
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = desktop.getComponent (i); window != editorWindow && window->isShowing())
+        if (auto* window = desktop.getComponent (i); window != editorWindow && window->isVisible())
             windows.push_back ({ window, window->getScreenBounds() });
     return windows;
 }

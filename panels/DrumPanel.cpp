@@ -296,11 +296,12 @@ void DrumPanel::handleNoteOn (juce::MidiKeyboardState*, int, int midiNoteNumber,
 
 void DrumPanel::timerCallback()
 {
-    bool changed = false;
+    // Only the pads whose flash moved are repainted: a whole panel this size repainted thirty times a
+    // second while one pad fades is most of what an editor on the Drum page paints while notes play.
     for (size_t i = 0; i < padFlash.size(); ++i)
     {
         auto& flash = padFlash[i];
-        changed = changed || flash > flashFloor;
+        bool changed = flash > flashFloor;
         flash = flash > flashFloor ? flash * flashDecay : 0.0f;
 
         if (padHit[i].exchange (false, std::memory_order_acquire))
@@ -308,10 +309,11 @@ void DrumPanel::timerCallback()
             flash = 1.0f;
             changed = true;
         }
-    }
 
-    if (changed)
-        repaint();
+        // The selected pad's outline reaches a pixel past its bounds.
+        if (changed)
+            repaint (padBounds ((int) i).expanded (2));
+    }
 }
 
 void DrumPanel::importKit()

@@ -27,8 +27,9 @@ namespace
     }
 }
 
-ModMatrixPanel::ModMatrixPanel (juce::AudioProcessorValueTreeState& parametersToEdit)
-    : parameters (parametersToEdit), sources (sourceNodes()), destinations (destinationNodes())
+ModMatrixPanel::ModMatrixPanel (juce::AudioProcessorValueTreeState& parametersToEdit,
+                                ParameterFollowers& followersToJoin)
+    : parameters (parametersToEdit), followers (followersToJoin), sources (sourceNodes()), destinations (destinationNodes())
 {
     depthSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     depthSlider.setRange (-1.0, 1.0, 0.01);
@@ -37,10 +38,6 @@ ModMatrixPanel::ModMatrixPanel (juce::AudioProcessorValueTreeState& parametersTo
     depthSlider.setColour (juce::Slider::thumbColourId, gold);
     depthSlider.setColour (juce::Slider::textBoxTextColourId, gold);
     depthSlider.setColour (juce::Slider::textBoxOutlineColourId, frame);
-    depthSlider.onValueChange = [this] {
-        if (selectedSlot >= 0)
-            setParameterValue (slotParameter (selectedSlot + 1, "_AMT"), (float) depthSlider.getValue());
-    };
     addAndMakeVisible (depthSlider);
 
     removeButton.setColour (juce::TextButton::buttonColourId, nodeFill);
@@ -181,8 +178,20 @@ void ModMatrixPanel::updateSlotControls()
     const bool hasSlot = selectedSlot >= 0;
     depthSlider.setEnabled (hasSlot);
     removeButton.setEnabled (hasSlot);
-    depthSlider.setValue (hasSlot ? rawValue (slotParameter (selectedSlot + 1, "_AMT")) : 0.0,
-                          juce::dontSendNotification);
+    bindDepthSlider();
+}
+
+void ModMatrixPanel::bindDepthSlider()
+{
+    // The old binding goes first, so showing the new slot's amount writes nothing to the old one.
+    depthAttachment.reset();
+    auto* amount = selectedSlot >= 0 ? parameters.getParameter (slotParameter (selectedSlot + 1, "_AMT")) : nullptr;
+    if (amount == nullptr)
+    {
+        depthSlider.setValue (0.0, juce::dontSendNotification);
+        return;
+    }
+    depthAttachment = std::make_unique<FollowedSliderAttachment> (*amount, depthSlider, followers);
 }
 
 void ModMatrixPanel::connectPendingSourceTo (const ModNode& destination)
@@ -293,6 +302,17 @@ void ModMatrixPanel::removeSelectedSlot()
     repaint();
 }
 
+bool ModMatrixPanel::isShownInWindow() const
+{
+    // Not isShowing(): that asks the window system whether the window is minimised, a round trip
+    // thirty times a second for every open editor.
+    for (auto* component = static_cast<const juce::Component*> (this); component != nullptr;
+         component = component->getParentComponent())
+        if (! component->isVisible())
+            return false;
+    return true;
+}
+
 bool ModMatrixPanel::anyWireInUse() const
 {
     for (int n = 1; n <= numSlots; ++n)
@@ -310,7 +330,7 @@ void ModMatrixPanel::timerCallback()
     // Only wires move: with none in use (or nothing on screen) the panel stays as it was drawn. A slot
     // emptied by a preset or the host still gets one repaint, since the parameters changed.
     const bool wiresNow = anyWireInUse();
-    if (isShowing() && (wiresNow || wiresShown))
+    if (isShownInWindow() && (wiresNow || wiresShown))
         repaint();
     wiresShown = wiresNow;
 }

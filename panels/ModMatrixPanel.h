@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "editor/FollowedSliderAttachment.h"
+
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,7 +20,9 @@ struct ModNode
 // one animated wire per slot in use. Click a source, then a destination, to wire them into a slot;
 // click a wire to select its slot, set its depth with the slider, or remove it. The slots live in
 // the MOD<n>_SRC/_DST/_AMT parameters, which the panel writes itself (each edit one gesture, so hosts
-// record it) and reads back on every paint, so presets and automation show at once.
+// record it) and reads back on every paint, so presets and automation show at once. The depth slider
+// is bound to the selected slot's amount as the editor's other sliders are to theirs: one gesture per
+// drag, wheel notch or typed value, and the amount followed from any thread at the editor's next frame.
 class ModMatrixPanel : public juce::Component, private juce::Timer
 {
 public:
@@ -27,7 +32,8 @@ public:
     static constexpr int wireHitSteps = 25; // samples at t = 0, 0.04, ..., 1
     static constexpr int compactWidth = 280;
 
-    explicit ModMatrixPanel (juce::AudioProcessorValueTreeState& parameters);
+    // The depth slider joins the followers the editor brings up to date once a frame.
+    ModMatrixPanel (juce::AudioProcessorValueTreeState& parameters, ParameterFollowers& followers);
     ~ModMatrixPanel() override;
 
     void mouseMove (const juce::MouseEvent&) override;
@@ -59,10 +65,13 @@ public:
 private:
     void timerCallback() override;
     void updateSlotControls();
+    void bindDepthSlider();
     void removeSelectedSlot();
     void connectPendingSourceTo (const ModNode& destination);
     int wireAt (juce::Point<float> point) const;
     bool anyWireInUse() const;
+    // Visible with all its parents, the window's being minimised aside.
+    bool isShownInWindow() const;
 
     void setParameterValue (const juce::String& parameterId, float value);
     void setParameterValue (const juce::String& parameterId, int value);
@@ -86,6 +95,7 @@ private:
     bool isCompact() const { return getWidth() < compactWidth; }
 
     juce::AudioProcessorValueTreeState& parameters;
+    ParameterFollowers& followers;
     std::vector<ModNode> sources;
     std::vector<ModNode> destinations;
     int pendingSource = 0;
@@ -95,6 +105,8 @@ private:
     // Whether the last paint had wires to animate.
     bool wiresShown = false;
     juce::Slider depthSlider;
+    // The selected slot's amount; none while no slot is selected.
+    std::unique_ptr<FollowedSliderAttachment> depthAttachment;
     juce::TextButton removeButton { "Remove" };
     juce::Label hintLabel;
 };

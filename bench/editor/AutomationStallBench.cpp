@@ -8,6 +8,10 @@
 // under the same automation with no editor open. The automation either reaches every parameter, the
 // engine mode included (each editor then switches pages about twice a second), or every parameter but
 // the mode, as dense automation in a song does: continuous controls moving under a fixed engine.
+// A third case delivers the automation on the host's message thread, as hosts built on the framework
+// do (they hand the edit controller each change on their UI thread, where the instrument shows it at
+// once): a timer of the host sets each instance's changes as they fall due, 400 a second on every
+// parameter but the mode, and the mode itself 20 times a second.
 //
 // AMBREL_BENCH_VST3 names another bundle to measure (an older build, for a before-and-after figure).
 // A turn that runs past stallCapSeconds pauses the automation so the loop can come back; that run's
@@ -39,6 +43,9 @@ namespace
     constexpr double runSeconds = 10.0;
     constexpr double settleSeconds = 1.0;
     constexpr double stallCapSeconds = 20.0;
+    constexpr double messageThreadChangesPerSecond = 400.0;
+    constexpr double modeChangesPerSecond = 20.0;
+    constexpr int deliveryTimerMs = 5;
 
     juce::File bundle()
     {
@@ -138,23 +145,27 @@ namespace
         }
     }
 
-    enum class ModeAutomation { included, leftOut };
+    bool isModeParameter (juce::AudioProcessorParameter& parameter) { return parameter.getName (64) == "Mode"; }
+
+    // Every parameter from threads of the host, every parameter but the mode from them, or (as
+    // MessageThreadAutomation delivers it) from the host's message thread.
+    enum class Automation { everyParameter, modeFixed, onMessageThread };
 
     juce::Array<juce::AudioProcessorParameter*> automatedParameters (juce::AudioPluginInstance& instrument,
-                                                                     ModeAutomation mode)
+                                                                     Automation automation)
     {
         juce::Array<juce::AudioProcessorParameter*> chosen;
         for (auto* parameter : instrument.getParameters())
-            if (mode == ModeAutomation::included || parameter->getName (64) != "Mode")
+            if (automation == Automation::everyParameter || ! isModeParameter (*parameter))
                 chosen.add (parameter);
         return chosen;
     }
 
-    void automate (juce::AudioPluginInstance& instrument, ModeAutomation mode, int seed,
+    void automate (juce::AudioPluginInstance& instrument, Automation automation, int seed,
                    const std::atomic<bool>& running, const std::atomic<bool>& paused)
     {
         juce::Random random (seed);
-        const auto parameters = automatedParameters (instrument, mode);
+        const auto parameters = automatedParameters (instrument, automation);
         const auto interval = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (1.0 / changesPerSecond));
         auto next = Clock::now();
         while (running.load())
@@ -166,7 +177,69 @@ namespace
         }
     }
 
-    void runAutomation (benchmark::State& state, int numInstruments, bool withEditors, ModeAutomation mode)
+    // The host's UI thread automating its instances: each tick of a timer on the message thread sets
+    // the changes that fell due since the last one, each instance's own stream of random parameters
+    // and random modes.
+    class MessageThreadAutomation : private juce::Timer
+    {
+    public:
+        MessageThreadAutomation (std::vector<std::unique_ptr<juce::AudioPluginInstance>>& instrumentsToAutomate,
+                                 const std::atomic<bool>& automationPaused)
+            : paused (automationPaused)
+        {
+            for (size_t i = 0; i < instrumentsToAutomate.size(); ++i)
+            {
+                Stream stream { juce::Random (2000 + (int) i), {}, nullptr, 0, 0 };
+                for (auto* parameter : instrumentsToAutomate[i]->getParameters())
+                    if (isModeParameter (*parameter))
+                        stream.mode = parameter;
+                    else
+                        stream.parameters.add (parameter);
+                streams.push_back (stream);
+            }
+            started = Clock::now();
+            startTimer (deliveryTimerMs);
+        }
+
+        ~MessageThreadAutomation() override { stopTimer(); }
+
+    private:
+        struct Stream
+        {
+            juce::Random random;
+            juce::Array<juce::AudioProcessorParameter*> parameters;
+            juce::AudioProcessorParameter* mode;
+            juce::int64 changesSent, modesSent;
+        };
+
+        void timerCallback() override
+        {
+            const double elapsed = std::chrono::duration<double> (Clock::now() - started).count();
+            const auto changesDue = (juce::int64) (elapsed * messageThreadChangesPerSecond);
+            const auto modesDue = (juce::int64) (elapsed * modeChangesPerSecond);
+            for (auto& stream : streams)
+            {
+                // While the loop is paused for a stall, what fell due is dropped rather than sent late.
+                if (paused.load())
+                {
+                    stream.changesSent = changesDue;
+                    stream.modesSent = modesDue;
+                    continue;
+                }
+                for (; stream.changesSent < changesDue; ++stream.changesSent)
+                    stream.parameters[stream.random.nextInt (stream.parameters.size())]->setValueNotifyingHost (
+                        stream.random.nextFloat());
+                for (; stream.modesSent < modesDue && stream.mode != nullptr; ++stream.modesSent)
+                    stream.mode->setValueNotifyingHost (stream.random.nextFloat());
+            }
+        }
+
+        const std::atomic<bool>& paused;
+        std::vector<Stream> streams;
+        Clock::time_point started;
+    };
+
+    void runAutomation (benchmark::State& state, int numInstruments, bool withEditors, Automation automation)
     {
         std::vector<std::unique_ptr<juce::AudioPluginInstance>> instruments;
         for (int i = 0; i < numInstruments; ++i)
@@ -193,9 +266,13 @@ namespace
 
         std::atomic<bool> running { true };
         std::thread audio ([&] { renderInRealTime (instruments, running); });
-        std::vector<std::thread> automation;
-        for (int i = 0; i < numInstruments; ++i)
-            automation.emplace_back ([&, i] { automate (*instruments[(size_t) i], mode, 1000 + i, running, paused); });
+        std::vector<std::thread> automationThreads;
+        std::unique_ptr<MessageThreadAutomation> messageThreadAutomation;
+        if (automation == Automation::onMessageThread)
+            messageThreadAutomation = std::make_unique<MessageThreadAutomation> (instruments, paused);
+        else
+            for (int i = 0; i < numInstruments; ++i)
+                automationThreads.emplace_back ([&, i] { automate (*instruments[(size_t) i], automation, 1000 + i, running, paused); });
 
         for (auto _ : state)
         {
@@ -206,7 +283,8 @@ namespace
         }
 
         running = false;
-        for (auto& thread : automation)
+        messageThreadAutomation.reset();
+        for (auto& thread : automationThreads)
             thread.join();
         audio.join();
         paused = false;
@@ -218,14 +296,19 @@ namespace
         loop.runFor (settleSeconds);
     }
 
-    void BM_OneInstrumentWithoutEditor (benchmark::State& state) { runAutomation (state, 1, false, ModeAutomation::included); }
-    void BM_Editors (benchmark::State& state) { runAutomation (state, (int) state.range (0), true, ModeAutomation::included); }
-    void BM_EditorsModeFixed (benchmark::State& state) { runAutomation (state, (int) state.range (0), true, ModeAutomation::leftOut); }
+    void BM_OneInstrumentWithoutEditor (benchmark::State& state) { runAutomation (state, 1, false, Automation::everyParameter); }
+    void BM_Editors (benchmark::State& state) { runAutomation (state, (int) state.range (0), true, Automation::everyParameter); }
+    void BM_EditorsModeFixed (benchmark::State& state) { runAutomation (state, (int) state.range (0), true, Automation::modeFixed); }
+    void BM_EditorsOnMessageThread (benchmark::State& state)
+    {
+        runAutomation (state, (int) state.range (0), true, Automation::onMessageThread);
+    }
 }
 
 BENCHMARK (BM_OneInstrumentWithoutEditor)->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly();
 BENCHMARK (BM_Editors)->Arg (1)->Arg (4)->Arg (8)->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly();
 BENCHMARK (BM_EditorsModeFixed)->Arg (1)->Arg (4)->Arg (8)->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly();
+BENCHMARK (BM_EditorsOnMessageThread)->Arg (1)->Arg (4)->Arg (8)->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly();
 
 int main (int argc, char** argv)
 {

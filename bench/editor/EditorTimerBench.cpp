@@ -1,7 +1,8 @@
 // Times what the open editor costs beside a host: one tick of its 33 ms timer with the Synth page
 // shown, idle and while a chord plays (the meter's needle and the gate grid's step moving), each
 // with the repaints the tick asked for painted at once on a real window; one full repaint of the
-// window as the reference; and the share of a core the whole editor takes while its message loop
+// window as the reference; one page switch (the engine mode set on the message thread, as a host that
+// automates on its UI thread sets it, shown at the next tick and painted); and the share of a core the whole editor takes while its message loop
 // runs for two seconds, idle and playing. Run under a display (xvfb-run).
 #include "editor/AmbrelEditor.h"
 #include "engine/processor/AmbrelProcessor.h"
@@ -137,6 +138,41 @@ namespace
         timeSteps (state, [] { benchEditor->repaint(); });
     }
 
+    // Synth, Sampler, Drum and round again: each step one change of the mode, the tick that follows it
+    // and the window's repaint; the switch without its repaint is reported beside the whole step.
+    void BM_PageSwitch (benchmark::State& state)
+    {
+        settle();
+        letServerCatchUp();
+        auto& mode = *benchProcessor->parameters.getParameter ("MODE");
+        int next = 0;
+        double switching = 0.0, switchingWall = 0.0;
+        const double paintedBefore = paintedArea.paintedPixels;
+        for (auto _ : state)
+        {
+            next = (next + 1) % 3;
+            const double before = processCpuSeconds();
+            const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+            mode.setValueNotifyingHost (mode.convertTo0to1 ((float) next));
+            benchEditor->timerCallback();
+            const double switched = processCpuSeconds();
+            switchingWall += juce::Time::getMillisecondCounterHiRes() - wallBefore;
+            paintPendingRepaints();
+            state.SetIterationTime (processCpuSeconds() - before);
+            switching += switched - before;
+            letServerCatchUp();
+        }
+        state.counters["switch_without_paint_ms"] = 1000.0 * switching / (double) state.iterations();
+        // The same in wall time: what the window system's answers add to it.
+        state.counters["switch_without_paint_wall_ms"] = switchingWall / (double) state.iterations();
+        // How much of the window one switch repaints.
+        state.counters["windows_painted_per_switch"] = (paintedArea.paintedPixels - paintedBefore)
+                                                       / (AmbrelEditor::editorWidth * AmbrelEditor::editorHeight)
+                                                       / (double) state.iterations();
+        mode.setValueNotifyingHost (mode.convertTo0to1 (0.0f));
+        settle();
+    }
+
     // The same picture rendered in software into an image, with no window server involved.
     void BM_FullRepaintIntoImage (benchmark::State& state)
     {
@@ -189,6 +225,7 @@ BENCHMARK (BM_MessageLoopWithoutEditor)->UseManualTime()->Iterations (1)->Repeti
 BENCHMARK (BM_TimerTickIdle)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (200)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (BM_TimerTickChordPlaying)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (200)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (BM_FullRepaint)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (50)->Repetitions (5)->ReportAggregatesOnly();
+BENCHMARK (BM_PageSwitch)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (30)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (BM_FullRepaintIntoImage)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (BM_MessageLoopIdle)->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly();
 BENCHMARK (BM_MessageLoopChordPlaying)->UseManualTime()->Iterations (1)->Repetitions (3)->ReportAggregatesOnly();

@@ -219,3 +219,53 @@ TEST (AmbrelLookAndFeelTest, NarrowSwitchesShrinkTheirTextInsteadOfCuttingIt)
             << c.text;
     }
 }
+
+// The look and feel keeps each label's laid-out text between repaints: after any change of the text,
+// font, size or justification a label draws exactly what a look and feel that never drew it draws.
+TEST (AmbrelLookAndFeelTest, ALabelKeepsNoStaleTextAcrossChanges)
+{
+    const auto draw = [] (AmbrelLookAndFeel& lookAndFeel, juce::Label& label) {
+        auto image = blankCanvas (label.getWidth(), label.getHeight());
+        juce::Graphics g (image);
+        lookAndFeel.drawLabel (g, label);
+        return image;
+    };
+    struct Change
+    {
+        const char* what;
+        std::function<void (juce::Label&)> apply;
+    };
+    const Change changes[] {
+        { "text", [] (juce::Label& l) { l.setText ("0.75", juce::dontSendNotification); } },
+        { "font", [] (juce::Label& l) { l.setFont (juce::Font (13.0f)); } },
+        { "width", [] (juce::Label& l) { l.setSize (30, 16); } },
+        { "height", [] (juce::Label& l) { l.setSize (30, 22); } },
+        { "justification", [] (juce::Label& l) { l.setJustificationType (juce::Justification::centredRight); } },
+        { "text that no longer fits", [] (juce::Label& l) { l.setText ("WIDE CAPTION TEXT", juce::dontSendNotification); } },
+    };
+
+    AmbrelLookAndFeel kept;
+    juce::Label label ({}, "0.50");
+    label.setBounds (0, 0, 60, 16);
+    label.setFont (juce::Font (10.0f));
+    auto before = draw (kept, label);
+    for (const auto& change : changes)
+    {
+        change.apply (label);
+        const auto after = draw (kept, label);
+        AmbrelLookAndFeel fresh;
+        EXPECT_TRUE (samePixels (after, draw (fresh, label))) << change.what;
+        EXPECT_FALSE (after.getBounds() == before.getBounds() && samePixels (after, before)) << change.what;
+        before = after;
+    }
+
+    // Another label that takes the place of a gone one is drawn with its own text.
+    auto replaced = std::make_unique<juce::Label> (juce::String(), "ATK");
+    replaced->setBounds (0, 0, 40, 14);
+    draw (kept, *replaced);
+    replaced.reset();
+    juce::Label other ({}, "REL");
+    other.setBounds (0, 0, 40, 14);
+    AmbrelLookAndFeel fresh;
+    EXPECT_TRUE (samePixels (draw (kept, other), draw (fresh, other)));
+}

@@ -115,6 +115,7 @@ TEST (EditorPainting, TheSourcesAreaDiffersBetweenSynthAndDrumWhileTheTopStays)
 
     const auto shoot = [&] (int mode) {
         modeCombo->setSelectedId (mode, juce::sendNotificationSync);
+        editor.timerCallback();
         return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     };
     const auto synth = shoot (1);

@@ -70,6 +70,35 @@ namespace editor_probe
         slider.mouseUp (mouseEventAt (slider, start.translated (distance, -distance)));
     }
 
+    // Presses, moves in equal steps by the offset and releases: one drag, many values on the way.
+    inline void dragInSteps (juce::Slider& slider, juce::Point<float> offset, int steps)
+    {
+        const auto start = slider.getLocalBounds().toFloat().getCentre();
+        slider.mouseDown (mouseEventAt (slider, start));
+        for (int step = 1; step <= steps; ++step)
+            slider.mouseDrag (mouseEventAt (slider, start + offset * ((float) step / (float) steps)));
+        slider.mouseUp (mouseEventAt (slider, start + offset));
+    }
+
+    // One notch of a mouse wheel over the slider.
+    inline void wheelNotch (juce::Slider& slider, float deltaY)
+    {
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = deltaY;
+        slider.mouseWheelMove (mouseEventAt (slider, slider.getLocalBounds().toFloat().getCentre()), wheel);
+    }
+
+    // Types the text into the slider's value box and leaves the box, as Return does.
+    inline void typeInto (juce::Slider& slider, const juce::String& text)
+    {
+        slider.showTextBox();
+        for (auto* box : slider.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (box))
+                if (auto* editor = label->getCurrentTextEditor())
+                    editor->setText (text, false);
+        slider.hideTextBox (false);
+    }
+
     // The editor drawn into an image, as the screen would show it.
     inline juce::Image snapshot (juce::Component& component)
     {

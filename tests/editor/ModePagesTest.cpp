@@ -24,6 +24,13 @@ namespace
             testing_support::setRawParameter (processor.parameters, id, value);
         }
 
+        // The host sets the mode; the page follows at the editor's next frame.
+        void setMode (float mode)
+        {
+            setRaw ("MODE", mode);
+            editor.timerCallback();
+        }
+
         // The slider, combo or switch that follows a parameter (at those bounds, when given): found by
         // moving the parameter.
         juce::Component* controlOf (const juce::String& id, juce::Rectangle<int> bounds = {})
@@ -107,7 +114,7 @@ TEST_F (ModePagesTest, EachModeShowsItsOwnControls)
 
     for (int mode : { 2, 1, 0, 1 })
     {
-        setRaw ("MODE", (float) mode); // from the host: no click
+        setMode ((float) mode); // from the host: no click
         for (const auto& row : rows)
             EXPECT_EQ (row.visible(), row.expected[(size_t) mode]) << row.what << " in mode " << mode;
         EXPECT_EQ (editor.isAdvancedVisible(), mode == 0);
@@ -115,7 +122,7 @@ TEST_F (ModePagesTest, EachModeShowsItsOwnControls)
     }
 
     // Drum and Sampler pages keep the keyboard and the mod wheel on top of their panels.
-    setRaw ("MODE", 2.0f);
+    setMode (2.0f);
     auto& children = editor.getChildren();
     const auto indexOf = [&] (juce::Component* c) { return children.indexOf (c); };
     EXPECT_GT (indexOf (findOnly<MappedKeyboard> (editor)), indexOf (findOnly<DrumPanel> (editor)));
@@ -137,6 +144,43 @@ TEST_F (ModePagesTest, AModeAutomatedFromAnotherThreadSwitchesThePageAtTheNextFr
     EXPECT_TRUE (shows<SamplerPanel> (editor));
     EXPECT_FALSE (editor.isAdvancedVisible());
     EXPECT_TRUE (writeSnapshot (snapshot (editor), "page-sampler-from-automation.png"));
+}
+
+// A host that automates on its UI thread may move the mode many times between two frames: nothing
+// switches before the next frame, which shows the last mode, once.
+TEST_F (ModePagesTest, ManyModeChangesWithinAFrameSwitchThePageOnce)
+{
+    struct VisibilityChanges : juce::ComponentListener
+    {
+        void componentVisibilityChanged (juce::Component&) override { ++count; }
+        int count = 0;
+    };
+    const std::array<juce::Component*, 3> pagePanels { findOnly<ModMatrixPanel> (editor), findOnly<SamplerPanel> (editor),
+                                                       findOnly<DrumPanel> (editor) };
+    std::array<VisibilityChanges, 3> changes;
+    for (size_t i = 0; i < pagePanels.size(); ++i)
+    {
+        ASSERT_NE (pagePanels[i], nullptr);
+        pagePanels[i]->addComponentListener (&changes[i]);
+    }
+
+    for (int i = 0; i < 20; ++i)
+        setRaw ("MODE", (float) (i % 3)); // Synth, Sampler, Drum, ... ending on Sampler
+    for (const auto& panel : changes)
+        EXPECT_EQ (panel.count, 0);
+    EXPECT_TRUE (shows<ModMatrixPanel> (editor));
+
+    editor.timerCallback();
+    EXPECT_TRUE (shows<SamplerPanel> (editor));
+    EXPECT_EQ (changes[0].count, 1) << "the Synth page's panel hidden once";
+    EXPECT_EQ (changes[1].count, 1) << "the Sampler page's panel shown once";
+    EXPECT_EQ (changes[2].count, 0) << "the Drum page never shown";
+    EXPECT_TRUE (writeSnapshot (snapshot (editor), "page-sampler-after-twenty-mode-changes.png"));
+
+    editor.timerCallback();
+    EXPECT_EQ (changes[0].count + changes[1].count + changes[2].count, 2) << "no switch without a change";
+    for (size_t i = 0; i < pagePanels.size(); ++i)
+        pagePanels[i]->removeComponentListener (&changes[i]);
 }
 
 // The advanced switch shows and hides exactly the advanced controls and their captions.
@@ -261,14 +305,14 @@ TEST_F (ModePagesTest, SamplerModeTimerWritesTheZoneSummary)
     editor.timerCallback();
     EXPECT_EQ (status->getText(), ""); // Synth mode leaves the line alone
 
-    setRaw ("MODE", 1.0f);
+    setMode (1.0f);
     status->setColour (juce::Label::textColourId, juce::Colour (AIStrip::failureColour));
     editor.timerCallback();
     EXPECT_EQ (status->getText(), summary);
     EXPECT_EQ (status->findColour (juce::Label::textColourId), juce::Colour (0xff998866)) << "the summary's own colour";
 
     // Leaving Sampler mode takes the summary away.
-    setRaw ("MODE", 0.0f);
+    setMode (0.0f);
     EXPECT_EQ (status->getText(), "");
     editor.timerCallback();
     EXPECT_EQ (status->getText(), "");
@@ -280,7 +324,7 @@ TEST_F (ModePagesTest, EqKnobsBecomeFadersOnTheSamplerPageOnly)
     ASSERT_NE (eqLow, nullptr);
     for (int mode : { 1, 0, 2, 1, 0 })
     {
-        setRaw ("MODE", (float) mode);
+        setMode ((float) mode);
         const bool sampler = mode == 1;
         EXPECT_EQ (eqLow->getSliderStyle(),
                    sampler ? juce::Slider::LinearVertical : juce::Slider::RotaryHorizontalVerticalDrag);
@@ -303,7 +347,7 @@ TEST_F (ModePagesTest, SnapshotsOfAllThreePages)
                                                 { 2, "page-drum.png" } };
     for (const auto& [mode, file] : pages)
     {
-        setRaw ("MODE", (float) mode);
+        setMode ((float) mode);
         const auto image = snapshot (editor);
         ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 1280, 900));
         EXPECT_TRUE (writeSnapshot (image, file)) << file;

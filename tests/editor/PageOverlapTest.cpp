@@ -63,6 +63,7 @@ TEST_P (PageOverlapTest, NothingDrawnOverlapsAndSectionsHoldTheirControls)
 {
     const int mode = GetParam();
     testing_support::setRawParameter (processor.parameters, "MODE", (float) (mode - 1));
+    editor.timerCallback(); // the page follows the mode at the next frame
     for (const float sync : { 0.0f, 1.0f })
     {
         testing_support::setRawParameter (processor.parameters, "DELAY_SYNC", sync);

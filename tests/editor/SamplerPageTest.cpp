@@ -31,7 +31,12 @@ namespace
     class SamplerPageTest : public ::testing::Test
     {
     protected:
-        void setMode (float mode) { testing_support::setRawParameter (processor.parameters, "MODE", mode); }
+        // The host sets the mode; the page follows at the editor's next frame.
+        void setMode (float mode)
+        {
+            testing_support::setRawParameter (processor.parameters, "MODE", mode);
+            editor.timerCallback();
+        }
 
         // Each moved control, found at its Synth-page place.
         std::vector<std::pair<const SamplerPlacement*, juce::Component*>> movedControls()

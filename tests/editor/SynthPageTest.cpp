@@ -55,6 +55,13 @@ namespace
             testing_support::setRawParameter (processor.parameters, id, value);
         }
 
+        // The host sets the mode; the page follows at the editor's next frame.
+        void setMode (float mode)
+        {
+            setRaw ("MODE", mode);
+            editor.timerCallback();
+        }
+
         // The control of a kind that sits exactly where the table puts a parameter's control.
         template <typename ComponentType>
         std::vector<ComponentType*> controlsAt (juce::Rectangle<int> bounds)
@@ -349,14 +356,14 @@ TEST_F (SynthPageTest, DelaySyncSwapsTheKnobAndCaptionOnTheSynthPageOnly)
     };
     for (const auto& c : cases)
     {
-        setRaw ("MODE", (float) c.mode);
+        setMode ((float) c.mode);
         setRaw ("DELAY_SYNC", c.sync);
         EXPECT_EQ (caption->getText(), c.caption) << c.mode << " " << c.sync;
         EXPECT_EQ (visibleKnob(), c.knob) << c.mode << " " << c.sync;
     }
 
     // The toggle's callback also runs on hover; on the Drum page it must not bring the beats knob back.
-    setRaw ("MODE", 2.0f);
+    setMode (2.0f);
     auto* sync = findAt<juce::ToggleButton> (editor, { 548, 504, 70, 16 });
     sync->setState (juce::Button::buttonOver);
     sync->setState (juce::Button::buttonNormal);
@@ -414,11 +421,12 @@ TEST_F (SynthPageTest, ModeTabsSetTheModeAndFollowTheHost)
         EXPECT_TRUE (cutoff->isVisible());
     }
 
-    // A host or preset changing MODE switches the page and the tab colours without a click.
-    setRaw ("MODE", 2.0f);
+    // A host or preset changing MODE switches the page and the tab colours without a click, at the
+    // next frame.
+    setMode (2.0f);
     EXPECT_FALSE (cutoff->isVisible());
     EXPECT_EQ (selectedTab(), 2);
-    setRaw ("MODE", 0.0f);
+    setMode (0.0f);
     EXPECT_TRUE (cutoff->isVisible());
     EXPECT_EQ (selectedTab(), 0);
 }

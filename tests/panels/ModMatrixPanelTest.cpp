@@ -1,9 +1,12 @@
 #include "editor/EditorProbe.h"
+#include "editor/ParameterFollowers.h"
 #include "engine/common/ParameterLayout.h"
 #include "panels/ModMatrixPanel.h"
 #include "support/Parameters.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace editor_probe;
 
@@ -65,9 +68,18 @@ namespace
         juce::Slider& depthSlider() { return *findOnly<juce::Slider> (panel); }
         juce::TextButton& removeButton() { return *findButton (panel, "Remove"); }
 
+        // The editor's next frame, for the depth slider.
+        void nextFrame() { followers.showChangedValues(); }
+
+        void selectWire (const juce::String& from, const juce::String& to)
+        {
+            clickAt (panel, ModMatrixPanel::wirePoint (source (from), destination (to), 0.5f));
+        }
+
         testing_support::BareProcessor host;
         juce::AudioProcessorValueTreeState tree { host, nullptr, "PARAMETERS", createParameterLayout() };
-        ModMatrixPanel panel { tree };
+        ParameterFollowers followers;
+        ModMatrixPanel panel { tree, followers };
     };
 }
 
@@ -143,7 +155,7 @@ TEST_F (ModMatrixPanelTest, ClickingAWireSelectsItsSlotAndTheSliderSetsItsDepth)
     ASSERT_EQ (panel.getSelectedSlot(), 2);
     EXPECT_DOUBLE_EQ (depthSlider().getValue(), 0.25);
     SlotRecorder recorder (tree);
-    depthSlider().setValue (-0.7, juce::sendNotificationSync);
+    typeInto (depthSlider(), "-0.7");
     EXPECT_NEAR (slot (3, "_AMT"), -0.7f, 1.0e-6f);
     EXPECT_EQ (recorder.begun, 1);
     EXPECT_EQ (recorder.ended, 1);
@@ -154,6 +166,85 @@ TEST_F (ModMatrixPanelTest, ClickingAWireSelectsItsSlotAndTheSliderSetsItsDepth)
     EXPECT_FALSE (depthSlider().isEnabled());
     depthSlider().setValue (0.9, juce::sendNotificationSync);
     EXPECT_NEAR (slot (3, "_AMT"), -0.7f, 1.0e-6f);
+}
+
+// Each hand on the depth slider (a drag through many values, a wheel notch, a typed value) reaches
+// the host as one gesture on the selected slot's amount.
+TEST_F (ModMatrixPanelTest, EachDepthEditIsOneGesture)
+{
+    wire ("LFO 1", "Cutoff");
+    ASSERT_EQ (panel.getSelectedSlot(), 0);
+
+    struct Edit
+    {
+        const char* what;
+        std::function<void (juce::Slider&)> act;
+        int fewestChanges;
+    };
+    const Edit edits[] {
+        { "drag", [] (juce::Slider& slider) { dragInSteps (slider, { -40.0f, 0.0f }, 6); }, 3 },
+        { "wheel notch", [] (juce::Slider& slider) { wheelNotch (slider, 0.25f); }, 1 },
+        { "typed value", [] (juce::Slider& slider) { typeInto (slider, "0.35"); }, 1 },
+    };
+    for (const auto& edit : edits)
+    {
+        const float before = slot (1, "_AMT");
+        SlotRecorder recorder (tree);
+        edit.act (depthSlider());
+        EXPECT_NE (slot (1, "_AMT"), before) << edit.what;
+        EXPECT_EQ (recorder.begun, 1) << edit.what;
+        EXPECT_EQ (recorder.ended, 1) << edit.what;
+        EXPECT_GE (recorder.changes, edit.fewestChanges) << edit.what;
+    }
+    EXPECT_NEAR (slot (1, "_AMT"), 0.35f, 1.0e-6f);
+}
+
+// The host moves the selected slot's amount from its own thread: the slider shows it at the next
+// frame, and the next wheel notch moves on from there instead of from the value shown before.
+TEST_F (ModMatrixPanelTest, TheDepthFollowsTheHostAndTheNextEditStartsThere)
+{
+    wire ("LFO 1", "Cutoff");
+    ASSERT_DOUBLE_EQ (depthSlider().getValue(), 0.5);
+    auto& amount = *tree.getParameter ("MOD1_AMT");
+    std::thread automation ([&amount] { amount.setValueNotifyingHost (amount.convertTo0to1 (-0.8f)); });
+    automation.join();
+    EXPECT_DOUBLE_EQ (depthSlider().getValue(), 0.5) << "left for the next frame";
+
+    nextFrame();
+    EXPECT_NEAR (depthSlider().getValue(), -0.8, 1.0e-6);
+    wheelNotch (depthSlider(), 0.25f);
+    EXPECT_GT (slot (1, "_AMT"), -0.8f);
+    EXPECT_LT (slot (1, "_AMT"), -0.6f);
+
+    // On the message thread (a preset, a host that automates on its UI thread) it shows at once.
+    setRaw ("MOD1_AMT", 0.2f);
+    EXPECT_NEAR (depthSlider().getValue(), 0.2, 1.0e-6);
+}
+
+// The slider belongs to the selected slot alone: another slot's amount never moves it or is written
+// by it, and with no slot selected it shows 0 and follows nothing.
+TEST_F (ModMatrixPanelTest, SelectingAnotherWireRebindsTheDepth)
+{
+    wire ("LFO 1", "Cutoff");
+    wire ("Velocity", "Amp");
+    ASSERT_EQ (panel.getSelectedSlot(), 1);
+    setRaw ("MOD1_AMT", 0.3f);
+    nextFrame();
+    EXPECT_DOUBLE_EQ (depthSlider().getValue(), 0.5);
+
+    selectWire ("LFO 1", "Cutoff");
+    ASSERT_EQ (panel.getSelectedSlot(), 0);
+    EXPECT_NEAR (depthSlider().getValue(), 0.3, 1.0e-6);
+    typeInto (depthSlider(), "-0.6");
+    EXPECT_NEAR (slot (1, "_AMT"), -0.6f, 1.0e-6f);
+    EXPECT_NEAR (slot (2, "_AMT"), 0.5f, 1.0e-6f);
+
+    clickAt (panel, { 97.0f, 5.0f });
+    ASSERT_EQ (panel.getSelectedSlot(), -1);
+    EXPECT_DOUBLE_EQ (depthSlider().getValue(), 0.0);
+    setRaw ("MOD1_AMT", 0.9f);
+    nextFrame();
+    EXPECT_DOUBLE_EQ (depthSlider().getValue(), 0.0);
 }
 
 // Samples are counted, so the wire's very end (t = 1) is always tried: a click just past the end,
