@@ -1,4 +1,5 @@
 #include "platform/RegularFileRead.h"
+#include "platform/OwnedDescriptor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,21 +12,7 @@ namespace
 {
     constexpr size_t chunkBytes = 64 * 1024;
 
-    class OpenedFile
-    {
-    public:
-        explicit OpenedFile (int descriptorToOwn) : descriptor (descriptorToOwn) {}
-        ~OpenedFile()
-        {
-            if (descriptor >= 0)
-                ::close (descriptor);
-        }
-
-        OpenedFile (const OpenedFile&) = delete;
-        OpenedFile& operator= (const OpenedFile&) = delete;
-
-        const int descriptor;
-    };
+    using OpenedFile = Platform::OwnedDescriptor;
 
     Platform::FileReadOutcome outcomeOfFailedOpen (int error)
     {
@@ -112,13 +99,13 @@ namespace Platform
     {
         struct stat firstInfo {}, secondInfo {};
         const OpenedFile a (openRegularFile (first, firstInfo)), b (openRegularFile (second, secondInfo));
-        if (a.descriptor < 0 || b.descriptor < 0 || firstInfo.st_size != secondInfo.st_size)
+        if (a.get() < 0 || b.get() < 0 || firstInfo.st_size != secondInfo.st_size)
             return false;
         juce::HeapBlock<char> chunkA (chunkBytes), chunkB (chunkBytes);
         for (;;)
         {
-            const auto gotA = readFully (a.descriptor, chunkA.get(), chunkBytes);
-            const auto gotB = readFully (b.descriptor, chunkB.get(), chunkBytes);
+            const auto gotA = readFully (a.get(), chunkA.get(), chunkBytes);
+            const auto gotB = readFully (b.get(), chunkB.get(), chunkBytes);
             if (gotA < 0 || gotA != gotB || std::memcmp (chunkA.get(), chunkB.get(), (size_t) gotA) != 0)
                 return false;
             if (gotA == 0)
@@ -136,18 +123,18 @@ namespace Platform
         // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
         const auto flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (links == LinkRule::refused ? O_NOFOLLOW : 0);
         const OpenedFile opened (::open (path.toRawUTF8(), flags));
-        if (opened.descriptor < 0)
+        if (opened.get() < 0)
             return outcomeOfFailedOpen (errno);
 
         struct stat info {};
-        if (::fstat (opened.descriptor, &info) != 0)
+        if (::fstat (opened.get(), &info) != 0)
             return FileReadOutcome::unreadable;
         if (! S_ISREG (info.st_mode))
             return FileReadOutcome::notRegularFile;
         if (info.st_size > maxBytes)
             return FileReadOutcome::tooLarge;
 
-        const auto outcome = readAtMost (opened.descriptor, maxBytes, info.st_size, bytes);
+        const auto outcome = readAtMost (opened.get(), maxBytes, info.st_size, bytes);
         if (outcome != FileReadOutcome::read)
             bytes.reset();
         return outcome;

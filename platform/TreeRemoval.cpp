@@ -1,5 +1,7 @@
 #include "platform/TreeRemoval.h"
 
+#include "platform/OwnedDescriptor.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,25 +21,7 @@ namespace
         return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
     }
 
-    // A descriptor of an open folder that closes itself.
-    class Folder
-    {
-    public:
-        explicit Folder (int descriptorToOwn) : descriptor (descriptorToOwn) {}
-        ~Folder()
-        {
-            if (descriptor >= 0)
-                ::close (descriptor);
-        }
-        Folder (const Folder&) = delete;
-        Folder& operator= (const Folder&) = delete;
-
-        int get() const noexcept { return descriptor; }
-        bool isOpen() const noexcept { return descriptor >= 0; }
-
-    private:
-        int descriptor;
-    };
+    using Folder = Platform::OwnedDescriptor;
 
     // Opens the folder entry for reading; one its owner may not read is given the owner's rights first.
     int openFolderAt (int parent, const char* name)

@@ -1,5 +1,6 @@
 #include "platform/WholeFileWrite.h"
 #include "platform/FileError.h"
+#include "platform/OwnedDescriptor.h"
 
 #include <cerrno>
 #include <climits>
@@ -93,9 +94,9 @@ namespace Platform
                 : descriptor (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
             {
                 const auto deadline = juce::Time::getMillisecondCounter() + folderLockWaitMilliseconds;
-                while (descriptor >= 0 && ! held)
+                while (descriptor.isOpen() && ! held)
                 {
-                    held = ::flock (descriptor, operation | LOCK_NB) == 0;
+                    held = ::flock (descriptor.get(), operation | LOCK_NB) == 0;
                     if (held || errno == EINTR)
                         continue;
                     if (errno != EWOULDBLOCK || (juce::int32) (deadline - juce::Time::getMillisecondCounter()) <= 0)
@@ -104,21 +105,12 @@ namespace Platform
                 }
             }
 
-            ~FolderLock()
-            {
-                if (descriptor >= 0)
-                    ::close (descriptor);
-            }
-
-            FolderLock (const FolderLock&) = delete;
-            FolderLock& operator= (const FolderLock&) = delete;
-
             bool isHeld() const noexcept { return held; }
 
         private:
             static constexpr int folderLockWaitMilliseconds = 2000;
             static constexpr int folderLockRetryMicroseconds = 1000;
-            int descriptor;
+            OwnedDescriptor descriptor;
             bool held = false;
         };
 
