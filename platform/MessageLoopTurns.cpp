@@ -1,7 +1,36 @@
+// The window system's connection is read here as the framework reads it: through its own X11 layer.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "platform/MessageLoopTurns.h"
+
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
+
+namespace
+{
+    // Events of the window system that Xlib already read off the connection (while a piece or a paint
+    // waited for a reply) no longer make the connection readable, so the loop would leave them until the
+    // next input arrives: a click on the close button can wait for ever on a quiet display. They are
+    // handed to the window system's own reader before the next piece.
+    void readQueuedWindowEvents()
+    {
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+        auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+        if (display == nullptr)
+            return;
+        auto& x11 = *juce::X11Symbols::getInstance();
+        int queued = 0;
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            queued = x11.xEventsQueued (display, QueuedAlready);
+        }
+        if (queued > 0)
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x11.xConnectionNumber (display));
+    }
+}
 
 namespace Platform
 {
@@ -48,7 +77,12 @@ namespace Platform
         }
         juce::LinuxEventLoop::registerFdCallback (turns->descriptor, [weakTurns = std::weak_ptr<Turns> (turns)] (int) {
             if (const auto current = weakTurns.lock(); current != nullptr && current->running)
-                current->piece();
+            {
+                readQueuedWindowEvents();
+                // What the user did may have stopped the work or ended its owner.
+                if (const auto stillCurrent = weakTurns.lock(); stillCurrent != nullptr && stillCurrent->running)
+                    stillCurrent->piece();
+            }
         });
     }
 
