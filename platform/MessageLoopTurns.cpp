@@ -1,4 +1,5 @@
-// The window system's connection is read here as the framework reads it: through its own X11 layer.
+// The window system's connection is read here as the framework reads it: through its own X11 layer and
+// event loop, which are internals of the JUCE 7.0.5 the build pins (find_package asks for that version).
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
 #include "platform/MessageLoopTurns.h"
