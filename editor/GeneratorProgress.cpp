@@ -16,7 +16,7 @@ GeneratorProgress::GeneratorProgress (PresetManager& library, const GeneratorOpt
 
 GeneratorProgress::~GeneratorProgress()
 {
-    stopTimer();
+    slices.stop();
     if (! ended)
         juce::Logger::writeToLog (describeStoppedRun (run->getPresetsMade()));
 }
@@ -35,7 +35,7 @@ void GeneratorProgress::start()
             if (safeWindow != nullptr)
                 cancel();
         }), false);
-    startTimer (1);
+    slices.start();
 }
 
 bool GeneratorProgress::runSlice()
@@ -64,11 +64,6 @@ void GeneratorProgress::showProgress()
         progressBar->setTextToDisplay (run->describeProgress());
 }
 
-void GeneratorProgress::timerCallback()
-{
-    runSlice();
-}
-
 void GeneratorProgress::cancel()
 {
     end();
@@ -89,7 +84,7 @@ void GeneratorProgress::end()
     if (ended)
         return;
     ended = true;
-    stopTimer();
+    slices.stop();
     if (window.isCurrentlyModal())
         window.exitModalState (1);
     window.setVisible (false);

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/GeneratorProgressWindow.h"
+#include "platform/MessageLoopTurns.h"
 #include "presets/GeneratorOptions.h"
 
 class PresetGenerator;
@@ -10,14 +11,15 @@ class PresetManager;
 
 // A generator run made a few presets at a time on the message thread, behind a modal window with a
 // progress bar and "Cancel", so the program keeps answering while hundreds of loudness measurements
-// run. Each step saves one complete preset: a run cancelled or destroyed part way leaves the folder
-// with the presets made so far and nothing half written. A run destroyed part way (its editor closed,
+// run: one slice per turn of the message loop, so the user's input is read between two slices. Each
+// step saves one complete preset: a run cancelled or destroyed part way leaves the folder with the
+// presets made so far and nothing half written. A run destroyed part way (its editor closed,
 // the program quit) says in the log how many it wrote.
-class GeneratorProgress : private juce::Timer
+class GeneratorProgress
 {
 public:
     GeneratorProgress (PresetManager& presets, const GeneratorOptions& options);
-    ~GeneratorProgress() override;
+    ~GeneratorProgress();
 
     // Called once when the run has ended, whether finished or cancelled.
     std::function<void()> onFinished;
@@ -36,11 +38,10 @@ public:
     // What the log says of a run that ended with its editor.
     static juce::String describeStoppedRun (int made);
 
-    // How long one slice may keep the message thread before the next slice is scheduled.
+    // How long one slice may keep the message thread (and the user's input waiting).
     static constexpr double sliceMilliseconds = 40.0;
 
 private:
-    void timerCallback() override;
     void showProgress();
     void end();
 
@@ -51,4 +52,5 @@ private:
     GeneratorProgressWindow window;
     // The window's own bar, found once it is added.
     juce::ProgressBar* progressBar = nullptr;
+    Platform::MessageLoopTurns slices { [this] { runSlice(); } };
 };

@@ -483,9 +483,10 @@ void PresetDialogs::applyGeneratorDialog (const GeneratorOptions& options)
         return;
     }
 
-    const auto replaced = presets.countPresetsReplacedBy (options);
     confirm (juce::MessageBoxIconType::WarningIcon, "Replace presets?",
-             replaceQuestion (options.type, replaced, presets.getReplacedFolder()), "Replace", false, run);
+             replaceQuestion (options.type, presets.countPresetsReplacedBy (options), presets.countOwnKitsReplacedBy (options),
+                              presets.getReplacedFolder()),
+             "Replace", false, run);
 }
 
 PresetDialogs::GroupVictims PresetDialogs::groupVictims (const juce::StringArray& names, const juce::String& selected)
@@ -501,10 +502,14 @@ PresetDialogs::GroupVictims PresetDialogs::groupVictims (const juce::StringArray
     return result;
 }
 
-juce::String PresetDialogs::replaceQuestion (const juce::String& type, int count, const juce::File& replacedFolder)
+juce::String PresetDialogs::replaceQuestion (const juce::String& type, int count, int ownKits, const juce::File& replacedFolder)
 {
-    const juce::String what = type.startsWith ("Drum") ? "previously generated DRUM kits" : "previously generated synth presets";
-    return "This will move your " + juce::String (count) + " " + what + " out of the list into\n"
+    // The kit a run of all types made beside its synth presets is no synth preset: it is counted apart.
+    const auto what = type.startsWith ("Drum")
+                          ? PresetGenerator::countOf (count, "previously generated DRUM kit")
+                          : PresetGenerator::countOf (count - ownKits, "previously generated synth preset")
+                                + (ownKits > 0 ? " and " + PresetGenerator::countOf (ownKits, "generated kit") : juce::String());
+    return "This will move your " + what + " out of the list into\n"
            + replacedFolder.getFullPathName() + "\nand create new ones.\n(Favorites and sample presets are kept.)\n\n"
            "Pick \"Add to existing\" in the generator instead if you want to keep them in the list.";
 }

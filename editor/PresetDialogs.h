@@ -50,7 +50,7 @@ public:
     static int parseCount (const juce::String& text);
     static float sliderValue (int selectedIndex);
     // The questions before presets leave the list: how many, and the folder they are moved to.
-    static juce::String replaceQuestion (const juce::String& type, int count, const juce::File& replacedFolder);
+    static juce::String replaceQuestion (const juce::String& type, int count, int ownKits, const juce::File& replacedFolder);
     static juce::String clearQuestion (int count, const juce::String& what, const juce::File& replacedFolder,
                                        const juce::String& kept);
     // What a delete or clear of count presets says when failed of them could not be deleted or moved

@@ -33,11 +33,11 @@ namespace
             digits = digits.substring (0, at) + "," + digits.substring (at);
         return number < 0 ? "-" + digits : digits;
     }
+}
 
-    juce::String countOf (int number, const juce::String& thing)
-    {
-        return withThousands (number) + " " + thing + (number == 1 ? "" : "s");
-    }
+juce::String PresetGenerator::countOf (int number, const juce::String& thing)
+{
+    return withThousands (number) + " " + thing + (number == 1 ? "" : "s");
 }
 
 PresetGenerator::PresetGenerator (PresetManager& library, juce::AudioProcessorValueTreeState& tree, const GeneratorOptions& runOptions,

@@ -56,6 +56,8 @@ public:
     juce::String describeTotal() const;
     // How far it got: "12 of 1,000 presets, then the kit", "1,000 of 1,000 presets and the kit".
     juce::String describeProgress() const;
+    // A count of things as the run's texts say it: "1,000 presets", "1 kit".
+    static juce::String countOf (int number, const juce::String& thing);
 
     // How many presets may wait for their loudness at once: enough to keep every worker busy.
     static constexpr int maxWaitingPresets = 64;

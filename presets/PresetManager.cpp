@@ -469,17 +469,30 @@ int PresetManager::countPresetsReplacedBy (const GeneratorOptions& options)
     return presetFilesReplacedBy (options).size();
 }
 
+int PresetManager::countOwnKitsReplacedBy (const GeneratorOptions& options)
+{
+    return ownKitFilesReplacedBy (options).size();
+}
+
 juce::Array<juce::File> PresetManager::presetFilesReplacedBy (const GeneratorOptions& options)
 {
     if (options.addToExisting)
         return {};
     auto replaced = generatedPresetFiles (PresetGenerator::isDrumRun (options));
-    // A run of all types makes the kit too, and replaces the one it made before.
-    if (PresetGenerator::makesOwnKit (options))
-        for (const auto& kit : generatedPresetFiles (true))
-            if (PresetGenerator::isOwnKitName (PresetFolder::nameOf (kit)))
-                replaced.add (kit);
+    replaced.addArray (ownKitFilesReplacedBy (options));
     return replaced;
+}
+
+juce::Array<juce::File> PresetManager::ownKitFilesReplacedBy (const GeneratorOptions& options)
+{
+    // A run of all types makes the kit too, and replaces the one it made before.
+    juce::Array<juce::File> kits;
+    if (options.addToExisting || ! PresetGenerator::makesOwnKit (options))
+        return kits;
+    for (const auto& kit : generatedPresetFiles (true))
+        if (PresetGenerator::isOwnKitName (PresetFolder::nameOf (kit)))
+            kits.add (kit);
+    return kits;
 }
 
 juce::Array<juce::File> PresetManager::presetFiles() const

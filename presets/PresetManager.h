@@ -112,8 +112,10 @@ public:
     // complete presets only, and every preset it did not write over still in the list.
     std::unique_ptr<PresetGenerator> startGenerating (const GeneratorOptions& options);
     bool generateNext (PresetGenerator& run);
-    // How many presets a run with these options replaces.
+    // How many presets a run with these options replaces, and how many of them are kits that an earlier
+    // run of all types made beside its synth presets.
     int countPresetsReplacedBy (const GeneratorOptions& options);
+    int countOwnKitsReplacedBy (const GeneratorOptions& options);
 
     // Why a name given to a save or a rename cannot be a preset's name, in words a dialog shows (the
     // names' one rule, then: its file must lie directly in the presets folder); empty when it can.
@@ -176,6 +178,7 @@ private:
     juce::Array<juce::File> presetFiles() const;
     juce::Array<juce::File> generatedPresetFiles (bool drumKits);
     juce::Array<juce::File> presetFilesReplacedBy (const GeneratorOptions& options);
+    juce::Array<juce::File> ownKitFilesReplacedBy (const GeneratorOptions& options);
     juce::Array<juce::File> unfavouredSynthPresetFiles();
     int loadNeighbour (int direction);
     // A preset whose file is gone: its cached facts go, and it stops being the current preset.

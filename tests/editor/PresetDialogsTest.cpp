@@ -156,11 +156,28 @@ TEST (PresetDialogsParsing, ThreeChoiceCombosMapToSliderValues)
 TEST (PresetDialogsParsing, ReplaceQuestionNamesTheKindTheCountAndWhereTheyGo)
 {
     const juce::File replaced ("/data/Ambrel/Presets/Replaced");
-    EXPECT_TRUE (PresetDialogs::replaceQuestion ("Drum", 4, replaced).contains ("move your 4 previously generated DRUM kits"));
-    EXPECT_TRUE (PresetDialogs::replaceQuestion ("Lead", 200, replaced).contains ("move your 200 previously generated synth presets"));
-    EXPECT_TRUE (PresetDialogs::replaceQuestion ("drum", 0, replaced).contains ("synth presets"));
-    EXPECT_TRUE (PresetDialogs::replaceQuestion ("All", 1, replaced).contains ("\n/data/Ambrel/Presets/Replaced\n"));
-    EXPECT_FALSE (PresetDialogs::replaceQuestion ("All", 1, replaced).contains ("delete"));
+    // The kit that a run of all types made beside its presets is counted apart from them.
+    const struct
+    {
+        const char* type;
+        int count, ownKits;
+        const char* expected;
+    } cases[] {
+        { "Drum", 4, 0, "move your 4 previously generated DRUM kits out" },
+        { "Drum", 1, 0, "move your 1 previously generated DRUM kit out" },
+        { "Lead", 200, 0, "move your 200 previously generated synth presets out" },
+        { "drum", 0, 0, "move your 0 previously generated synth presets out" },
+        { "All", 201, 1, "move your 200 previously generated synth presets and 1 generated kit out" },
+        { "All", 1003, 2, "move your 1,001 previously generated synth presets and 2 generated kits out" },
+        { "All", 1, 1, "move your 0 previously generated synth presets and 1 generated kit out" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto question = PresetDialogs::replaceQuestion (c.type, c.count, c.ownKits, replaced);
+        EXPECT_TRUE (question.contains (c.expected)) << question;
+        EXPECT_TRUE (question.contains ("\n/data/Ambrel/Presets/Replaced\n")) << question;
+        EXPECT_FALSE (question.contains ("delete")) << question;
+    }
 }
 
 TEST_F (PresetDialogsTest, GeneratorDialogDefaultsAndFieldsBecomeOptions)

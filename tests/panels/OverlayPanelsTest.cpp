@@ -222,6 +222,8 @@ namespace
     }
 }
 
+// The overlay takes the keyboard focus of its window, which holds the X server's focus: this test needs
+// its display to itself, so it runs on one of its own.
 TEST (EditorOverlays, OpenOnTopWithFocusAndCloseAgain)
 {
     AmbrelProcessor processor;

@@ -285,6 +285,7 @@ TEST (FactoryInstallTest, AReplaceRunMovesTheFactorySetAsideAndMovingItBackResto
     replace.seed = 11;
     // Every preset of the set, the run's kit among them.
     EXPECT_EQ (presets.countPresetsReplacedBy (replace), 201);
+    EXPECT_EQ (presets.countOwnKitsReplacedBy (replace), 1);
     presets.generatePresets (replace);
 
     // Every preset of the set is in the Replaced folder as it was written.
