@@ -54,6 +54,9 @@ juce::Result StandaloneSession::save()
 void StandaloneSession::saveAndEndProcess()
 {
     stopTimer();
+    // Work the editor runs between turns of the message loop (a generator run) ends with it, leaving
+    // the sound marked unsaved when its last patch was not written, before the state is taken.
+    window->clearContentComponent();
     save();
     // What the teardown would end ends with the process: the download tools are killed by the kernel
     // when it goes (they asked for that at their start), what they leave is cleared at the next start,

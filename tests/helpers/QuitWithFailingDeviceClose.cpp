@@ -1,6 +1,7 @@
 // Runs the standalone program's session on the settings folder given, playing through an audio device
-// that fails as a device whose server went away or froze does, sets GAIN to 0.3 and quits as the
-// program quits. The device's stop and close say "closing" and then, by the mode given: "blocks" wait
+// that fails as a device whose server went away or froze does, and quits as the program quits; GAIN
+// is set to 0.3 by work that ends with the editor (as a generator run does), so the saved state shows
+// that the editor went before the state was taken. The device's stop and close say "closing" and then, by the mode given: "blocks" wait
 // for ever; "crashes" abort the process; "frozen" wait for the device's thread, which stopped calling
 // back and stays inside the device. Says "playing" once the device called back and "quitting" before
 // the quit, which ends the process itself.
@@ -121,6 +122,23 @@ namespace
         const Failure failure;
     };
 
+    // Work the editor holds, whose last change lands as the editor goes.
+    class ChangeWhenTheEditorGoes : private juce::ComponentListener
+    {
+    public:
+        ChangeWhenTheEditorGoes (juce::Component& editor, juce::RangedAudioParameter& parameterToSet, float valueToSet)
+            : parameter (parameterToSet), value (valueToSet)
+        {
+            editor.addComponentListener (this);
+        }
+
+    private:
+        void componentBeingDeleted (juce::Component&) override { parameter.setValueNotifyingHost (parameter.convertTo0to1 (value)); }
+
+        juce::RangedAudioParameter& parameter;
+        const float value;
+    };
+
     std::optional<Failure> failureNamed (const juce::String& mode)
     {
         if (mode == "blocks")
@@ -153,9 +171,11 @@ int main (int argc, char** argv)
         return 3;
     std::cout << "playing" << std::endl;
 
-    auto& parameters = dynamic_cast<AmbrelProcessor&> (session->getProcessor()).parameters;
-    auto* gain = parameters.getParameter ("GAIN");
-    gain->setValueNotifyingHost (gain->convertTo0to1 (0.3f));
+    auto& processor = dynamic_cast<AmbrelProcessor&> (session->getProcessor());
+    auto* editor = processor.getActiveEditor();
+    if (editor == nullptr)
+        return 4;
+    const ChangeWhenTheEditorGoes work (*editor, *processor.parameters.getParameter ("GAIN"), 0.3f);
     std::cout << "quitting" << std::endl;
     session->saveAndEndProcess();
 }
