@@ -1,6 +1,6 @@
 #include "editor/ApiKeyDialog.h"
 
-#include "editor/TextFieldFocus.h"
+#include "editor/FocusWhenShown.h"
 #include "presets/ApiKeyFile.h"
 
 #include <memory>
@@ -22,7 +22,7 @@ void ApiKeyDialog::show (std::function<void (Outcome)> onClosed)
         onClosed (saveEnteredKey (result, dialog->getTextEditorContents (keyEditorName)));
     };
     dialog->enterModalState (true, juce::ModalCallbackFunction::create (std::move (completion)), false);
-    TextFieldFocus::giveTo (*dialog->getTextEditor (keyEditorName));
+    FocusWhenShown::giveTo (*dialog->getTextEditor (keyEditorName));
 }
 
 ApiKeyDialog::Outcome ApiKeyDialog::saveEnteredKey (int result, const juce::String& enteredKey)

@@ -1,6 +1,6 @@
 #include "editor/PresetDialogs.h"
 #include "editor/PresetMenu.h"
-#include "editor/TextFieldFocus.h"
+#include "editor/FocusWhenShown.h"
 #include "engine/common/EngineTypes.h"
 #include "panels/ConfirmationBox.h"
 #include "presets/PresetGenerator.h"
@@ -153,25 +153,23 @@ void PresetDialogs::showTextDialog (std::shared_ptr<juce::AlertWindow> window, c
             if (owner != nullptr)
                 completion (*window, result);
         }), false);
-    TextFieldFocus::giveTo (*shown->getTextEditor (typedField));
+    FocusWhenShown::giveTo (*shown->getTextEditor (typedField));
 }
 
 void PresetDialogs::confirm (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
                              const juce::String& okText, bool associated, std::function<void()> action)
 {
-    auto options = juce::MessageBoxOptions()
-                       .withIconType (icon)
-                       .withTitle (title)
-                       .withMessage (message)
-                       .withButton (okText)
-                       .withButton ("Cancel");
-    if (associated)
-        options = options.withAssociatedComponent (editor.getComponent());
-
-    juce::AlertWindow::showAsync (options, [owner = editor, action = std::move (action)] (int result) {
-        if (owner != nullptr && result == 1)
-            action();
-    });
+    // The framework's OK/Cancel box as its look and feel makes it (Return on okText, Escape on Cancel).
+    auto* associatedComponent = associated ? editor.getComponent() : nullptr;
+    auto& lookAndFeel = associatedComponent != nullptr ? associatedComponent->getLookAndFeel()
+                                                       : juce::LookAndFeel::getDefaultLookAndFeel();
+    auto box = std::unique_ptr<juce::AlertWindow> (
+        lookAndFeel.createAlertWindow (title, message, okText, "Cancel", {}, icon, 2, associatedComponent));
+    ConfirmationBox::open (std::move (box), juce::ModalCallbackFunction::create (
+        [owner = editor, action = std::move (action)] (int result) {
+            if (owner != nullptr && result == 1)
+                action();
+        }));
 }
 
 void PresetDialogs::showSavePresetDialog()

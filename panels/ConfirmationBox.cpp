@@ -1,5 +1,7 @@
 #include "panels/ConfirmationBox.h"
 
+#include "editor/FocusWhenShown.h"
+
 namespace ConfirmationBox
 {
     namespace
@@ -16,11 +18,20 @@ namespace ConfirmationBox
         }
     }
 
+    void open (std::unique_ptr<juce::AlertWindow> box, juce::ModalComponentManager::Callback* whenAnswered)
+    {
+        // The focus the modal state asks for is lost when the window system does not show the window yet.
+        box->enterModalState (true, whenAnswered, true);
+        FocusWhenShown::giveTo (*box.release());
+    }
+
     void ask (juce::Component& owner, const juce::String& title, const juce::String& question,
               const juce::String& confirmText, std::function<void()> action)
     {
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, question, confirmText,
-                                            "Cancel", &owner, whenConfirmed (owner, std::move (action)));
+        // The framework's own OK/Cancel box, with Return on the confirmation and Escape on Cancel.
+        auto box = std::unique_ptr<juce::AlertWindow> (owner.getLookAndFeel().createAlertWindow (
+            title, question, confirmText, "Cancel", {}, juce::MessageBoxIconType::WarningIcon, 2, &owner));
+        open (std::move (box), whenConfirmed (owner, std::move (action)));
     }
 
     void askDefaultCancel (juce::Component& owner, const juce::String& title, const juce::String& question,
@@ -34,7 +45,6 @@ namespace ConfirmationBox
         for (auto* child : box->getChildren())
             if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getCommandID() == 1)
                 button->setWantsKeyboardFocus (false);
-        box->enterModalState (true, whenConfirmed (owner, std::move (action)), true);
-        box.release();
+        open (std::move (box), whenConfirmed (owner, std::move (action)));
     }
 }

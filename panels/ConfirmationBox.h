@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 // Asks the user before a destructive action, without blocking: the action runs later on the message
 // thread only when the user confirms and the owning component still exists.
@@ -15,4 +16,8 @@ namespace ConfirmationBox
     // something, a reflexive key press must not be the one that does it.
     void askDefaultCancel (juce::Component& owner, const juce::String& title, const juce::String& question,
                            const juce::String& confirmText, std::function<void()> action);
+
+    // Puts up a box built by the caller as a modal window that answers its keys from the moment it is on the
+    // screen, before any click into it; the box deletes itself once answered.
+    void open (std::unique_ptr<juce::AlertWindow> box, juce::ModalComponentManager::Callback* whenAnswered);
 }

@@ -85,4 +85,9 @@ namespace testing_support
     {
         return sendKeys ({ { XK_Tab, 0u } });
     }
+
+    bool pressEscapeInFocusedWindow()
+    {
+        return sendKeys ({ { XK_Escape, 0u } });
+    }
 }

@@ -10,4 +10,5 @@ namespace testing_support
     bool typeIntoFocusedWindow (const juce::String& text);
     bool pressReturnInFocusedWindow();
     bool pressTabInFocusedWindow();
+    bool pressEscapeInFocusedWindow();
 }
