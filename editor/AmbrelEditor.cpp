@@ -93,6 +93,9 @@ AmbrelEditor::AmbrelEditor (AmbrelProcessor& processorToEdit)
     setResizable (false, false);
     setSize (editorWidth, editorHeight);
     setLookAndFeel (&lookAndFeel);
+    // The backdrop covers every pixel, so whatever holds the editor (a host's wrapper, the standalone's
+    // window) need not paint under it on each repaint.
+    setOpaque (true);
 
     // Without scroll buttons the framework shows its range from the start, so the range starts at
     // the lowest key to show.
@@ -453,9 +456,20 @@ void AmbrelEditor::switchPage()
     // Every page switch ends here: the Sampler page shows its controls only through its layout, so
     // a page switch without the layout pass would leave it half empty.
     shownPage = modeCombo.getSelectedId();
+
+    // A control that moves while it shows asks the window system, one round trip each, whether its
+    // window is minimised; dozens move on a switch to or from the Sampler page. Hidden, the editor's
+    // controls move without asking, and nothing is drawn before it shows again at the end of this
+    // call. Hiding it would take the keyboard focus from a field being typed in, and hiding an editor
+    // that is a window of its own would unmap the window, so then it stays.
+    const bool layOutHidden = isVisible() && ! isOnDesktop() && ! hasKeyboardFocus (true);
+    if (layOutHidden)
+        setVisible (false);
     updateModeVisibility();
     updatePresetInfoLabel();
     resized();
+    if (layOutHidden)
+        setVisible (true);
     repaint();
 }
 

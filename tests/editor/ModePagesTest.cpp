@@ -183,6 +183,34 @@ TEST_F (ModePagesTest, ManyModeChangesWithinAFrameSwitchThePageOnce)
         pagePanels[i]->removeComponentListener (&changes[i]);
 }
 
+// In a host the editor shows inside the host's window, and a switch lays the page out with the editor
+// hidden for the moment: after every switch it shows again with each Sampler control in its place.
+TEST_F (ModePagesTest, InAHostsWindowEverySwitchEndsShownAndLaidOut)
+{
+    juce::Component hostWindow;
+    hostWindow.setSize (editor.getWidth(), editor.getHeight());
+    hostWindow.addAndMakeVisible (editor);
+    hostWindow.addToDesktop (0);
+    hostWindow.setVisible (true);
+
+    for (const float mode : { 1.0f, 0.0f, 2.0f, 1.0f, 1.0f })
+    {
+        setMode (mode);
+        EXPECT_TRUE (editor.isShowing()) << mode;
+        if (mode != 1.0f)
+            continue;
+        for (const auto& placement : SamplerPageLayout::movedControls())
+        {
+            if (juce::String (placement.parameterId) == "DELAY_DIVISION")
+                continue; // shown by the sync switch alone
+            auto* control = controlOf (placement.parameterId, placement.bounds);
+            EXPECT_TRUE (control != nullptr && control->isShowing()) << placement.parameterId;
+        }
+    }
+    hostWindow.removeFromDesktop();
+    hostWindow.removeChildComponent (&editor);
+}
+
 // The advanced switch shows and hides exactly the advanced controls and their captions.
 TEST_F (ModePagesTest, AdvancedSwitchTogglesExactlyTheAdvancedSet)
 {
