@@ -93,9 +93,6 @@ AmbrelEditor::AmbrelEditor (AmbrelProcessor& processorToEdit)
     setResizable (false, false);
     setSize (editorWidth, editorHeight);
     setLookAndFeel (&lookAndFeel);
-    // The backdrop covers every pixel, so whatever holds the editor (a host's wrapper, the standalone's
-    // window) need not paint under it on each repaint.
-    setOpaque (true);
 
     // Without scroll buttons the framework shows its range from the start, so the range starts at
     // the lowest key to show.
