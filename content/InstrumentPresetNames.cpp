@@ -66,8 +66,10 @@ namespace InstrumentPresetNames
 
         // An existing preset stays with the file it plays, and with no other: one that plays none of the
         // files that plan its name may still be the own name of a file it plays.
-        for (const auto& [name, contenders] : contendersOf)
+        for (const auto& nameAndContenders : contendersOf)
         {
+            const auto& name = nameAndContenders.first;
+            const auto& contenders = nameAndContenders.second;
             if (! owners.exists (name))
                 continue;
             const auto owner = std::find_if (contenders.begin(), contenders.end(),
