@@ -747,11 +747,7 @@ void AmbrelEditor::buildModWheel()
 void AmbrelEditor::buildAIStrip()
 {
     // A generated preset may have changed MODE: the page is rebuilt and laid out as a tab click does.
-    aiStrip.onPresetGenerated = [this]
-    {
-        switchPage();
-        updatePresetInfoLabel();
-    };
+    aiStrip.onPresetGenerated = [this] { switchPage(); };
 }
 
 void AmbrelEditor::finishFaders()

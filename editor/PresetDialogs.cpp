@@ -159,12 +159,7 @@ void PresetDialogs::showTextDialog (std::shared_ptr<juce::AlertWindow> window, c
 void PresetDialogs::confirm (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
                              const juce::String& okText, bool associated, std::function<void()> action)
 {
-    // The framework's OK/Cancel box as its look and feel makes it (Return on okText, Escape on Cancel).
-    auto* associatedComponent = associated ? editor.getComponent() : nullptr;
-    auto& lookAndFeel = associatedComponent != nullptr ? associatedComponent->getLookAndFeel()
-                                                       : juce::LookAndFeel::getDefaultLookAndFeel();
-    auto box = std::unique_ptr<juce::AlertWindow> (
-        lookAndFeel.createAlertWindow (title, message, okText, "Cancel", {}, icon, 2, associatedComponent));
+    auto box = ConfirmationBox::okCancelBox (associated ? editor.getComponent() : nullptr, icon, title, message, okText);
     ConfirmationBox::open (std::move (box), juce::ModalCallbackFunction::create (
         [owner = editor, action = std::move (action)] (int result) {
             if (owner != nullptr && result == 1)

@@ -15,8 +15,6 @@ public:
 
     // The text shown now tells of the sound as it is.
     void take() { stamp = soundChanges(); }
-    // The text shown tells of the sound as it was at that count.
-    void takeFrom (int count) { stamp = count; }
     int now() const { return soundChanges(); }
     bool outlived() const { return soundChanges() != stamp; }
 

@@ -18,6 +18,15 @@ namespace ConfirmationBox
         }
     }
 
+    std::unique_ptr<juce::AlertWindow> okCancelBox (juce::Component* associated, juce::MessageBoxIconType icon,
+                                                    const juce::String& title, const juce::String& message,
+                                                    const juce::String& okText)
+    {
+        auto& lookAndFeel = associated != nullptr ? associated->getLookAndFeel() : juce::LookAndFeel::getDefaultLookAndFeel();
+        return std::unique_ptr<juce::AlertWindow> (
+            lookAndFeel.createAlertWindow (title, message, okText, "Cancel", {}, icon, 2, associated));
+    }
+
     void open (std::unique_ptr<juce::AlertWindow> box, juce::ModalComponentManager::Callback* whenAnswered)
     {
         // The focus the modal state asks for is lost when the window system does not show the window yet.
@@ -28,10 +37,8 @@ namespace ConfirmationBox
     void ask (juce::Component& owner, const juce::String& title, const juce::String& question,
               const juce::String& confirmText, std::function<void()> action)
     {
-        // The framework's own OK/Cancel box, with Return on the confirmation and Escape on Cancel.
-        auto box = std::unique_ptr<juce::AlertWindow> (owner.getLookAndFeel().createAlertWindow (
-            title, question, confirmText, "Cancel", {}, juce::MessageBoxIconType::WarningIcon, 2, &owner));
-        open (std::move (box), whenConfirmed (owner, std::move (action)));
+        open (okCancelBox (&owner, juce::MessageBoxIconType::WarningIcon, title, question, confirmText),
+              whenConfirmed (owner, std::move (action)));
     }
 
     void askDefaultCancel (juce::Component& owner, const juce::String& title, const juce::String& question,

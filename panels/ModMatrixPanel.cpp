@@ -302,17 +302,6 @@ void ModMatrixPanel::removeSelectedSlot()
     repaint();
 }
 
-bool ModMatrixPanel::isShownInWindow() const
-{
-    // Not isShowing(): that asks the window system whether the window is minimised, a round trip
-    // thirty times a second for every open editor.
-    for (auto* component = static_cast<const juce::Component*> (this); component != nullptr;
-         component = component->getParentComponent())
-        if (! component->isVisible())
-            return false;
-    return true;
-}
-
 bool ModMatrixPanel::anyWireInUse() const
 {
     for (int n = 1; n <= numSlots; ++n)
@@ -327,10 +316,12 @@ void ModMatrixPanel::timerCallback()
     if (phase >= 1.0f)
         phase -= 1.0f;
 
-    // Only wires move: with none in use (or nothing on screen) the panel stays as it was drawn. A slot
-    // emptied by a preset or the host still gets one repaint, since the parameters changed.
+    // Only wires move: with none in use the panel stays as it was drawn. A slot emptied by a preset or the
+    // host still gets one repaint, since the parameters changed. A hidden panel's repaint stops at the
+    // first hidden component without asking the window system anything (isShowing() would ask whether
+    // the window is minimised, a round trip thirty times a second for every open editor).
     const bool wiresNow = anyWireInUse();
-    if (isShownInWindow() && (wiresNow || wiresShown))
+    if (wiresNow || wiresShown)
         repaint();
     wiresShown = wiresNow;
 }

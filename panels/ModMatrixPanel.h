@@ -70,8 +70,6 @@ private:
     void connectPendingSourceTo (const ModNode& destination);
     int wireAt (juce::Point<float> point) const;
     bool anyWireInUse() const;
-    // Visible with all its parents, the window's being minimised aside.
-    bool isShownInWindow() const;
 
     void setParameterValue (const juce::String& parameterId, float value);
     void setParameterValue (const juce::String& parameterId, int value);
