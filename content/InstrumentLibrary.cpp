@@ -133,6 +133,7 @@ namespace
     // Walks the pack and classifies its files, for the memory to keep.
     const std::vector<PackScanMemory::Instrument>& scanPack (const juce::File& pack, const juce::File& root, PackScanMemory& memory)
     {
+        const auto began = juce::Time::currentTimeMillis();
         std::vector<PackScanMemory::Instrument> instruments;
         for (const auto& file : ContentFiles::findFiles (pack, "*.sfz", true))
             instruments.push_back ({ pathBelow (file, pack), InstrumentLibrary::scoreSfzFile (file.getFullPathName()),
@@ -140,7 +141,7 @@ namespace
         juce::StringArray folders;
         for (const auto& folder : ContentFiles::findFolders (pack, true))
             folders.add (pathBelow (folder, pack));
-        return memory.learn (pack, folders, std::move (instruments));
+        return memory.learn (pack, folders, std::move (instruments), began);
     }
 
     // Candidates from every root, best file of an instrument first; with a memory, each pack whose files

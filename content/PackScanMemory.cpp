@@ -114,12 +114,13 @@ const std::vector<PackScanMemory::Instrument>* PackScanMemory::recall (const juc
 }
 
 const std::vector<PackScanMemory::Instrument>& PackScanMemory::learn (const juce::File& pack, const juce::StringArray& folders,
-                                                                     std::vector<Instrument> instruments)
+                                                                     std::vector<Instrument> instruments,
+                                                                     juce::int64 scanBeganMilliseconds)
 {
     Pack scan { folders, std::move (instruments), 0 };
     // A pack that changed while or just before it was scanned is scanned again at the next start.
-    const auto nowNanoseconds = juce::Time::currentTimeMillis() * (juce::int64) 1000000;
-    if (const auto marks = marksOf (pack, scan); marks && marks->newestChange < nowNanoseconds - unsettledNanoseconds)
+    const auto beganNanoseconds = scanBeganMilliseconds * (juce::int64) 1000000;
+    if (const auto marks = marksOf (pack, scan); marks && marks->newestChange < beganNanoseconds - unsettledNanoseconds)
         scan.marks = marks->digest;
     changed = true;
     return (met[pack.getFullPathName().toStdString()] = std::move (scan)).instruments;

@@ -36,9 +36,11 @@ public:
     // The pack's instruments as remembered, when none of its marks changed since; nothing otherwise.
     const std::vector<Instrument>* recall (const juce::File& pack);
 
-    // A scan of the pack: its folders below it (relative paths) and its instruments, as kept.
+    // A scan of the pack that began at scanBeganMilliseconds (juce::Time::currentTimeMillis): its folders
+    // below it (relative paths) and its instruments, as kept. A change made after the walk began may be
+    // missing from them, so such a pack is scanned again at the next start.
     const std::vector<Instrument>& learn (const juce::File& pack, const juce::StringArray& folders,
-                                          std::vector<Instrument> instruments);
+                                          std::vector<Instrument> instruments, juce::int64 scanBeganMilliseconds);
 
     // The pack is scanned again at the next start.
     void forget (const juce::File& pack);

@@ -205,7 +205,8 @@ namespace
             PackScanMemory memory (memoryFile);
             ASSERT_EQ (memory.recall (pack), nullptr);
             memory.learn (pack, { "Strings", "Strings/Legato" },
-                          { { "Strings/Violin.sfz", 1, { "Strings - Violin" } }, { "Strings/Legato/Cello.sfz", 1, { "Strings - Cello" } } });
+                          { { "Strings/Violin.sfz", 1, { "Strings - Violin" } }, { "Strings/Legato/Cello.sfz", 1, { "Strings - Cello" } } },
+                          juce::Time::currentTimeMillis());
             memory.save();
         }
         {
@@ -231,6 +232,27 @@ namespace
             std::make_pair ("FolderRenamed", +[] (const juce::File& pack) { pack.getChildFile ("Strings/Legato").moveFileTo (pack.getChildFile ("Strings/Legato2")); }),
             std::make_pair ("PackGone", +[] (const juce::File& pack) { pack.deleteRecursively(); })),
         [] (const auto& change) { return std::string (change.param.first); });
+
+    // A file added while a long walk of its pack was under way may be missing from what the walk found: the
+    // pack is not remembered as settled, so the next start walks it again.
+    TEST (PackScanMemory, AChangeAfterTheScanBeganIsNeverTakenAsSettled)
+    {
+        TempFolder folder ("ambrel-pack-scan");
+        const auto pack = folder.child ("Pack");
+        pack.getChildFile ("Strings").createDirectory();
+        const auto memoryFile = folder.child ("memory.txt");
+        const auto scanBegan = juce::Time::currentTimeMillis();
+        pack.getChildFile ("Strings/Viola.sfz").replaceWithText ("<region> sample=v.wav\n");
+        // The walk goes on for longer than a step of the file system's clock after the file came.
+        juce::Thread::sleep ((int) (PackScanMemory::unsettledNanoseconds / 1000000) + 100);
+        {
+            PackScanMemory memory (memoryFile);
+            memory.learn (pack, { "Strings" }, {}, scanBegan);
+            memory.save();
+        }
+        PackScanMemory memory (memoryFile);
+        EXPECT_EQ (memory.recall (pack), nullptr);
+    }
 
     // A start after a pack changed finds every new SFZ file, however deep, and a rewritten one that
     // gives zones only now.
