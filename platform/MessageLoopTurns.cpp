@@ -80,9 +80,9 @@ namespace Platform
             if (const auto current = weakTurns.lock(); current != nullptr && current->running)
             {
                 readQueuedWindowEvents();
-                // What the user did may have stopped the work or ended its owner.
-                if (const auto stillCurrent = weakTurns.lock(); stillCurrent != nullptr && stillCurrent->running)
-                    stillCurrent->piece();
+                // What the user did may have stopped the work or ended its owner, whose end stops it.
+                if (current->running)
+                    current->piece();
             }
         });
     }
