@@ -4,9 +4,9 @@
 #include "engine/processor/ZoneXml.h"
 #include "presets/PresetFile.h"
 
-LibraryPresetOwners::LibraryPresetOwners (const PresetFolder& presetFolder, std::unordered_map<juce::String, juce::String> recorded,
+LibraryPresetOwners::LibraryPresetOwners (const PresetFolder& presetFolder, const std::unordered_map<juce::String, juce::String>& recorded,
                                           std::set<juce::String> packs)
-    : presets (presetFolder), madeBy (std::move (recorded)), folderPacks (std::move (packs))
+    : presets (presetFolder), madeBy (recorded), folderPacks (std::move (packs))
 {
     for (const auto& file : presets.files())
         existing.insert (PresetFolder::nameOf (file));

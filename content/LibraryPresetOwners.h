@@ -23,9 +23,9 @@ public:
         bool loose = false;
     };
 
-    // madeBy: preset name to the full path of the SFZ file that made it, as earlier runs recorded;
-    // folderPacks: the folder packs of the run, which a loose SFZ's samples never lie in.
-    LibraryPresetOwners (const PresetFolder& presets, std::unordered_map<juce::String, juce::String> madeBy,
+    // madeBy: preset name to the full path of the SFZ file that made it, as earlier runs recorded (kept by
+    // the caller for as long as these owners are asked); folderPacks: the folder packs of the run, which a loose SFZ's samples never lie in.
+    LibraryPresetOwners (const PresetFolder& presets, const std::unordered_map<juce::String, juce::String>& madeBy,
                          std::set<juce::String> folderPacks);
 
     // Whether a preset of the name was there when the run began.
@@ -39,7 +39,7 @@ private:
 
     PresetFolder presets;
     std::unordered_set<juce::String> existing;
-    std::unordered_map<juce::String, juce::String> madeBy;
+    const std::unordered_map<juce::String, juce::String>& madeBy;
     std::set<juce::String> folderPacks;
     std::unordered_map<juce::String, std::optional<juce::File>> sampleOf;
 };

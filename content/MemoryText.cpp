@@ -16,19 +16,6 @@ namespace MemoryText
         return text;
     }
 
-    juce::StringArray fieldsOf (const juce::String& line)
-    {
-        juce::StringArray fields;
-        for (int start = 0;;)
-        {
-            const auto tab = line.indexOfChar (start, '\t');
-            fields.add (line.substring (start, tab < 0 ? line.length() : tab));
-            if (tab < 0)
-                return fields;
-            start = tab + 1;
-        }
-    }
-
     juce::String unescaped (const juce::String& text)
     {
         if (! text.containsChar ('%'))

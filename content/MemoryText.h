@@ -8,8 +8,6 @@
 namespace MemoryText
 {
     juce::String escaped (const juce::String& field);
-    // The line's fields, as written between tabs (still escaped).
-    juce::StringArray fieldsOf (const juce::String& line);
 
     // What escaped wrote; a "%" not followed by two hex digits stands for itself.
     juce::String unescaped (const juce::String& text);

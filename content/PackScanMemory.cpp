@@ -160,7 +160,7 @@ bool PackScanMemory::parse (const juce::String& text)
     {
         if (line.isEmpty())
             continue;
-        auto fields = MemoryText::fieldsOf (line);
+        auto fields = juce::StringArray::fromTokens (line, "\t", {});
         for (auto& field : fields)
             field = MemoryText::unescaped (field);
 

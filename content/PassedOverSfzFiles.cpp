@@ -63,7 +63,7 @@ juce::int64 PassedOverSfzFiles::newestChangeOf (const std::vector<juce::String>&
 // places were added later: a line without them is read, and its file is tried once more.
 void PassedOverSfzFiles::readLine (const juce::String& line, Stamps& into)
 {
-    const auto fields = MemoryText::fieldsOf (line);
+    const auto fields = juce::StringArray::fromTokens (line, "\t", {});
     const auto head = fields[0];
     const auto size = head.upToFirstOccurrenceOf (" ", false, false);
     auto rest = head.fromFirstOccurrenceOf (" ", false, false);
