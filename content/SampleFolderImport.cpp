@@ -1,3 +1,5 @@
+#include "content/SampleFolderImport.h"
+
 #include "engine/processor/AmbrelProcessor.h"
 
 #include "content/ContentFiles.h"
@@ -35,35 +37,57 @@ namespace
     }
 }
 
-void AmbrelProcessor::importSampleFolder (const juce::File& folder, int& added, int& skipped)
+SampleFolderImport::SampleFolderImport (AmbrelProcessor& processorToUse, const juce::File& folderToRead)
+    : processor (processorToUse), folder (folderToRead)
 {
-    added = skipped = 0;
+}
+
+void SampleFolderImport::read (const std::atomic<bool>& stopRequested)
+{
     if (! folder.isDirectory())
         return;
 
     auto files = ContentFiles::findAudioFiles (folder, false);
     sortByPathIgnoringCase (files);
-
-    std::vector<SampleZone> newZones;
+    setFilesTotal (files.size());
     for (const auto& file : files)
     {
-        const auto note = RootNoteDetector::detectRootNote (formatManager, file);
+        if (stopRequested.load())
+            return;
+        const auto note = RootNoteDetector::detectRootNote (processor.formatManager, file);
         if (note < 0)
             ++skipped;
         else
             newZones.push_back (oneKeyZone (file, note, 1, 127));
+        fileDone();
     }
-    added = (int) newZones.size();
+}
+
+void SampleFolderImport::finish (bool whole)
+{
+    if (! whole)
+    {
+        newZones.clear();
+        skipped = 0;
+    }
     // A folder that gives nothing leaves the sound as it was.
     if (newZones.empty())
         return;
 
     {
-        const juce::ScopedLock lock (zoneListLock);
-        zones.insert (zones.end(), newZones.begin(), newZones.end());
-        rebuildSampler();
+        const juce::ScopedLock lock (processor.zoneListLock);
+        processor.zones.insert (processor.zones.end(), newZones.begin(), newZones.end());
+        processor.rebuildSampler();
     }
-    presetManager.currentPresetName.markUnsaved();
+    processor.presetManager.currentPresetName.markUnsaved();
+}
+
+void AmbrelProcessor::importSampleFolder (const juce::File& folder, int& added, int& skipped)
+{
+    SampleFolderImport import (*this, folder);
+    import.runHere();
+    added = import.getAdded();
+    skipped = import.getSkipped();
 }
 
 std::vector<SampleZone> AmbrelProcessor::buildAutoMappedZones (const juce::Array<juce::File>& files, int& mapped)

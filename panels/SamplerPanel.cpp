@@ -1,4 +1,6 @@
 #include "panels/SamplerPanel.h"
+#include "content/SampleFolderImport.h"
+#include "content/SfzInstrumentLoad.h"
 #include "editor/FileChooserLauncher.h"
 #include "editor/MidiNoteName.h"
 #include "editor/UnreadableAudioMessage.h"
@@ -30,7 +32,8 @@ namespace
 }
 
 SamplerPanel::SamplerPanel (AmbrelProcessor& processorToUse)
-    : processor (processorToUse), messageStamp ([&processorToUse] { return processorToUse.getLoaderGeneration(); })
+    : processor (processorToUse), messageStamp ([&processorToUse] { return processorToUse.getLoaderGeneration(); }),
+      importActivity (processorToUse.getContentImports(), { &importFolderButton, &importLibraryButton, &loadSfzButton })
 {
     importFolderButton.onClick = [this] { importFolder(); };
     importLibraryButton.onClick = [this] { importLibrary(); };
@@ -266,6 +269,9 @@ void SamplerPanel::timerCallback()
 
     if (hasPendingEdit && ! zoneDragActive)
         commitZoneEdit();
+
+    if (const auto progress = importActivity.follow())
+        showMessage (*progress);
 }
 
 void SamplerPanel::showPlayedNote (int note)
@@ -393,11 +399,22 @@ void SamplerPanel::importFolder()
                                  [this] (const juce::File& folder) {
                                      if (! folder.isDirectory())
                                          return;
-                                     int added = 0, skipped = 0;
-                                     processor.importSampleFolder (folder, added, skipped);
-                                     showMessage ("Imported " + juce::String (added) + ", skipped " + juce::String (skipped));
-                                     refreshZoneList();
+                                     startImport (std::make_unique<SampleFolderImport> (processor, folder), folder.getFileName(),
+                                                  [] (SamplerPanel& panel, const SampleFolderImport& import) {
+                                                      panel.showMessage ("Imported " + juce::String (import.getAdded())
+                                                                         + ", skipped " + juce::String (import.getSkipped()));
+                                                      panel.refreshZoneList();
+                                                  });
                                  });
+}
+
+template <typename Import, typename Show>
+void SamplerPanel::startImport (std::unique_ptr<Import> import, const juce::String& what, Show show)
+{
+    if (! importActivity.start (*this, std::move (import), what, std::move (show)))
+        showMessage (ImportActivity::busyText);
+    else if (const auto progress = importActivity.follow())
+        showMessage (*progress);
 }
 
 void SamplerPanel::importLibrary()
@@ -440,9 +457,12 @@ void SamplerPanel::loadSfz()
                                  [this] (const juce::File& file) {
                                      if (! file.existsAsFile())
                                          return;
-                                     const int regions = processor.loadSfzIntoSampler (file);
-                                     showMessage (sfzLoadMessage (file, regions));
-                                     refreshZoneList();
+                                     startImport (std::make_unique<SfzInstrumentLoad> (processor, file),
+                                                  file.getFileNameWithoutExtension(),
+                                                  [] (SamplerPanel& panel, const SfzInstrumentLoad& load) {
+                                                      panel.showMessage (panel.sfzLoadMessage (load.getFile(), load.getRegions()));
+                                                      panel.refreshZoneList();
+                                                  });
                                  });
 }
 
