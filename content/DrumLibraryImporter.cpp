@@ -2,13 +2,8 @@
 
 #include "content/ContentFiles.h"
 #include "content/DrumZone.h"
-#include "content/SampleModeDefaults.h"
 #include "engine/processor/AmbrelProcessor.h"
-#include "engine/processor/DetachedParameterTree.h"
-#include "engine/processor/HarmonicsXml.h"
-#include "engine/processor/ZoneXml.h"
 #include "engine/sampler/SampleFileReader.h"
-#include "presets/PresetFile.h"
 
 namespace
 {
@@ -16,13 +11,8 @@ namespace
 }
 
 DrumLibraryImporter::DrumLibraryImporter (AmbrelProcessor& processorToUse, const juce::String& folderPathToRead)
-    : processor (processorToUse), folderPath (folderPathToRead), harmonics (processorToUse.getHarmonics())
+    : processor (processorToUse), folderPath (folderPathToRead), presets (processorToUse, EngineMode::Drum)
 {
-    DetachedParameterTree tree;
-    tree.copyFrom (processor.parameters);
-    SampleModeDefaults::apply (tree.getParameters());
-    ContentFiles::setPlainParameter (tree.getParameters(), "MODE", drumMode);
-    kitParameters = tree.getParameters().copyState();
 }
 
 void DrumLibraryImporter::read (const std::atomic<bool>& stopRequested)
@@ -44,14 +34,13 @@ void DrumLibraryImporter::read (const std::atomic<bool>& stopRequested)
             ++alreadyThere;
             continue;
         }
-        if (const auto result = writeKit (kit); result.failed())
+        if (const auto result = presets.write (kit.presetName, kit.zones); result.failed())
         {
             playingSaved = false;
             if (failed++ == 0)
                 failure = result.getErrorMessage();
             continue;
         }
-        written.add (kit.presetName);
         zonesSaved += (int) kit.zones.size();
         fileDone();
     }
@@ -80,21 +69,9 @@ void DrumLibraryImporter::readKits (const std::atomic<bool>& stopRequested)
     setFilesTotal (samples.size() + (int) kits.size());
 }
 
-juce::Result DrumLibraryImporter::writeKit (const DrumLibraryImport::Kit& kit) const
-{
-    const auto root = PresetManager::savedPresetXml (kitParameters, [&] (juce::XmlElement& xml) {
-        ZoneXml::writeZones (xml, kit.zones);
-        HarmonicsXml::writeHarmonics (xml, harmonics);
-    });
-    const auto file = PresetFolder (PresetManager::getPresetsFolder()).fileFor (kit.presetName);
-    if (root == nullptr || ! file)
-        return juce::Result::fail ("the state could not be read");
-    return PresetFile::write (*root, *file);
-}
-
 void DrumLibraryImporter::finish (bool whole)
 {
-    processor.presetManager.forgetCachedInfo (written);
+    processor.presetManager.forgetCachedInfo (presets.getWritten());
     // A library that gives no kit, or an import cut short, leaves the user's sound as it is.
     if (! whole || kits.empty())
         return;

@@ -2,8 +2,7 @@
 
 #include "content/ContentImport.h"
 #include "content/DrumLibraryImport.h"
-
-#include <juce_data_structures/juce_data_structures.h>
+#include "content/PresetsWrittenApart.h"
 
 #include <vector>
 
@@ -23,7 +22,7 @@ public:
     void read (const std::atomic<bool>& stopRequested) override;
     void finish (bool whole) override;
 
-    int getPresetsSaved() const noexcept { return (int) written.size(); }
+    int getPresetsSaved() const noexcept { return presets.getWritten().size(); }
     int getZonesSaved() const noexcept { return zonesSaved; }
     // Files the sample reader cannot open, which take no part.
     int getNotAudio() const noexcept { return notAudio; }
@@ -34,16 +33,13 @@ public:
 
 private:
     void readKits (const std::atomic<bool>& stopRequested);
-    juce::Result writeKit (const DrumLibraryImport::Kit& kit) const;
     void play (const DrumLibraryImport::Kit& kit);
 
     AmbrelProcessor& processor;
     const juce::String folderPath;
-    juce::ValueTree kitParameters;
-    std::vector<float> harmonics;
+    PresetsWrittenApart presets;
 
     std::vector<DrumLibraryImport::Kit> kits;
-    juce::StringArray written;
     int zonesSaved = 0, notAudio = 0, alreadyThere = 0, failed = 0;
     juce::String failure;
     // The kit left playing, and whether a preset holds it.

@@ -1,4 +1,5 @@
 #include "content/SampleFolderImport.h"
+#include "content/SampleLibraryImport.h"
 
 #include "engine/processor/AmbrelProcessor.h"
 
@@ -119,51 +120,78 @@ std::vector<SampleZone> AmbrelProcessor::buildAutoMappedZones (const juce::Array
     return mappedZones;
 }
 
-void AmbrelProcessor::importSampleLibrary (const juce::File& folder, int& presetsSaved, int& samplesMapped)
+SampleLibraryImport::SampleLibraryImport (AmbrelProcessor& processorToUse, const juce::File& folderToRead)
+    : processor (processorToUse), folder (folderToRead), presets (processorToUse, EngineMode::Sampler)
 {
-    presetsSaved = samplesMapped = 0;
+}
+
+void SampleLibraryImport::read (const std::atomic<bool>& stopRequested)
+{
     if (! folder.isDirectory())
         return;
 
     const auto folders = folderTree (folder);
-    bool defaultsApplied = false;
-    const PresetFolder presets (PresetManager::getPresetsFolder());
+    setFilesTotal (folders.size());
+    const PresetFolder presetFolder (PresetManager::getPresetsFolder());
     juce::StringArray usedNames;
-    bool playingSaved = true;
     for (const auto& instrumentFolder : folders)
     {
-        const auto files = ContentFiles::findAudioFiles (instrumentFolder, false);
-        if (files.isEmpty())
-            continue;
-
-        int mapped = 0;
-        auto instrumentZones = buildAutoMappedZones (files, mapped);
-        if (instrumentZones.empty())
-            continue;
-
-        // Only a library that gives an instrument changes the user's sound.
-        if (! std::exchange (defaultsApplied, true))
-            applySampleModeDefaults();
-        {
-            const juce::ScopedLock lock (zoneListLock);
-            zones = std::move (instrumentZones);
-            rebuildSampler();
-        }
-        ContentFiles::setPlainParameter (parameters, "MODE", (float) EngineMode::Sampler);
-
-        const auto name = LibraryPresetName::unused (LibraryPresetName::forFolder (instrumentFolder), usedNames, presets);
-        playingSaved = false;
-        if (name.isEmpty())
-            continue;
-        usedNames.add (name);
-        playingSaved = presetManager.savePreset (name).wasOk();
-        if (playingSaved)
-        {
-            ++presetsSaved;
-            samplesMapped += mapped;
-        }
+        if (stopRequested.load())
+            return;
+        readInstrument (instrumentFolder, usedNames, presetFolder);
+        fileDone();
     }
-    // The last instrument stays playing: a preset that holds it names it, else it is a new sound.
-    if (! playingSaved)
-        presetManager.currentPresetName.markUnsaved();
+}
+
+void SampleLibraryImport::readInstrument (const juce::File& instrumentFolder, juce::StringArray& usedNames,
+                                          const PresetFolder& presetFolder)
+{
+    const auto files = ContentFiles::findAudioFiles (instrumentFolder, false);
+    if (files.isEmpty())
+        return;
+
+    int mapped = 0;
+    auto instrumentZones = processor.buildAutoMappedZones (files, mapped);
+    if (instrumentZones.empty())
+        return;
+
+    playing = std::move (instrumentZones);
+    playingPreset.clear();
+    const auto name = LibraryPresetName::unused (LibraryPresetName::forFolder (instrumentFolder), usedNames, presetFolder);
+    if (name.isEmpty())
+        return;
+    usedNames.add (name);
+    if (presets.write (name, playing).wasOk())
+    {
+        playingPreset = name;
+        samplesMapped += mapped;
+    }
+}
+
+void SampleLibraryImport::finish (bool whole)
+{
+    processor.presetManager.forgetCachedInfo (presets.getWritten());
+    // Only a library that gives an instrument changes the user's sound.
+    if (! whole || playing.empty())
+        return;
+
+    processor.applySampleModeDefaults();
+    {
+        const juce::ScopedLock lock (processor.zoneListLock);
+        processor.zones = std::move (playing);
+        processor.rebuildSampler();
+    }
+    ContentFiles::setPlainParameter (processor.parameters, "MODE", (float) EngineMode::Sampler);
+    if (playingPreset.isNotEmpty())
+        processor.presetManager.currentPresetName = playingPreset;
+    else
+        processor.presetManager.currentPresetName.markUnsaved();
+}
+
+void AmbrelProcessor::importSampleLibrary (const juce::File& folder, int& presetsSaved, int& samplesMapped)
+{
+    SampleLibraryImport import (*this, folder);
+    import.runHere();
+    presetsSaved = import.getPresetsSaved();
+    samplesMapped = import.getSamplesMapped();
 }

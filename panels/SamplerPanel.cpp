@@ -1,5 +1,6 @@
 #include "panels/SamplerPanel.h"
 #include "content/SampleFolderImport.h"
+#include "content/SampleLibraryImport.h"
 #include "content/SfzInstrumentLoad.h"
 #include "editor/FileChooserLauncher.h"
 #include "editor/MidiNoteName.h"
@@ -424,13 +425,14 @@ void SamplerPanel::importLibrary()
         FileChooserLauncher::openFolder, [this] (const juce::File& folder) {
             if (! folder.isDirectory())
                 return;
-            int presetsSaved = 0, samplesMapped = 0;
-            processor.importSampleLibrary (folder, presetsSaved, samplesMapped);
-            showMessage ("Saved " + juce::String (presetsSaved) + " banks (" + juce::String (samplesMapped)
-                         + " samples) as presets");
-            refreshZoneList();
-            if (onPresetsChanged)
-                onPresetsChanged();
+            startImport (std::make_unique<SampleLibraryImport> (processor, folder), folder.getFileName(),
+                         [] (SamplerPanel& panel, const SampleLibraryImport& import) {
+                             panel.showMessage ("Saved " + juce::String (import.getPresetsSaved()) + " banks ("
+                                                + juce::String (import.getSamplesMapped()) + " samples) as presets");
+                             panel.refreshZoneList();
+                             if (panel.onPresetsChanged)
+                                 panel.onPresetsChanged();
+                         });
         });
 }
 

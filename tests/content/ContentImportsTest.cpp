@@ -2,6 +2,7 @@
 #include "content/DrumKitImport.h"
 #include "content/DrumLibraryImporter.h"
 #include "content/SampleFolderImport.h"
+#include "content/SampleLibraryImport.h"
 #include "content/SfzInstrumentLoad.h"
 #include "editor/FileChooserLauncher.h"
 #include "engine/processor/AmbrelProcessor.h"
@@ -44,6 +45,9 @@ namespace
             silence.clear();
             for (const auto* sample : librarySamples)
                 write (library().getChildFile (sample), silence);
+            for (const auto* instrument : { "Strings", "Winds" })
+                for (const auto& [name, hz] : tones)
+                    write (samplerLibrary().getChildFile (instrument).getChildFile (name), makeSine (hz, rate, 8820, 0.5f));
             for (const auto* sample : { "kick.wav", "snare.wav", "crash.wav" })
                 write (kit().getChildFile (sample), makeSine (120.0, rate, 4410, 0.5f));
             sfz().replaceWithText ("<region> sample=tones/tone a.wav lokey=40 hikey=59 pitch_keycenter=57\n"
@@ -60,6 +64,7 @@ namespace
         juce::File tonesFolder() const { return temp.child ("tones"); }
         juce::File library() const { return temp.child ("Library"); }
         juce::File kit() const { return temp.child ("Kits/Kit"); }
+        juce::File samplerLibrary() const { return temp.child ("Sampler"); }
         juce::File sfz() const { return temp.child ("Keys.sfz"); }
 
         TempFolder temp;
@@ -82,6 +87,9 @@ namespace
           [] (AmbrelProcessor& p, const Fixtures& f) { return std::make_unique<DrumLibraryImporter> (p, f.library().getFullPathName()); },
           (int) std::size (librarySamples) + 1, 1 },
         { "sfz", [] (AmbrelProcessor& p, const Fixtures& f) { return std::make_unique<SfzInstrumentLoad> (p, f.sfz()); }, 0, 0 },
+        // Its root folder holds no audio: the second folder read is the first instrument.
+        { "sampler library", [] (AmbrelProcessor& p, const Fixtures& f) { return std::make_unique<SampleLibraryImport> (p, f.samplerLibrary()); },
+          2, 1 },
     };
 
     // What an import leaves: the zones, the mode, the preset name and every preset file's text.

@@ -296,6 +296,7 @@ TEST_F (SamplerPanelTest, ImportLibraryWithoutAudioReportsZeroAndStillRefreshesP
         return temp.child ("library");
     });
     button ("Import Library").onClick();
+    ASSERT_TRUE (panel_testing::waitForImport (processor));
     EXPECT_EQ (panel.getMessage(), "Saved 0 banks (0 samples) as presets");
     EXPECT_EQ (presetRefreshes, 1);
 }
