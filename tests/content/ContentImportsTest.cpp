@@ -131,6 +131,17 @@ namespace
         return outcome;
     }
 
+    // The sound the user hears is the one before the import; the presets it wrote by its mid-way point
+    // are there.
+    void expectSoundAsBefore (const Outcome& now, const Outcome& before, const Kind& kind)
+    {
+        EXPECT_EQ (now.zones, before.zones) << kind.name;
+        EXPECT_EQ (now.mode, before.mode) << kind.name;
+        EXPECT_EQ (now.presetName, before.presetName) << kind.name;
+        EXPECT_EQ (now.unsaved, before.unsaved) << kind.name;
+        EXPECT_EQ (now.presets.size(), before.presets.size() + kind.presetsByMidway) << kind.name;
+    }
+
     bool waitForImport (AmbrelProcessor& processor)
     {
         return pumpMessagesUntil ([&processor] { return ! processor.getContentImports().isRunning(); });
@@ -152,6 +163,26 @@ namespace
         static const Fixtures shared;
         return shared;
     }
+
+    // A processor in a data home of its own, playing a sound of the user's, and an import of the kind
+    // made for it.
+    struct ImportRun
+    {
+        explicit ImportRun (const Kind& kindToRun) : kind (kindToRun)
+        {
+            addStartingZone (processor, fixtures());
+            before = outcomeOf (processor);
+            import = kind.make (processor, fixtures());
+        }
+
+        bool start() { return startOnWorker (processor, std::move (import)); }
+
+        const Kind& kind;
+        const FreshDataHome home;
+        AmbrelProcessor processor;
+        Outcome before;
+        std::unique_ptr<ContentImport> import;
+    };
 }
 
 // Read on the worker or on the calling thread, an import makes the same zones and the same presets.
@@ -201,33 +232,26 @@ TEST (ContentImportsTest, TheLiveSoundStaysAsItWasUntilTheImportEnds)
     {
         if (kind.midway == 0)
             continue;
-        const FreshDataHome home;
-        AmbrelProcessor processor;
-        addStartingZone (processor, fixtures());
-        const auto before = outcomeOf (processor);
+        ImportRun run (kind);
+        auto& processor = run.processor;
+        const auto& before = run.before;
         const auto generation = processor.getLoaderGeneration();
 
         juce::WaitableEvent reached, release;
-        auto import = kind.make (processor, fixtures());
-        import->afterEachFile = [&] (int done) {
+        run.import->afterEachFile = [&] (int done) {
             if (done == kind.midway)
             {
                 reached.signal();
                 release.wait();
             }
         };
-        ASSERT_TRUE (startOnWorker (processor, std::move (import))) << kind.name;
+        ASSERT_TRUE (run.start()) << kind.name;
         ASSERT_TRUE (reached.wait (60000)) << kind.name;
 
         pumpPendingMessages();
-        const auto midway = outcomeOf (processor);
-        EXPECT_EQ (midway.zones, before.zones) << kind.name;
-        EXPECT_EQ (midway.mode, before.mode) << kind.name;
-        EXPECT_EQ (midway.presetName, before.presetName) << kind.name;
-        EXPECT_EQ (midway.unsaved, before.unsaved) << kind.name;
+        expectSoundAsBefore (outcomeOf (processor), before, kind);
         EXPECT_EQ (processor.getLoaderGeneration(), generation) << kind.name;
         EXPECT_TRUE (processor.getContentImports().isRunning()) << kind.name;
-        EXPECT_EQ (midway.presets.size(), before.presets.size() + kind.presetsByMidway) << kind.name;
 
         release.signal();
         ASSERT_TRUE (waitForImport (processor)) << kind.name;
@@ -244,29 +268,23 @@ TEST (ContentImportsTest, AStoppedImportKeepsTheSoundAndTheWrittenPresets)
     {
         if (kind.midway == 0)
             continue;
-        const FreshDataHome home;
-        AmbrelProcessor processor;
-        addStartingZone (processor, fixtures());
-        const auto before = outcomeOf (processor);
+        ImportRun run (kind);
+        auto& processor = run.processor;
+        const auto& before = run.before;
         auto& imports = processor.getContentImports();
 
         int filesRead = 0;
-        auto import = kind.make (processor, fixtures());
-        import->afterEachFile = [&] (int done) {
+        run.import->afterEachFile = [&] (int done) {
             filesRead = done;
             if (done == kind.midway)
                 imports.requestStop();
         };
-        ASSERT_TRUE (startOnWorker (processor, std::move (import))) << kind.name;
+        ASSERT_TRUE (run.start()) << kind.name;
         ASSERT_TRUE (waitForImport (processor)) << kind.name;
 
         EXPECT_EQ (filesRead, kind.midway) << kind.name;
         const auto after = outcomeOf (processor);
-        EXPECT_EQ (after.zones, before.zones) << kind.name;
-        EXPECT_EQ (after.mode, before.mode) << kind.name;
-        EXPECT_EQ (after.presetName, before.presetName) << kind.name;
-        EXPECT_EQ (after.unsaved, before.unsaved) << kind.name;
-        EXPECT_EQ (after.presets.size(), before.presets.size() + kind.presetsByMidway) << kind.name;
+        expectSoundAsBefore (after, before, kind);
         for (const auto& [name, text] : after.presets)
             EXPECT_NE (juce::parseXML (text), nullptr) << name;
 
