@@ -88,11 +88,13 @@ void DrumLibraryImport::addSample (const juce::File& sample, int note)
         group->families[family].samples.add (sample);
 }
 
-std::vector<DrumLibraryImport::Kit> DrumLibraryImport::buildKits()
+std::vector<DrumLibraryImport::Kit> DrumLibraryImport::buildKits (const std::atomic<bool>* stopRequested)
 {
     std::vector<Kit> kits;
     for (auto& group : groups)
     {
+        if (stopRequested != nullptr && stopRequested->load())
+            return {};
         for (auto& [note, family] : group.families)
             family.used.assign ((size_t) family.samples.size(), false);
 

@@ -65,7 +65,7 @@ void DrumLibraryImporter::readKits (const std::atomic<bool>& stopRequested)
             ++notAudio;
         fileDone();
     }
-    kits = library.buildKits();
+    kits = library.buildKits (&stopRequested);
     setFilesTotal (samples.size() + (int) kits.size());
 }
 
