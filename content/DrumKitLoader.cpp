@@ -3,6 +3,7 @@
 #include "content/ContentFiles.h"
 #include "content/DetachedPreset.h"
 #include "content/DrumGizmoKit.h"
+#include "content/DrumKitImport.h"
 #include "content/DrumZone.h"
 #include "content/PackDownload.h"
 #include "content/SampleModeDefaults.h"
@@ -40,7 +41,7 @@ namespace
 }
 
 std::vector<SampleZone> AmbrelProcessor::buildDrumKitFromFiles (const juce::Array<juce::File>& files, int& mapped,
-                                                                int& skipped, int* notAudio)
+                                                                int& skipped, int* notAudio, const std::atomic<bool>* stopRequested)
 {
     auto sorted = files;
     sortSamplesByPath (sorted);
@@ -49,6 +50,8 @@ std::vector<SampleZone> AmbrelProcessor::buildDrumKitFromFiles (const juce::Arra
     std::bitset<128> usedNotes;
     for (const auto& file : sorted)
     {
+        if (stopRequested != nullptr && stopRequested->load())
+            return {};
         // A text file named kick.wav would take the kick's pad and play silence.
         if (! SampleFileReader::opens (formatManager, file))
         {
@@ -71,37 +74,58 @@ std::vector<SampleZone> AmbrelProcessor::buildDrumKitFromFiles (const juce::Arra
     return kit;
 }
 
-void AmbrelProcessor::loadDrumKit (const juce::String& folderPath, int& mapped, int& skipped, int* notAudio)
+DrumKitImport::DrumKitImport (AmbrelProcessor& processorToUse, const juce::String& folderPathToRead)
+    : processor (processorToUse), folderPath (folderPathToRead)
 {
-    mapped = skipped = 0;
-    if (notAudio != nullptr)
-        *notAudio = 0;
+}
+
+void DrumKitImport::read (const std::atomic<bool>& stopRequested)
+{
     if (! juce::File::isAbsolutePath (folderPath) || ! juce::File (folderPath).isDirectory())
         return;
 
     const juce::File folder (folderPath);
-    std::vector<SampleZone> kit;
     if (const auto kitFile = DrumGizmoKit::find (folder))
-        kit = parseDrumGizmoKit (*kitFile, formatManager, mapped, skipped, folder);
+        kit = parseDrumGizmoKit (*kitFile, processor.formatManager, mapped, skipped, folder);
 
     // A kit file that maps nothing (foreign format, no usable instrument) leaves the samples beside it.
     if (kit.empty())
     {
         mapped = skipped = 0;
-        kit = buildDrumKitFromFiles (ContentFiles::findAudioFiles (folder, true), mapped, skipped, notAudio);
+        kit = processor.buildDrumKitFromFiles (ContentFiles::findAudioFiles (folder, true), mapped, skipped, &notAudio,
+                                               &stopRequested);
+    }
+}
+
+void DrumKitImport::finish (bool whole)
+{
+    if (! whole)
+    {
+        kit.clear();
+        mapped = skipped = notAudio = 0;
     }
     // A folder that gives no kit leaves the user's kit and sound as they are.
     if (kit.empty())
         return;
 
-    applySampleModeDefaults();
-    ContentFiles::setPlainParameter (parameters, "MODE", drumMode);
+    processor.applySampleModeDefaults();
+    ContentFiles::setPlainParameter (processor.parameters, "MODE", drumMode);
     {
-        const juce::ScopedLock lock (zoneListLock);
-        zones = std::move (kit);
+        const juce::ScopedLock lock (processor.zoneListLock);
+        processor.zones = std::move (kit);
     }
-    rebuildSampler();
-    presetManager.currentPresetName.markUnsaved();
+    processor.rebuildSampler();
+    processor.presetManager.currentPresetName.markUnsaved();
+}
+
+void AmbrelProcessor::loadDrumKit (const juce::String& folderPath, int& mapped, int& skipped, int* notAudio)
+{
+    DrumKitImport import (*this, folderPath);
+    import.runHere();
+    mapped = import.getMapped();
+    skipped = import.getSkipped();
+    if (notAudio != nullptr)
+        *notAudio = import.getNotAudio();
 }
 
 juce::String AmbrelProcessor::importDrumGizmoKit (const juce::String& packFolder, const juce::String& name,

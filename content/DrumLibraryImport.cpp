@@ -1,11 +1,8 @@
 #include "content/DrumLibraryImport.h"
 
-#include "content/ContentFiles.h"
 #include "content/DrumZone.h"
 #include "content/LibraryPresetName.h"
-#include "engine/processor/AmbrelProcessor.h"
 #include "engine/processor/ZoneXml.h"
-#include "engine/sampler/SampleFileReader.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetNames.h"
 
@@ -13,7 +10,6 @@ namespace
 {
     constexpr int kickFamily = 36;
     constexpr int noFallback = 0;
-    constexpr float drumMode = 2.0f;
 
     struct Pad
     {
@@ -92,11 +88,13 @@ void DrumLibraryImport::addSample (const juce::File& sample, int note)
         group->families[family].samples.add (sample);
 }
 
-std::vector<DrumLibraryImport::Kit> DrumLibraryImport::buildKits()
+std::vector<DrumLibraryImport::Kit> DrumLibraryImport::buildKits (const std::atomic<bool>* stopRequested)
 {
     std::vector<Kit> kits;
     for (auto& group : groups)
     {
+        if (stopRequested != nullptr && stopRequested->load())
+            return {};
         for (auto& [note, family] : group.families)
             family.used.assign ((size_t) family.samples.size(), false);
 
@@ -230,100 +228,3 @@ juce::StringArray DrumLibraryImport::drumNameTokens (const juce::File& sample)
     return tokens;
 }
 
-namespace
-{
-    // Installs the kit as the current one: the preset saves the live zone list, and the last kit of an
-    // import stays installed.
-    void installDrumKit (AmbrelProcessor& processor, const DrumLibraryImport::Kit& kit)
-    {
-        {
-            const juce::ScopedLock lock (processor.zoneListLock);
-            processor.zones = kit.zones;
-        }
-        processor.rebuildSampler();
-        ContentFiles::setPlainParameter (processor.parameters, "MODE", drumMode);
-    }
-
-    juce::Result writeDrumKitPreset (AmbrelProcessor& processor, const DrumLibraryImport::Kit& kit)
-    {
-        installDrumKit (processor, kit);
-        return processor.presetManager.savePreset (kit.presetName);
-    }
-}
-
-void AmbrelProcessor::importDrumLibrary (const juce::String& folderPath, int& presetsSaved, int& zonesSaved, int* notAudio,
-                                         juce::String* notWritten, int* alreadyThere)
-{
-    presetsSaved = zonesSaved = 0;
-    if (notAudio != nullptr)
-        *notAudio = 0;
-    if (notWritten != nullptr)
-        *notWritten = {};
-    if (alreadyThere != nullptr)
-        *alreadyThere = 0;
-    if (! juce::File::isAbsolutePath (folderPath) || ! juce::File (folderPath).isDirectory())
-        return;
-
-    const juce::File folder (folderPath);
-    auto samples = ContentFiles::findAudioFiles (folder, true);
-    sortSamplesByPath (samples);
-
-    DrumLibraryImport library (folder, PresetFolder (PresetManager::getPresetsFolder()));
-    for (const auto& sample : samples)
-    {
-        // A kit preset must not name a file that plays nothing.
-        if (! SampleFileReader::opens (formatManager, sample))
-        {
-            if (notAudio != nullptr)
-                ++*notAudio;
-            continue;
-        }
-        library.addSample (sample, classifyDrumSample (sample.getFullPathName()));
-    }
-
-    // A library that gives no kit leaves the user's sound as it is.
-    const auto kits = library.buildKits();
-    if (kits.empty())
-        return;
-
-    applySampleModeDefaults();
-    ContentFiles::setPlainParameter (parameters, "MODE", drumMode);
-    int failed = 0;
-    juce::String reason;
-    // The kit left playing, and whether a preset holds it.
-    const DrumLibraryImport::Kit* playing = nullptr;
-    bool playingSaved = false;
-    for (const auto& kit : kits)
-    {
-        if (kit.presetName.isEmpty())
-            continue;
-        playing = &kit;
-        playingSaved = true;
-        if (kit.alreadySaved)
-        {
-            if (alreadyThere != nullptr)
-                ++*alreadyThere;
-            continue;
-        }
-        if (const auto written = writeDrumKitPreset (*this, kit); written.failed())
-        {
-            playingSaved = false;
-            if (failed++ == 0)
-                reason = written.getErrorMessage();
-            continue;
-        }
-        ++presetsSaved;
-        zonesSaved += (int) kit.zones.size();
-    }
-    // A kit an earlier import saved is loaded from its preset, which then names the sound; one that
-    // cannot be read leaves the kit installed as a new sound.
-    if (playing != nullptr && playing->alreadySaved && ! presetManager.loadPreset (playing->presetName))
-    {
-        installDrumKit (*this, *playing);
-        playingSaved = false;
-    }
-    if (! playingSaved)
-        presetManager.currentPresetName.markUnsaved();
-    if (failed > 0 && notWritten != nullptr)
-        *notWritten = juce::String (failed) + (failed == 1 ? " kit" : " kits") + " could not be written: " + reason;
-}

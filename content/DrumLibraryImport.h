@@ -3,6 +3,7 @@
 #include "engine/sampler/SampleZone.h"
 #include "presets/PresetFolder.h"
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -31,8 +32,8 @@ public:
     // held by a preset file gets " (2)", " (3)", ... A kit that a preset of its name or one of those
     // counter forms holds already (the same samples on the same pads: the library imported before) keeps
     // that name and is marked saved. Groups without a kick give none; a kit whose name the preset folder
-    // refuses has an empty name.
-    std::vector<Kit> buildKits();
+    // refuses has an empty name. Once stopRequested, when given, is set, it ends with no kit.
+    std::vector<Kit> buildKits (const std::atomic<bool>* stopRequested = nullptr);
 
     // The kit a sample belongs to: its folder's name, or the one above when the folder is named after a
     // drum ("Kick", "Snares"); the text before the last "-" ("Vintage-Set" is Vintage); the library's

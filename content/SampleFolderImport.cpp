@@ -1,3 +1,6 @@
+#include "content/SampleFolderImport.h"
+#include "content/SampleLibraryImport.h"
+
 #include "engine/processor/AmbrelProcessor.h"
 
 #include "content/ContentFiles.h"
@@ -35,35 +38,57 @@ namespace
     }
 }
 
-void AmbrelProcessor::importSampleFolder (const juce::File& folder, int& added, int& skipped)
+SampleFolderImport::SampleFolderImport (AmbrelProcessor& processorToUse, const juce::File& folderToRead)
+    : processor (processorToUse), folder (folderToRead)
 {
-    added = skipped = 0;
+}
+
+void SampleFolderImport::read (const std::atomic<bool>& stopRequested)
+{
     if (! folder.isDirectory())
         return;
 
     auto files = ContentFiles::findAudioFiles (folder, false);
     sortByPathIgnoringCase (files);
-
-    std::vector<SampleZone> newZones;
+    setFilesTotal (files.size());
     for (const auto& file : files)
     {
-        const auto note = RootNoteDetector::detectRootNote (formatManager, file);
+        if (stopRequested.load())
+            return;
+        const auto note = RootNoteDetector::detectRootNote (processor.formatManager, file);
         if (note < 0)
             ++skipped;
         else
             newZones.push_back (oneKeyZone (file, note, 1, 127));
+        fileDone();
     }
-    added = (int) newZones.size();
+}
+
+void SampleFolderImport::finish (bool whole)
+{
+    if (! whole)
+    {
+        newZones.clear();
+        skipped = 0;
+    }
     // A folder that gives nothing leaves the sound as it was.
     if (newZones.empty())
         return;
 
     {
-        const juce::ScopedLock lock (zoneListLock);
-        zones.insert (zones.end(), newZones.begin(), newZones.end());
-        rebuildSampler();
+        const juce::ScopedLock lock (processor.zoneListLock);
+        processor.zones.insert (processor.zones.end(), newZones.begin(), newZones.end());
+        processor.rebuildSampler();
     }
-    presetManager.currentPresetName.markUnsaved();
+    processor.presetManager.currentPresetName.markUnsaved();
+}
+
+void AmbrelProcessor::importSampleFolder (const juce::File& folder, int& added, int& skipped)
+{
+    SampleFolderImport import (*this, folder);
+    import.runHere();
+    added = import.getAdded();
+    skipped = import.getSkipped();
 }
 
 std::vector<SampleZone> AmbrelProcessor::buildAutoMappedZones (const juce::Array<juce::File>& files, int& mapped)
@@ -95,51 +120,78 @@ std::vector<SampleZone> AmbrelProcessor::buildAutoMappedZones (const juce::Array
     return mappedZones;
 }
 
-void AmbrelProcessor::importSampleLibrary (const juce::File& folder, int& presetsSaved, int& samplesMapped)
+SampleLibraryImport::SampleLibraryImport (AmbrelProcessor& processorToUse, const juce::File& folderToRead)
+    : processor (processorToUse), folder (folderToRead), presets (processorToUse, EngineMode::Sampler)
 {
-    presetsSaved = samplesMapped = 0;
+}
+
+void SampleLibraryImport::read (const std::atomic<bool>& stopRequested)
+{
     if (! folder.isDirectory())
         return;
 
     const auto folders = folderTree (folder);
-    bool defaultsApplied = false;
-    const PresetFolder presets (PresetManager::getPresetsFolder());
+    setFilesTotal (folders.size());
+    const PresetFolder presetFolder (PresetManager::getPresetsFolder());
     juce::StringArray usedNames;
-    bool playingSaved = true;
     for (const auto& instrumentFolder : folders)
     {
-        const auto files = ContentFiles::findAudioFiles (instrumentFolder, false);
-        if (files.isEmpty())
-            continue;
-
-        int mapped = 0;
-        auto instrumentZones = buildAutoMappedZones (files, mapped);
-        if (instrumentZones.empty())
-            continue;
-
-        // Only a library that gives an instrument changes the user's sound.
-        if (! std::exchange (defaultsApplied, true))
-            applySampleModeDefaults();
-        {
-            const juce::ScopedLock lock (zoneListLock);
-            zones = std::move (instrumentZones);
-            rebuildSampler();
-        }
-        ContentFiles::setPlainParameter (parameters, "MODE", (float) EngineMode::Sampler);
-
-        const auto name = LibraryPresetName::unused (LibraryPresetName::forFolder (instrumentFolder), usedNames, presets);
-        playingSaved = false;
-        if (name.isEmpty())
-            continue;
-        usedNames.add (name);
-        playingSaved = presetManager.savePreset (name).wasOk();
-        if (playingSaved)
-        {
-            ++presetsSaved;
-            samplesMapped += mapped;
-        }
+        if (stopRequested.load())
+            return;
+        readInstrument (instrumentFolder, usedNames, presetFolder);
+        fileDone();
     }
-    // The last instrument stays playing: a preset that holds it names it, else it is a new sound.
-    if (! playingSaved)
-        presetManager.currentPresetName.markUnsaved();
+}
+
+void SampleLibraryImport::readInstrument (const juce::File& instrumentFolder, juce::StringArray& usedNames,
+                                          const PresetFolder& presetFolder)
+{
+    const auto files = ContentFiles::findAudioFiles (instrumentFolder, false);
+    if (files.isEmpty())
+        return;
+
+    int mapped = 0;
+    auto instrumentZones = processor.buildAutoMappedZones (files, mapped);
+    if (instrumentZones.empty())
+        return;
+
+    playing = std::move (instrumentZones);
+    playingPreset.clear();
+    const auto name = LibraryPresetName::unused (LibraryPresetName::forFolder (instrumentFolder), usedNames, presetFolder);
+    if (name.isEmpty())
+        return;
+    usedNames.add (name);
+    if (presets.write (name, playing).wasOk())
+    {
+        playingPreset = name;
+        samplesMapped += mapped;
+    }
+}
+
+void SampleLibraryImport::finish (bool whole)
+{
+    processor.presetManager.forgetCachedInfo (presets.getWritten());
+    // Only a library that gives an instrument changes the user's sound.
+    if (! whole || playing.empty())
+        return;
+
+    processor.applySampleModeDefaults();
+    {
+        const juce::ScopedLock lock (processor.zoneListLock);
+        processor.zones = std::move (playing);
+        processor.rebuildSampler();
+    }
+    ContentFiles::setPlainParameter (processor.parameters, "MODE", (float) EngineMode::Sampler);
+    if (playingPreset.isNotEmpty())
+        processor.presetManager.currentPresetName = playingPreset;
+    else
+        processor.presetManager.currentPresetName.markUnsaved();
+}
+
+void AmbrelProcessor::importSampleLibrary (const juce::File& folder, int& presetsSaved, int& samplesMapped)
+{
+    SampleLibraryImport import (*this, folder);
+    import.runHere();
+    presetsSaved = import.getPresetsSaved();
+    samplesMapped = import.getSamplesMapped();
 }

@@ -4,6 +4,7 @@
 #include "content/PackFolder.h"
 #include "content/SamplePathResolver.h"
 #include "content/SfzImport.h"
+#include "content/SfzInstrumentLoad.h"
 #include "content/SfzParser.h"
 #include "content/SfzPreprocessor.h"
 #include "content/SfzZoneMapper.h"
@@ -80,6 +81,27 @@ bool SfzImport::parse (const juce::File& sfzFile, std::vector<SampleZone>& zones
     return true;
 }
 
+SfzInstrumentLoad::SfzInstrumentLoad (AmbrelProcessor& processorToUse, const juce::File& sfzFileToRead)
+    : processor (processorToUse), sfzFile (sfzFileToRead)
+{
+}
+
+void SfzInstrumentLoad::read (const std::atomic<bool>& stopRequested)
+{
+    SampleOpenCheck audio (processor.formatManager, &stopRequested);
+    parsed = SfzImport::parse (sfzFile, zones, error, samples, audio);
+}
+
+void SfzInstrumentLoad::finish (bool whole)
+{
+    if (! whole)
+        return;
+    processor.sfzError = error;
+    processor.sfzSamples = samples;
+    if (parsed)
+        regions = processor.playSfzZones (std::move (zones));
+}
+
 bool AmbrelProcessor::parseSfz (const juce::File& sfzFile, std::vector<SampleZone>& zonesOut)
 {
     SampleOpenCheck audio (formatManager);
@@ -88,10 +110,13 @@ bool AmbrelProcessor::parseSfz (const juce::File& sfzFile, std::vector<SampleZon
 
 int AmbrelProcessor::loadSfzIntoSampler (const juce::File& sfzFile)
 {
-    std::vector<SampleZone> parsed;
-    if (! parseSfz (sfzFile, parsed))
-        return -1;
+    SfzInstrumentLoad load (*this, sfzFile);
+    load.runHere();
+    return load.getRegions();
+}
 
+int AmbrelProcessor::playSfzZones (std::vector<SampleZone> parsed)
+{
     int count = 0;
     {
         const juce::ScopedLock lock (zoneListLock);

@@ -124,6 +124,9 @@ AmbrelEditor::AmbrelEditor (AmbrelProcessor& processorToEdit)
 AmbrelEditor::~AmbrelEditor()
 {
     stopTimer();
+    // An import belongs to the window that shows it: a closed window or a quit stops it at its next
+    // file, keeping the presets it wrote and the sound as it was.
+    ambrelProcessor.getContentImports().stop();
     setLookAndFeel (nullptr);
 }
 

@@ -1,4 +1,6 @@
 #include "panels/DrumPanel.h"
+#include "content/DrumKitImport.h"
+#include "content/DrumLibraryImporter.h"
 #include "editor/EmbeddedResources.h"
 #include "editor/FileChooserLauncher.h"
 #include "editor/UnreadableAudioMessage.h"
@@ -76,7 +78,8 @@ namespace
 }
 
 DrumPanel::DrumPanel (AmbrelProcessor& processorToUse)
-    : processor (processorToUse), statusStamp ([&processorToUse] { return processorToUse.getLoaderGeneration(); })
+    : processor (processorToUse), statusStamp ([&processorToUse] { return processorToUse.getLoaderGeneration(); }),
+      importActivity (processorToUse.getContentImports(), { &importKitButton, &importLibraryButton })
 {
     importKitButton.onClick = [this] { importKit(); };
     importLibraryButton.onClick = [this] { importLibrary(); };
@@ -296,6 +299,9 @@ void DrumPanel::handleNoteOn (juce::MidiKeyboardState*, int, int midiNoteNumber,
 
 void DrumPanel::timerCallback()
 {
+    if (const auto progress = importActivity.follow())
+        setStatus (*progress);
+
     // Only the pads whose flash moved are repainted: a whole panel this size repainted thirty times a
     // second while one pad fades is most of what an editor on the Drum page paints while notes play.
     for (size_t i = 0; i < padFlash.size(); ++i)
@@ -322,32 +328,44 @@ void DrumPanel::importKit()
                                  [this] (const juce::File& folder) {
                                      if (! folder.isDirectory())
                                          return;
-                                     int mapped = 0, skipped = 0, notAudio = 0;
-                                     processor.loadDrumKit (folder.getFullPathName(), mapped, skipped, &notAudio);
-                                     setStatus ("Assigned " + juce::String (mapped) + " pads, skipped "
-                                                + juce::String (skipped) + unreadableAudioNote (notAudio));
-                                     repaint();
+                                     startImport (std::make_unique<DrumKitImport> (processor, folder.getFullPathName()),
+                                                  folder.getFileName(), [] (DrumPanel& panel, const DrumKitImport& import) {
+                                                      panel.setStatus ("Assigned " + juce::String (import.getMapped()) + " pads, skipped "
+                                                                       + juce::String (import.getSkipped())
+                                                                       + unreadableAudioNote (import.getNotAudio()));
+                                                      panel.repaint();
+                                                  });
                                  });
 }
 
 void DrumPanel::importLibrary()
 {
-    FileChooserLauncher::launch (chooser,
-                                 juce::String::fromUTF8 ("Choose a drum library \xe2\x80\x94 each sub-folder becomes a kit preset"),
-                                 {}, FileChooserLauncher::openFolder, [this] (const juce::File& folder) {
-                                     if (! folder.isDirectory())
-                                         return;
-                                     int presets = 0, zones = 0, notAudio = 0, alreadyThere = 0;
-                                     juce::String notWritten;
-                                     processor.importDrumLibrary (folder.getFullPathName(), presets, zones, &notAudio, &notWritten,
-                                                                  &alreadyThere);
-                                     setStatus ("Saved " + juce::String (presets) + " kits as presets"
-                                                + kitsAlreadyThereNote (alreadyThere) + unreadableAudioNote (notAudio)
-                                                + (notWritten.isEmpty() ? juce::String() : "; " + notWritten));
-                                     repaint();
-                                     if (onPresetsChanged)
-                                         onPresetsChanged();
-                                 });
+    FileChooserLauncher::launch (
+        chooser, juce::String::fromUTF8 ("Choose a drum library \xe2\x80\x94 each sub-folder becomes a kit preset"), {},
+        FileChooserLauncher::openFolder, [this] (const juce::File& folder) {
+            if (! folder.isDirectory())
+                return;
+            startImport (std::make_unique<DrumLibraryImporter> (processor, folder.getFullPathName()), folder.getFileName(),
+                         [] (DrumPanel& panel, const DrumLibraryImporter& import) {
+                             const auto notWritten = import.describeNotWritten();
+                             panel.setStatus ("Saved " + juce::String (import.getPresetsSaved()) + " kits as presets"
+                                              + kitsAlreadyThereNote (import.getAlreadyThere())
+                                              + unreadableAudioNote (import.getNotAudio())
+                                              + (notWritten.isEmpty() ? juce::String() : "; " + notWritten));
+                             panel.repaint();
+                             if (panel.onPresetsChanged)
+                                 panel.onPresetsChanged();
+                         });
+        });
+}
+
+template <typename Import, typename Show>
+void DrumPanel::startImport (std::unique_ptr<Import> import, const juce::String& what, Show show)
+{
+    if (! importActivity.start (*this, std::move (import), what, std::move (show)))
+        setStatus (ImportActivity::busyText);
+    else if (const auto progress = importActivity.follow())
+        setStatus (*progress);
 }
 
 void DrumPanel::loadSample()

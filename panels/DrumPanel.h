@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/SoundChangeStamp.h"
+#include "panels/ImportActivity.h"
 
 #include <array>
 #include <atomic>
@@ -70,6 +71,9 @@ private:
     void setStatus (const juce::String& text);
 
     void importKit();
+    // Runs the import on the worker; show tells what it made once it ended, while the panel is there.
+    template <typename Import, typename Show>
+    void startImport (std::unique_ptr<Import> import, const juce::String& what, Show show);
     void importLibrary();
     void loadSample();
     void clearKit();
@@ -85,6 +89,7 @@ private:
     juce::Label statusLabel;
     SoundChangeStamp statusStamp;
     std::unique_ptr<juce::FileChooser> chooser;
+    ImportActivity importActivity;
     std::array<std::unique_ptr<juce::Drawable>, numPads> padIcons;
     std::array<float, numPads> padFlash {};
     // Set by note-ons on any thread, cleared by the timer on the message thread.

@@ -1,4 +1,7 @@
 #include "panels/SamplerPanel.h"
+#include "content/SampleFolderImport.h"
+#include "content/SampleLibraryImport.h"
+#include "content/SfzInstrumentLoad.h"
 #include "editor/FileChooserLauncher.h"
 #include "editor/MidiNoteName.h"
 #include "editor/UnreadableAudioMessage.h"
@@ -30,7 +33,8 @@ namespace
 }
 
 SamplerPanel::SamplerPanel (AmbrelProcessor& processorToUse)
-    : processor (processorToUse), messageStamp ([&processorToUse] { return processorToUse.getLoaderGeneration(); })
+    : processor (processorToUse), messageStamp ([&processorToUse] { return processorToUse.getLoaderGeneration(); }),
+      importActivity (processorToUse.getContentImports(), { &importFolderButton, &importLibraryButton, &loadSfzButton })
 {
     importFolderButton.onClick = [this] { importFolder(); };
     importLibraryButton.onClick = [this] { importLibrary(); };
@@ -266,6 +270,9 @@ void SamplerPanel::timerCallback()
 
     if (hasPendingEdit && ! zoneDragActive)
         commitZoneEdit();
+
+    if (const auto progress = importActivity.follow())
+        showMessage (*progress);
 }
 
 void SamplerPanel::showPlayedNote (int note)
@@ -393,11 +400,22 @@ void SamplerPanel::importFolder()
                                  [this] (const juce::File& folder) {
                                      if (! folder.isDirectory())
                                          return;
-                                     int added = 0, skipped = 0;
-                                     processor.importSampleFolder (folder, added, skipped);
-                                     showMessage ("Imported " + juce::String (added) + ", skipped " + juce::String (skipped));
-                                     refreshZoneList();
+                                     startImport (std::make_unique<SampleFolderImport> (processor, folder), folder.getFileName(),
+                                                  [] (SamplerPanel& panel, const SampleFolderImport& import) {
+                                                      panel.showMessage ("Imported " + juce::String (import.getAdded())
+                                                                         + ", skipped " + juce::String (import.getSkipped()));
+                                                      panel.refreshZoneList();
+                                                  });
                                  });
+}
+
+template <typename Import, typename Show>
+void SamplerPanel::startImport (std::unique_ptr<Import> import, const juce::String& what, Show show)
+{
+    if (! importActivity.start (*this, std::move (import), what, std::move (show)))
+        showMessage (ImportActivity::busyText);
+    else if (const auto progress = importActivity.follow())
+        showMessage (*progress);
 }
 
 void SamplerPanel::importLibrary()
@@ -407,13 +425,14 @@ void SamplerPanel::importLibrary()
         FileChooserLauncher::openFolder, [this] (const juce::File& folder) {
             if (! folder.isDirectory())
                 return;
-            int presetsSaved = 0, samplesMapped = 0;
-            processor.importSampleLibrary (folder, presetsSaved, samplesMapped);
-            showMessage ("Saved " + juce::String (presetsSaved) + " banks (" + juce::String (samplesMapped)
-                         + " samples) as presets");
-            refreshZoneList();
-            if (onPresetsChanged)
-                onPresetsChanged();
+            startImport (std::make_unique<SampleLibraryImport> (processor, folder), folder.getFileName(),
+                         [] (SamplerPanel& panel, const SampleLibraryImport& import) {
+                             panel.showMessage ("Saved " + juce::String (import.getPresetsSaved()) + " banks ("
+                                                + juce::String (import.getSamplesMapped()) + " samples) as presets");
+                             panel.refreshZoneList();
+                             if (panel.onPresetsChanged)
+                                 panel.onPresetsChanged();
+                         });
         });
 }
 
@@ -440,9 +459,12 @@ void SamplerPanel::loadSfz()
                                  [this] (const juce::File& file) {
                                      if (! file.existsAsFile())
                                          return;
-                                     const int regions = processor.loadSfzIntoSampler (file);
-                                     showMessage (sfzLoadMessage (file, regions));
-                                     refreshZoneList();
+                                     startImport (std::make_unique<SfzInstrumentLoad> (processor, file),
+                                                  file.getFileNameWithoutExtension(),
+                                                  [] (SamplerPanel& panel, const SfzInstrumentLoad& load) {
+                                                      panel.showMessage (panel.sfzLoadMessage (load.getFile(), load.getRegions()));
+                                                      panel.refreshZoneList();
+                                                  });
                                  });
 }
 

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/SoundChangeStamp.h"
+#include "panels/ImportActivity.h"
 #include "engine/sampler/SampleZone.h"
 
 #include <atomic>
@@ -69,6 +70,9 @@ private:
     SampleZone shownZone (int index) const;
 
     void importFolder();
+    // Runs the import on the worker; show tells what it made once it ended, while the panel is there.
+    template <typename Import, typename Show>
+    void startImport (std::unique_ptr<Import> import, const juce::String& what, Show show);
     void importLibrary();
     void loadSample();
     void loadSfz();
@@ -93,6 +97,7 @@ private:
     juce::Label rootLabel, loKeyLabel, hiKeyLabel, loVelLabel, hiVelLabel;
     juce::TextButton removeButton { "Remove" };
     std::unique_ptr<juce::FileChooser> chooser;
+    ImportActivity importActivity;
     int selectedZone = -1;
     int currentNote = 60;
     juce::Rectangle<int> velocityArea;

@@ -233,6 +233,21 @@ juce::Result PresetManager::saveProtectedPreset (const juce::String& name, bool 
     return saved;
 }
 
+std::unique_ptr<juce::XmlElement> PresetManager::savedPresetXml (const juce::ValueTree& parameterState,
+                                                                 const std::function<void (juce::XmlElement&)>& writeExtras)
+{
+    auto root = rootWithExtras (parameterState, writeExtras);
+    if (root != nullptr)
+        PresetMetadata::stamp (*root, false, false, true, {});
+    return root;
+}
+
+void PresetManager::forgetCachedInfo (const juce::StringArray& names)
+{
+    for (const auto& name : names)
+        infoCache.erase (name);
+}
+
 juce::Result PresetManager::writeProtectedPresetApart (const juce::String& name, const juce::ValueTree& parameterState,
                                                        const std::function<void (juce::XmlElement&)>& writeExtras,
                                                        bool distributable, const juce::String& source)

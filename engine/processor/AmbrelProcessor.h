@@ -20,6 +20,7 @@
 #include "engine/synth/VeskSynthesiser.h"
 #include "presets/AIPresetGenerator.h"
 #include "presets/PresetManager.h"
+#include "content/ContentImports.h"
 #include "content/PackDownloadWorker.h"
 #include "content/SfzSampleReport.h"
 
@@ -147,9 +148,10 @@ public:
     // The General MIDI drum note of a sample file, from its folders, its name, then its sound; -1 unknown.
     int classifyDrumSample (const juce::String& path);
     // One zone per note from the files, sorted by path; the first file of a note wins. A file the sample
-    // reader cannot open is skipped, and counted in notAudio when that is given.
+    // reader cannot open is skipped, and counted in notAudio when that is given. Once stopRequested, when
+    // given, is set, it ends with no kit.
     std::vector<SampleZone> buildDrumKitFromFiles (const juce::Array<juce::File>& files, int& mapped, int& skipped,
-                                                   int* notAudio = nullptr);
+                                                   int* notAudio = nullptr, const std::atomic<bool>* stopRequested = nullptr);
     // Makes a folder the current kit in Drum mode: its DrumGizmo kit, else (also when that kit maps
     // nothing) its loose samples. notAudio, when given, counts the loose files that are not audio.
     void loadDrumKit (const juce::String& folderPath, int& mapped, int& skipped, int* notAudio = nullptr);
@@ -182,6 +184,9 @@ public:
     PackDownloadWorker& getDownloadWorker() noexcept { return downloadWorker; }
     // Downloads and the imports that follow them: they belong to the processor, not to the editor.
     PackImports& getPackImports() noexcept { return *packImports; }
+    // The imports the editor starts (a folder, a kit, a library, an SFZ), one at a time on a thread of
+    // their own.
+    ContentImports& getContentImports() noexcept { return contentImports; }
 
     // Writes a protected Sampler preset for every SFZ instrument found that has none yet, leaving
     // the parameters, zones and current preset as they were.
@@ -194,6 +199,8 @@ public:
     // Instruments folder reaches only samples inside that pack; one picked by hand reaches any file.
     bool parseSfz (const juce::File& sfzFile, std::vector<SampleZone>& zonesOut);
     int loadSfzIntoSampler (const juce::File& sfzFile);
+    // Makes parsed SFZ zones the zone list, as loadSfzIntoSampler does once they are read.
+    int playSfzZones (std::vector<SampleZone> parsed);
 
     // Folders of samples without a mapping file: each file goes to its root note, from its name or
     // else from its pitch. The folder import appends one-key zones; the library import saves one
@@ -298,6 +305,10 @@ private:
 
     ParameterPush parameterPush { { ParameterPushSources::valuesOf (parameters), modSourceValues, modDestValues, modAmountValues, drawbarValues,
                                     smoothedBright, smoothedMotion, smoothedPresence, hostBpm, &harmonicBank } };
+
+    // Declared last so it goes first: its destructor stops and joins a running import, which reads
+    // through the format manager and the classifier.
+    ContentImports contentImports;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmbrelProcessor)
 };

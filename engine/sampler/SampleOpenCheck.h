@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
 #include <map>
 
 // Whether each sample file opens as audio (SampleFileReader::opens), asked once per file: an instrument
@@ -9,11 +10,17 @@
 class SampleOpenCheck
 {
 public:
-    explicit SampleOpenCheck (juce::AudioFormatManager& formatsToUse) : formats (formatsToUse) {}
+    // Once stopRequested, when given, is set, no file opens: an import cut short ends without reading
+    // the rest of its samples, and its caller drops what it made.
+    explicit SampleOpenCheck (juce::AudioFormatManager& formatsToUse, const std::atomic<bool>* stopRequestedToUse = nullptr)
+        : formats (formatsToUse), stopRequested (stopRequestedToUse)
+    {
+    }
 
     bool opens (const juce::File& file);
 
 private:
     juce::AudioFormatManager& formats;
+    const std::atomic<bool>* stopRequested;
     std::map<juce::String, bool> opened;
 };

@@ -243,6 +243,7 @@ TEST_F (DrumPanelTest, ImportingAHydrogenKitFillsThePads)
         return rockKit;
     });
     findButton ("Import Kit").onClick();
+    ASSERT_TRUE (panel_testing::waitForImport (processor));
 
     EXPECT_EQ (askedTitle, "Choose a drum kit folder");
     EXPECT_TRUE ((askedFlags & juce::FileBrowserComponent::canSelectDirectories) != 0);
@@ -283,6 +284,7 @@ TEST_F (DrumPanelTest, ImportsSayHowManyFilesWereNotAudio)
     {
         FileChooserLauncher::ScopedAnswer answer ([&c] (const juce::String&, int) { return c.folder; });
         findButton (c.button).onClick();
+        ASSERT_TRUE (panel_testing::waitForImport (processor));
         EXPECT_EQ (panel.getStatus(), c.status) << c.button;
     }
     EXPECT_TRUE (processor.getZonesForNote (36).empty());
@@ -308,6 +310,7 @@ TEST_F (DrumPanelTest, ALibraryImportedAgainSaysItsKitsWereThereAlready)
     {
         FileChooserLauncher::ScopedAnswer answer ([&library] (const juce::String&, int) { return library; });
         findButton ("Import Library").onClick();
+        ASSERT_TRUE (panel_testing::waitForImport (processor));
         EXPECT_EQ (panel.getStatus(), status);
     }
     EXPECT_EQ (processor.presetManager.currentPresetName.get(), "Brushes - Kit 02");

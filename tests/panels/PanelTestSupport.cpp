@@ -35,6 +35,11 @@ namespace panel_testing
                                  position.toFloat(), now, 1, false);
     }
 
+    bool waitForImport (AmbrelProcessor& processor)
+    {
+        return pumpMessagesUntil ([&processor] { return ! processor.getContentImports().isRunning(); });
+    }
+
     bool waitForSamples (const AmbrelProcessor& processor)
     {
         return testing_support::waitUntil ([&processor] {

@@ -17,6 +17,9 @@ namespace panel_testing
     juce::MouseEvent mouseAt (juce::Component& component, juce::Point<int> position,
                               juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
 
+    // Runs the message loop until the import under way has ended and told its panel; false when it
+    // did not end.
+    bool waitForImport (AmbrelProcessor& processor);
     // Waits until the sampler holds every sound of its zone list.
     bool waitForSamples (const AmbrelProcessor& processor);
 

@@ -233,6 +233,7 @@ TEST_F (SamplerPanelTest, TheListShowsWhatAnSfzLoadLeftInTheProcessor)
     {
         FileChooserLauncher::ScopedAnswer answer ([sfz] (const juce::String&, int) { return sfz; });
         button ("Load SFZ").onClick();
+        ASSERT_TRUE (panel_testing::waitForImport (processor));
     }
     EXPECT_EQ (panel.getMessage(), "Loaded Keys (2 regions)");
     ASSERT_EQ (panel.getNumRows(), 2);
@@ -248,6 +249,7 @@ TEST_F (SamplerPanelTest, TheListShowsWhatAnSfzLoadLeftInTheProcessor)
 
     FileChooserLauncher::ScopedAnswer answer ([broken] (const juce::String&, int) { return broken; });
     button ("Load SFZ").onClick();
+    ASSERT_TRUE (panel_testing::waitForImport (processor));
     EXPECT_TRUE (panel.getMessage().startsWith ("SFZ load failed: ")) << panel.getMessage();
     EXPECT_EQ (processor.zones.size(), 2u);
 }
@@ -277,6 +279,7 @@ TEST_F (SamplerPanelTest, AnSfzLoadSaysWhichSamplesCouldNotBeReadAsAudio)
         sfz.replaceWithText (c.text);
         FileChooserLauncher::ScopedAnswer answer ([sfz] (const juce::String&, int) { return sfz; });
         button ("Load SFZ").onClick();
+        ASSERT_TRUE (panel_testing::waitForImport (processor));
         EXPECT_EQ (panel.getMessage(), c.message) << c.file;
         EXPECT_EQ (panel.getNumRows(), (int) c.zones) << c.file;
     }
@@ -293,6 +296,7 @@ TEST_F (SamplerPanelTest, ImportLibraryWithoutAudioReportsZeroAndStillRefreshesP
         return temp.child ("library");
     });
     button ("Import Library").onClick();
+    ASSERT_TRUE (panel_testing::waitForImport (processor));
     EXPECT_EQ (panel.getMessage(), "Saved 0 banks (0 samples) as presets");
     EXPECT_EQ (presetRefreshes, 1);
 }
