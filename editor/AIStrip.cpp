@@ -69,8 +69,10 @@ AIStrip::AIStrip (juce::Component& ownerComponent, AIPresetGenerator& generatorT
     statusLabel.setJustificationType (juce::Justification::centredLeft);
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (statusColour));
 
+    // A link in the status line's own size: it reads as part of the outcome it belongs to.
     changeKeyButton.setButtonText (juce::CharPointer_UTF8 ("Change key\xe2\x80\xa6"));
-    changeKeyButton.setColour (juce::TextButton::buttonColourId, juce::Colour (buttonColour));
+    changeKeyButton.setFont (juce::Font (statusFontHeight), false, juce::Justification::centredRight);
+    changeKeyButton.setColour (juce::HyperlinkButton::textColourId, juce::Colour (promptTextColour));
     changeKeyButton.onClick = [this] { showApiKeyDialog(); };
 
     owner.addAndMakeVisible (promptEditor);

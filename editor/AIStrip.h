@@ -62,7 +62,7 @@ public:
     juce::TextEditor promptEditor;
     PrimaryClickButton aiGenerateButton;
     juce::Label statusLabel;
-    juce::TextButton changeKeyButton;
+    juce::HyperlinkButton changeKeyButton;
 
 private:
     void aiRequestStarted() override;

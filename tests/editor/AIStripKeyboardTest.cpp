@@ -110,7 +110,10 @@ TEST_F (AIStripKeyboardTest, ARefusedKeyLeavesTheKeysWithTheProgramTheUserTypesI
     EXPECT_EQ (other.typed(), "one two three four five six seven eight nine ten \n");
     EXPECT_EQ (modalAlert(), nullptr);
     EXPECT_EQ (bytesOf (keyFile), keyBefore);
-    auto* offer = findButton (*editor, changeKey);
+    juce::Button* offer = nullptr;
+    for (auto* link : findAll<juce::HyperlinkButton> (*editor))
+        if (link->getButtonText() == changeKey)
+            offer = link;
     ASSERT_NE (offer, nullptr);
     EXPECT_TRUE (offer->isShowing());
     EXPECT_TRUE (writeSnapshot (snapshot (*editor).getClippedImage ({ 940, 790, 340, 110 }), "ai-strip-key-refused.png"));
