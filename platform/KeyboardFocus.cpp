@@ -70,17 +70,4 @@ namespace Platform::KeyboardFocus
                 return false;
         return true;
     }
-
-    void takeFor (juce::ComponentPeer& peer)
-    {
-        auto* connection = display();
-        const auto window = (::Window) (juce::pointer_sized_uint) peer.getNativeHandle();
-        if (connection == nullptr || window == 0)
-            return;
-        auto& x11 = *juce::X11Symbols::getInstance();
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        XWindowAttributes attributes;
-        if (x11.xGetWindowAttributes (connection, window, &attributes) != 0 && attributes.map_state == IsViewable)
-            x11.xSetInputFocus (connection, window, RevertToParent, CurrentTime);
-    }
 }

@@ -35,11 +35,6 @@ namespace
         return bytes;
     }
 
-    juce::AlertWindow* modalAlert()
-    {
-        return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-    }
-
     bool typeWords (const juce::String& words)
     {
         for (const auto& word : juce::StringArray::fromTokens (words, " ", {}))
@@ -58,20 +53,13 @@ namespace
         {
             ASSERT_TRUE (ApiKeyFile::saveApiKey ("sk-stored"));
             editor = std::make_unique<AmbrelEditor> (processor);
-            editor->setTopLeftPosition (0, 0);
-            editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-            editor->setVisible (true);
-            ASSERT_TRUE (settleUntil ([this] { return editor->isShowing(); }));
+            ASSERT_TRUE (showInAWindowOfItsOwn (*editor));
             ASSERT_TRUE (other.isOpen());
         }
 
         void TearDown() override
         {
-            while (auto* modal = juce::Component::getCurrentlyModalComponent())
-            {
-                modal->exitModalState (0);
-                drainMessages();
-            }
+            closeEveryModal();
             editor.reset();
         }
 

@@ -22,11 +22,6 @@ using namespace editor_probe;
 // it runs on one of its own.
 namespace
 {
-    juce::AlertWindow* modalAlert()
-    {
-        return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-    }
-
     bool settleUntil (const std::function<bool()>& condition)
     {
         return pumpMessagesUntil (condition, 20000);
@@ -37,21 +32,11 @@ namespace
     protected:
         void SetUp() override
         {
-            editor->setTopLeftPosition (0, 0);
-            editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-            editor->setVisible (true);
-            ASSERT_TRUE (settleUntil ([this] { return editor->isShowing(); }));
+            ASSERT_TRUE (showInAWindowOfItsOwn (*editor));
             panel_testing::writeSine (sample, 440.0);
         }
 
-        void TearDown() override
-        {
-            while (auto* modal = juce::Component::getCurrentlyModalComponent())
-            {
-                modal->exitModalState (0);
-                drainMessages();
-            }
-        }
+        void TearDown() override { closeEveryModal(); }
 
         void savePreset (const juce::String& name, EngineMode mode)
         {

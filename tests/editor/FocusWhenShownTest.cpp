@@ -14,11 +14,6 @@
 // holds the focus of its display and stands in for its window manager, so it runs on a display of its own.
 namespace
 {
-    juce::AlertWindow* modalAlert()
-    {
-        return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-    }
-
     struct WhenTheUserLeft
     {
         const char* name;
@@ -31,10 +26,7 @@ TEST (FocusWhenShownTest, ADialogShownAfterTheUserWentToAnotherProgramLeavesItTh
     testing_support::FreshDataHome home;
     AmbrelProcessor processor;
     AmbrelEditor editor (processor);
-    editor.setTopLeftPosition (0, 0);
-    editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor.setVisible (true);
-    ASSERT_TRUE (pumpMessagesUntil ([&editor] { return editor.isShowing(); }, 20000));
+    ASSERT_TRUE (editor_probe::showInAWindowOfItsOwn (editor));
     testing_support::OtherProgramWindow other;
     ASSERT_TRUE (other.isOpen());
     const auto editorWindow = (unsigned long) (juce::pointer_sized_uint) editor.getPeer()->getNativeHandle();
@@ -50,7 +42,7 @@ TEST (FocusWhenShownTest, ADialogShownAfterTheUserWentToAnotherProgramLeavesItTh
             other.takeFocus();
         editor_probe::findButton (editor, "Save")->triggerClick();
         drainMessages();
-        juce::Component::SafePointer<juce::AlertWindow> dialog (modalAlert());
+        juce::Component::SafePointer<juce::AlertWindow> dialog (editor_probe::modalAlert());
         ASSERT_NE (dialog.getComponent(), nullptr);
         const auto prefilled = dialog->getTextEditorContents ("name");
         pumpMessagesFor (100);
