@@ -9,6 +9,8 @@ namespace
     constexpr const char* generatingCaption = "Generating...";
     constexpr const char* keySaved = "API key saved";
     constexpr const char* keyNotSaved = "API key not saved: ";
+    constexpr const char* keyRefused = "The API key was refused";
+    constexpr const char* keyMissing = "No API key is stored";
 
     constexpr juce::uint32 hintColour = 0xff665544;
     constexpr juce::uint32 promptBackgroundColour = 0xff1a1410;
@@ -23,6 +25,24 @@ namespace
     const juce::Rectangle<int> promptBounds { 972, 832, 180, 28 };
     const juce::Rectangle<int> buttonBounds { 1158, 832, 90, 28 };
     const juce::Rectangle<int> statusBounds { 972, 862, 288, 14 };
+    // Under "AI Generate", right of the short texts that offer it.
+    const juce::Rectangle<int> changeKeyBounds { 1158, 862, 90, 14 };
+
+    // What the status line says of an outcome, and whether the user is to be offered the key dialog.
+    struct OutcomeLine
+    {
+        juce::String text;
+        bool offersKey;
+    };
+
+    OutcomeLine outcomeLine (const juce::String& message)
+    {
+        if (message == AIReplyParser::invalidApiKey)
+            return { keyRefused, true };
+        if (message == AIPresetGenerator::noKey)
+            return { keyMissing, true };
+        return { message, false };
+    }
 }
 
 AIStrip::AIStrip (juce::Component& ownerComponent, AIPresetGenerator& generatorToUse, SoundChangeStamp::Count soundChanges)
@@ -49,9 +69,16 @@ AIStrip::AIStrip (juce::Component& ownerComponent, AIPresetGenerator& generatorT
     statusLabel.setJustificationType (juce::Justification::centredLeft);
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (statusColour));
 
+    // A link in the status line's own size: it reads as part of the outcome it belongs to.
+    changeKeyButton.setButtonText (juce::CharPointer_UTF8 ("Change key\xe2\x80\xa6"));
+    changeKeyButton.setFont (juce::Font (statusFontHeight), false, juce::Justification::centredRight);
+    changeKeyButton.setColour (juce::HyperlinkButton::textColourId, juce::Colour (promptTextColour));
+    changeKeyButton.onClick = [this] { showApiKeyDialog(); };
+
     owner.addAndMakeVisible (promptEditor);
     owner.addAndMakeVisible (aiGenerateButton);
     owner.addAndMakeVisible (statusLabel);
+    owner.addChildComponent (changeKeyButton);
 
     generator.addListener (*this);
     if (generator.isBusy())
@@ -70,6 +97,7 @@ void AIStrip::layOut()
     promptEditor.setBounds (promptBounds);
     aiGenerateButton.setBounds (buttonBounds);
     statusLabel.setBounds (statusBounds);
+    changeKeyButton.setBounds (changeKeyBounds);
 }
 
 void AIStrip::triggerAIGenerate()
@@ -91,7 +119,7 @@ void AIStrip::triggerAIGenerate()
 void AIStrip::aiRequestStarted()
 {
     showWaiting();
-    statusLabel.setText ({}, juce::dontSendNotification);
+    setLineText ({});
 }
 
 void AIStrip::showWaiting()
@@ -105,16 +133,7 @@ void AIStrip::handleAIResult (bool success, const juce::String& message)
     aiGenerateButton.setButtonText (generateCaption);
     aiGenerateButton.setEnabled (true);
 
-    if (message == AIPresetGenerator::noKey)
-    {
-        showApiKeyDialog();
-        return;
-    }
-
     showOutcomeColoured (success, message);
-
-    if (message == AIReplyParser::invalidApiKey)
-        showApiKeyDialog();
 
     if (success && onPresetGenerated != nullptr)
         onPresetGenerated();
@@ -164,7 +183,7 @@ void AIStrip::clearOutcome()
         return;
     generator.forgetOutcome();
     outcomeShown = false;
-    statusLabel.setText ({}, juce::dontSendNotification);
+    setLineText ({});
 }
 
 void AIStrip::clearOutlivedOutcome()
@@ -173,10 +192,12 @@ void AIStrip::clearOutlivedOutcome()
         clearOutcome();
 }
 
-void AIStrip::showOutcomeColoured (bool success, const juce::String& text)
+void AIStrip::showOutcomeColoured (bool success, const juce::String& message)
 {
+    const auto line = outcomeLine (message);
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (success ? successColour : failureColour));
-    showLine (text);
+    showLine (line.text);
+    changeKeyButton.setVisible (line.offersKey);
 }
 
 void AIStrip::showOutcome (const juce::String& text)
@@ -187,11 +208,17 @@ void AIStrip::showOutcome (const juce::String& text)
 
 void AIStrip::showLine (const juce::String& text)
 {
-    statusLabel.setText (text, juce::dontSendNotification);
+    setLineText (text);
     outcomeStamp.take();
     outcomeShownAtMs = juce::Time::getMillisecondCounter();
     outcomeShown = true;
     summaryShown = false;
+}
+
+void AIStrip::setLineText (const juce::String& text)
+{
+    changeKeyButton.setVisible (false);
+    statusLabel.setText (text, juce::dontSendNotification);
 }
 
 void AIStrip::showSummary (const juce::String& summary, juce::uint32 nowMs)
@@ -203,7 +230,7 @@ void AIStrip::showSummary (const juce::String& summary, juce::uint32 nowMs)
     outcomeShown = false;
     summaryShown = true;
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (statusColour));
-    statusLabel.setText (summary, juce::dontSendNotification);
+    setLineText (summary);
 }
 
 void AIStrip::clearSummary()
@@ -211,5 +238,5 @@ void AIStrip::clearSummary()
     if (! summaryShown)
         return;
     summaryShown = false;
-    statusLabel.setText ({}, juce::dontSendNotification);
+    setLineText ({});
 }

@@ -10,7 +10,10 @@
 #include <functional>
 
 // The AI strip at the bottom right of the editor: the prompt, the "AI Generate" button and the
-// status line under them; it opens the key dialog when a key is missing or refused. The controls
+// status line under them. It opens the key dialog when the user asks for a request without a stored
+// key; a request that ends for want of a key, or with the key refused, says so and offers the
+// "Change key..." button: an outcome arrives while the user may be typing elsewhere, and a dialog
+// opening then would take those keys for the key. The controls
 // are children of the owner (the editor), which may move the status line elsewhere. The strip lives
 // exactly as long as its owner, so the owner's safe pointer also tells whether the strip is still
 // there when a dialog closes. The generator outlives editors: the strip follows its requests, those
@@ -33,7 +36,7 @@ public:
     // or one is open; asks for a key first when none is stored.
     void triggerAIGenerate();
 
-    // The outcome of a request: the button back, the message in the status line, the key dialog
+    // The outcome of a request: the button back, the message in the status line, the key button
     // on a missing or refused key.
     void handleAIResult (bool success, const juce::String& message);
 
@@ -59,6 +62,7 @@ public:
     juce::TextEditor promptEditor;
     PrimaryClickButton aiGenerateButton;
     juce::Label statusLabel;
+    juce::HyperlinkButton changeKeyButton;
 
 private:
     void aiRequestStarted() override;
@@ -66,10 +70,12 @@ private:
     void showWaiting();
     void showKeySaving (const ApiKeyDialog::Outcome& outcome);
     void showStandingOutcome();
-    void showOutcomeColoured (bool success, const juce::String& text);
+    void showOutcomeColoured (bool success, const juce::String& message);
     // Another text replaces the request's outcome, which then stands no more.
     void showOutcome (const juce::String& text);
     void showLine (const juce::String& text);
+    // Whatever else the line says, the key button goes with the outcome that offered it.
+    void setLineText (const juce::String& text);
 
     juce::Component& owner;
     AIPresetGenerator& generator;

@@ -865,7 +865,8 @@ void AmbrelEditor::updateModeVisibility()
     if (! synth)
         for (juce::Component* component : { (juce::Component*) &keyboard, (juce::Component*) &modWheel,
                                             (juce::Component*) &aiStrip.promptEditor,
-                                            (juce::Component*) &aiStrip.aiGenerateButton })
+                                            (juce::Component*) &aiStrip.aiGenerateButton,
+                                            (juce::Component*) &aiStrip.changeKeyButton })
             component->toFront (false);
 
     repaint();

@@ -1,7 +1,11 @@
 #include "editor/FocusWhenShown.h"
 
+#include "platform/KeyboardFocus.h"
+
 void FocusWhenShown::giveTo (juce::Component& target)
 {
+    if (Platform::KeyboardFocus::isHeldElsewhere())
+        return;
     auto asking = std::unique_ptr<FocusWhenShown> (new FocusWhenShown (target));
     if (asking->tryToFocus())
         return;
@@ -15,7 +19,7 @@ FocusWhenShown::FocusWhenShown (juce::Component& targetToFocus) : target (&targe
 
 void FocusWhenShown::timerCallback()
 {
-    if (target == nullptr || tryToFocus() || --ticksLeft <= 0)
+    if (target == nullptr || Platform::KeyboardFocus::isHeldElsewhere() || tryToFocus() || --ticksLeft <= 0)
         delete this;
 }
 

@@ -7,11 +7,13 @@
 // a text field, whose text is then selected so typing replaces the prefilled text. A window system takes
 // the focus only for a window it already shows: a window just put on the desktop is not, and under a
 // window manager it may be some frames later, so the focus is asked for again on each tick until the
-// component holds it, the component goes, or the window system never lets it.
+// component holds it, the component goes, or the window system never lets it. The keyboard is the user's:
+// it is asked for only while the keys go to one of the program's windows (the user's action in it opened
+// the dialog), and the asking ends once they go to another program's window (a key or click went there).
 class FocusWhenShown : private juce::Timer
 {
 public:
-    // Starts asking for the component's focus; the asking ends by itself.
+    // Starts asking for the component's focus unless another program holds the keys; the asking ends by itself.
     static void giveTo (juce::Component& target);
 
     static constexpr int retryMilliseconds = 20;

@@ -159,7 +159,7 @@ void PresetDialogs::showTextDialog (std::shared_ptr<juce::AlertWindow> window, c
 void PresetDialogs::confirm (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
                              const juce::String& okText, bool associated, std::function<void()> action)
 {
-    auto box = ConfirmationBox::okCancelBox (associated ? editor.getComponent() : nullptr, icon, title, message, okText);
+    auto box = ConfirmationBox::defaultCancelBox (associated ? editor.getComponent() : nullptr, icon, title, message, okText);
     ConfirmationBox::open (std::move (box), juce::ModalCallbackFunction::create (
         [owner = editor, action = std::move (action)] (int result) {
             if (owner != nullptr && result == 1)

@@ -98,7 +98,7 @@ private:
     // completion gets the window and runs only while the editor exists.
     void showTextDialog (std::shared_ptr<juce::AlertWindow> window, const juce::String& typedField,
                          std::function<void (juce::AlertWindow&, int)> completion);
-    // An OK/Cancel box whose first button runs the action, while the editor exists.
+    // An OK/Cancel box whose first button, clicked, runs the action while the editor exists; Return keeps.
     void confirm (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
                   const juce::String& okText, bool associated, std::function<void()> action);
 

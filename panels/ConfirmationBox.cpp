@@ -18,13 +18,30 @@ namespace ConfirmationBox
         }
     }
 
-    std::unique_ptr<juce::AlertWindow> okCancelBox (juce::Component* associated, juce::MessageBoxIconType icon,
-                                                    const juce::String& title, const juce::String& message,
-                                                    const juce::String& okText)
+    std::unique_ptr<juce::AlertWindow> defaultCancelBox (juce::Component* associated, juce::MessageBoxIconType icon,
+                                                         const juce::String& title, const juce::String& message,
+                                                         const juce::String& okText)
     {
         auto& lookAndFeel = associated != nullptr ? associated->getLookAndFeel() : juce::LookAndFeel::getDefaultLookAndFeel();
-        return std::unique_ptr<juce::AlertWindow> (
+        auto box = std::unique_ptr<juce::AlertWindow> (
             lookAndFeel.createAlertWindow (title, message, okText, "Cancel", {}, icon, 2, associated));
+        for (auto* child : box->getChildren())
+        {
+            auto* button = dynamic_cast<juce::Button*> (child);
+            if (button == nullptr)
+                continue;
+            if (button->getCommandID() == 1)
+            {
+                button->clearShortcuts();
+                // A focused button takes Return for itself.
+                button->setWantsKeyboardFocus (false);
+            }
+            else
+            {
+                button->addShortcut (juce::KeyPress (juce::KeyPress::returnKey));
+            }
+        }
+        return box;
     }
 
     void open (std::unique_ptr<juce::AlertWindow> box, juce::ModalComponentManager::Callback* whenAnswered)
@@ -34,24 +51,10 @@ namespace ConfirmationBox
         FocusWhenShown::giveTo (*box.release());
     }
 
-    void ask (juce::Component& owner, const juce::String& title, const juce::String& question,
-              const juce::String& confirmText, std::function<void()> action)
-    {
-        open (okCancelBox (&owner, juce::MessageBoxIconType::WarningIcon, title, question, confirmText),
-              whenConfirmed (owner, std::move (action)));
-    }
-
     void askDefaultCancel (juce::Component& owner, const juce::String& title, const juce::String& question,
                            const juce::String& confirmText, std::function<void()> action)
     {
-        // Built as the framework builds the box above, but with both keys on Cancel.
-        auto box = std::make_unique<juce::AlertWindow> (title, question, juce::MessageBoxIconType::WarningIcon, &owner);
-        box->addButton (confirmText, 1);
-        box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
-        // A focused button takes Return for itself.
-        for (auto* child : box->getChildren())
-            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getCommandID() == 1)
-                button->setWantsKeyboardFocus (false);
-        open (std::move (box), whenConfirmed (owner, std::move (action)));
+        open (defaultCancelBox (&owner, juce::MessageBoxIconType::WarningIcon, title, question, confirmText),
+              whenConfirmed (owner, std::move (action)));
     }
 }

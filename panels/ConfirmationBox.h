@@ -9,19 +9,16 @@
 // thread only when the user confirms and the owning component still exists.
 namespace ConfirmationBox
 {
-    void ask (juce::Component& owner, const juce::String& title, const juce::String& question,
-              const juce::String& confirmText, std::function<void()> action);
-
-    // The same box where Return answers Cancel as Escape does: for a question whose confirmation replaces
-    // something, a reflexive key press must not be the one that does it.
+    // Return answers Cancel as Escape does: a reflexive key press must not be the one that destroys or
+    // replaces something; the yes is a click.
     void askDefaultCancel (juce::Component& owner, const juce::String& title, const juce::String& question,
                            const juce::String& confirmText, std::function<void()> action);
 
     // The framework's own OK/Cancel box as the look and feel of the component it belongs to makes it (the
-    // default look and feel's without one), with Return on okText and Escape on Cancel.
-    std::unique_ptr<juce::AlertWindow> okCancelBox (juce::Component* associated, juce::MessageBoxIconType icon,
-                                                    const juce::String& title, const juce::String& message,
-                                                    const juce::String& okText);
+    // default look and feel's without one), with Return and Escape on Cancel.
+    std::unique_ptr<juce::AlertWindow> defaultCancelBox (juce::Component* associated, juce::MessageBoxIconType icon,
+                                                         const juce::String& title, const juce::String& message,
+                                                         const juce::String& okText);
 
     // Puts up a box built by the caller as a modal window that answers its keys from the moment it is on the
     // screen, before any click into it; the box deletes itself once answered.

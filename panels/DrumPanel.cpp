@@ -394,7 +394,7 @@ void DrumPanel::loadSample()
 
 void DrumPanel::clearKit()
 {
-    ConfirmationBox::ask (*this, "Clear kit", "Remove the samples from every pad?", "Clear", [this] {
+    ConfirmationBox::askDefaultCancel (*this, "Clear kit", "Remove the samples from every pad?", "Clear", [this] {
         processor.clearZones();
         setStatus ("Cleared kit");
         repaint();

@@ -491,7 +491,7 @@ juce::String SamplerPanel::sfzLoadMessage (const juce::File& file, int regions) 
 
 void SamplerPanel::clearAll()
 {
-    ConfirmationBox::ask (*this, "Clear All", "Remove every sample zone from the sampler?", "Clear All", [this] {
+    ConfirmationBox::askDefaultCancel (*this, "Clear All", "Remove every sample zone from the sampler?", "Clear All", [this] {
         processor.clearZones();
         showMessage ("Cleared all samples");
         refreshZoneList();

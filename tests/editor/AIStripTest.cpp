@@ -189,14 +189,15 @@ TEST_F (AIStripTest, ShowsEveryOutcome)
         const char* message;
         const char* statusAfter;
         juce::uint32 colourAfter;
-        bool opensDialog;
+        // An outcome arrives while the user may type elsewhere: it offers the key dialog, never opens it.
+        bool offersKey;
         bool switchesPage;
     };
     constexpr juce::uint32 untouched = 0xff123456;
     const Case cases[] = {
         { true, "Preset generated!", "Preset generated!", AIStrip::successColour, false, true },
-        { false, "NO_KEY", "earlier", untouched, true, false },
-        { false, "Invalid API key", "Invalid API key", AIStrip::failureColour, true, false },
+        { false, "NO_KEY", "No API key is stored", AIStrip::failureColour, true, false },
+        { false, "Invalid API key", "The API key was refused", AIStrip::failureColour, true, false },
         { false, "API error (HTTP 500)", "API error (HTTP 500)", AIStrip::failureColour, false, false },
         { false, "Connection failed - check your internet", "Connection failed - check your internet",
           AIStrip::failureColour, false, false },
@@ -221,7 +222,8 @@ TEST_F (AIStripTest, ShowsEveryOutcome)
         EXPECT_TRUE (isIdle());
         EXPECT_EQ (strip.statusLabel.getText(), c.statusAfter);
         EXPECT_EQ (statusColour(), juce::Colour (c.colourAfter));
-        EXPECT_EQ (openDialog() != nullptr, c.opensDialog);
+        EXPECT_EQ (openDialog(), nullptr);
+        EXPECT_EQ (strip.changeKeyButton.isVisible(), c.offersKey);
         EXPECT_EQ (pageSwitches, c.switchesPage ? 1 : 0);
         if (juce::String (c.message).startsWith ("No answer"))
             writeSnapshot (*owner, { 940, 790, 340, 110 }, "ai-strip-longest-outcome.png");

@@ -1,4 +1,5 @@
 #include "editor/EditorProbe.h"
+#include "support/MessagePump.h"
 #include "support/Snapshot.h"
 
 namespace editor_probe
@@ -50,5 +51,27 @@ namespace editor_probe
     bool writeSnapshot (const juce::Image& image, const juce::String& fileName)
     {
         return testing_support::saveSnapshot (image, fileName) != juce::File();
+    }
+
+    bool showInAWindowOfItsOwn (juce::Component& editor)
+    {
+        editor.setTopLeftPosition (0, 0);
+        editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor.setVisible (true);
+        return pumpMessagesUntil ([&editor] { return editor.isShowing(); }, 20000);
+    }
+
+    juce::AlertWindow* modalAlert()
+    {
+        return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    }
+
+    void closeEveryModal()
+    {
+        while (auto* modal = juce::Component::getCurrentlyModalComponent())
+        {
+            modal->exitModalState (0);
+            drainMessages();
+        }
     }
 }

@@ -113,6 +113,14 @@ namespace editor_probe
     juce::Rectangle<int> textArea (const juce::String& text, const juce::Font& font, juce::Rectangle<int> area,
                                    juce::Justification justification);
 
+    // Tests on a display of their own: the editor in a window of its own at the screen's top left, where
+    // the X server's keyboard focus can reach it; true once it shows.
+    bool showInAWindowOfItsOwn (juce::Component& editor);
+    // The dialog or box that is up, or nullptr.
+    juce::AlertWindow* modalAlert();
+    // Cancels every dialog and box that is up, letting each one's completion run.
+    void closeEveryModal();
+
     // Writes a picture for people to look at under the tests' folder, replacing the last one in a
     // single rename so a reader never sees half a file.
     bool writeSnapshot (const juce::Image& image, const juce::String& fileName);

@@ -20,11 +20,6 @@ using namespace editor_probe;
 
 namespace
 {
-    juce::AlertWindow* modalAlert()
-    {
-        return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-    }
-
     // Lets the posted clicks and modal completions run.
     void settle()
     {
@@ -37,15 +32,6 @@ namespace
         for (int i = 0; i < rounds && ! condition(); ++i)
             pumpMessagesFor (20);
         return condition();
-    }
-
-    void closeEveryModal()
-    {
-        while (auto* modal = juce::Component::getCurrentlyModalComponent())
-        {
-            modal->exitModalState (0);
-            settle();
-        }
     }
 
     // Alert windows with a title bar: a window without one asks the X server for window-manager

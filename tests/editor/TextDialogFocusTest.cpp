@@ -17,11 +17,6 @@ using namespace editor_probe;
 // display, so each runs on a display of its own.
 namespace
 {
-    juce::AlertWindow* modalAlert()
-    {
-        return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-    }
-
     bool settleUntil (const std::function<bool()>& condition)
     {
         return pumpMessagesUntil (condition, 20000);
@@ -86,19 +81,12 @@ namespace
             ASSERT_TRUE (ApiKeyFile::saveApiKey ("sk-refused"));
             ASSERT_TRUE (processor.presetManager.savePreset ("Pad - Soft"));
             editor = std::make_unique<AmbrelEditor> (processor);
-            editor->setTopLeftPosition (0, 0);
-            editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-            editor->setVisible (true);
-            ASSERT_TRUE (settleUntil ([this] { return editor->isShowing(); }));
+            ASSERT_TRUE (showInAWindowOfItsOwn (*editor));
         }
 
         void TearDown() override
         {
-            while (auto* modal = juce::Component::getCurrentlyModalComponent())
-            {
-                modal->exitModalState (0);
-                drainMessages();
-            }
+            closeEveryModal();
             editor.reset();
         }
 
@@ -132,10 +120,6 @@ TEST_F (TextDialogFocusTest, WhatIsTypedStraightAfterADialogOpensReplacesItsPref
             pumpMessagesFor (50);
         }
         EXPECT_TRUE (settleUntil ([&] { return c.typedArrived (processor, modalAlert()); }));
-        while (auto* modal = juce::Component::getCurrentlyModalComponent())
-        {
-            modal->exitModalState (0);
-            drainMessages();
-        }
+        closeEveryModal();
     }
 }

@@ -12,22 +12,16 @@
 // display and stand in for its window manager, so each runs on a display of its own.
 namespace
 {
-    using Asking = void (*) (juce::Component&, const juce::String&, const juce::String&, const juce::String&,
-                             std::function<void()>);
-
     struct KeyCase
     {
         const char* name;
-        Asking ask;
         bool (*press)();
-        bool confirms;
     };
 
+    // A question whose yes destroys or replaces keeps everything on either key.
     const KeyCase keyCases[] = {
-        { "default-cancel box, Return", ConfirmationBox::askDefaultCancel, testing_support::pressReturnInFocusedWindow, false },
-        { "default-cancel box, Escape", ConfirmationBox::askDefaultCancel, testing_support::pressEscapeInFocusedWindow, false },
-        { "plain box, Return", ConfirmationBox::ask, testing_support::pressReturnInFocusedWindow, true },
-        { "plain box, Escape", ConfirmationBox::ask, testing_support::pressEscapeInFocusedWindow, false },
+        { "Return", testing_support::pressReturnInFocusedWindow },
+        { "Escape", testing_support::pressEscapeInFocusedWindow },
     };
 
     bool settleUntil (const std::function<bool()>& condition)
@@ -69,7 +63,7 @@ TEST_F (ConfirmationBoxKeysTest, AKeyPressedStraightAfterTheBoxOpensAnswersIt)
         testing_support::DeferredMapping windowManager;
         ASSERT_TRUE (windowManager.isActive()) << "another client manages the display's windows";
         bool confirmed = false;
-        c.ask (owner, "Replace presets?", "Replace the presets?", "Replace", [&confirmed] { confirmed = true; });
+        ConfirmationBox::askDefaultCancel (owner, "Replace presets?", "Replace the presets?", "Replace", [&confirmed] { confirmed = true; });
         juce::Component::SafePointer<juce::AlertWindow> box (panel_testing::currentAlert());
         ASSERT_NE (box.getComponent(), nullptr);
         ASSERT_TRUE (settleUntil ([&] {
@@ -79,7 +73,7 @@ TEST_F (ConfirmationBoxKeysTest, AKeyPressedStraightAfterTheBoxOpensAnswersIt)
 
         ASSERT_TRUE (c.press()) << "no window holds the keyboard focus";
         EXPECT_TRUE (settleUntil ([&box] { return box == nullptr; })) << "the key left the box open";
-        EXPECT_EQ (confirmed, c.confirms);
+        EXPECT_FALSE (confirmed);
         closeEveryBox();
     }
 }
