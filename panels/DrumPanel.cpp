@@ -325,7 +325,7 @@ void DrumPanel::importKit()
                                      int mapped = 0, skipped = 0, notAudio = 0;
                                      processor.loadDrumKit (folder.getFullPathName(), mapped, skipped, &notAudio);
                                      setStatus ("Assigned " + juce::String (mapped) + " pads, skipped "
-                                                + juce::String (skipped) + unreadableAudioNote (notAudio));
+                                                + juce::String (skipped) + skippedDrumFilesReason (skipped, notAudio));
                                      repaint();
                                  });
 }

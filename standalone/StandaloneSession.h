@@ -5,6 +5,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "platform/FixedWindowSize.h"
 #include "standalone/SavedAudioDevice.h"
 #include "standalone/StateChangeWatch.h"
 
@@ -58,6 +59,8 @@ private:
     std::unique_ptr<juce::PropertySet> settings;
     SettingsFile* const file;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
+    // The editor is of one size: the window around it is too, for the window manager as well.
+    Platform::FixedWindowSize fixedWindowSize { *window };
     SavedAudioDevice savedDevice;
     StateChangeWatch stateWatch;
     juce::String savedPresetMark;
