@@ -5,7 +5,8 @@
 
 namespace Platform
 {
-    FixedWindowSize::FixedWindowSize (juce::Component& windowToFix) : window (windowToFix)
+    FixedWindowSize::FixedWindowSize (juce::Component& windowToFix, Size size)
+        : window (windowToFix), sizeToKeep (std::move (size))
     {
         window.addComponentListener (this);
         apply();
@@ -17,6 +18,18 @@ namespace Platform
     }
 
     void FixedWindowSize::apply()
+    {
+        const auto size = sizeToKeep();
+        // Setting it calls back here once more, with the size kept.
+        if (window.getWidth() != size.getWidth() || window.getHeight() != size.getHeight())
+        {
+            window.setSize (size.getWidth(), size.getHeight());
+            return;
+        }
+        writeHints (size);
+    }
+
+    void FixedWindowSize::writeHints ([[maybe_unused]] juce::Rectangle<int> size)
     {
 #if JUCE_LINUX || JUCE_BSD
         auto* peer = window.getPeer();
@@ -30,13 +43,13 @@ namespace Platform
             peer->performAnyPendingRepaintsNow();
 
         auto& x11 = *juce::X11Symbols::getInstance();
-        const auto size = (peer->getBounds().toDouble() * peer->getPlatformScaleFactor()).getSmallestIntegerContainer();
+        const auto physical = (size.toDouble() * peer->getPlatformScaleFactor()).getSmallestIntegerContainer();
         const juce::XWindowSystemUtilities::ScopedXLock lock;
         if (auto* hints = x11.xAllocSizeHints())
         {
             hints->flags = PMinSize | PMaxSize;
-            hints->min_width = hints->max_width = juce::jmax (1, size.getWidth());
-            hints->min_height = hints->max_height = juce::jmax (1, size.getHeight());
+            hints->min_width = hints->max_width = juce::jmax (1, physical.getWidth());
+            hints->min_height = hints->max_height = juce::jmax (1, physical.getHeight());
             x11.xSetWMNormalHints (windowSystem->getDisplay(), (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), hints);
             x11.xFree (hints);
             x11.xFlush (windowSystem->getDisplay());

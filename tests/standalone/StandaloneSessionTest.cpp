@@ -199,7 +199,7 @@ TEST_F (StandaloneSessionTest, AStartWithoutTheSavedDeviceKeepsItsDeviceRateAndB
 
 // The window holds the editor's fixed size and its own title bar and border, and tells the window manager
 // that this is the only size it takes: after it opened, and after the program moved or showed it again,
-// which makes the framework write the window's position over those hints.
+// which makes the framework write the window's position over those hints; a resize takes it back.
 TEST_F (StandaloneSessionTest, TheWindowTellsTheWindowManagerItHasOneSize)
 {
     const auto session = start();
@@ -224,6 +224,8 @@ TEST_F (StandaloneSessionTest, TheWindowTellsTheWindowManagerItHasOneSize)
              window.setVisible (false);
              window.setVisible (true);
          } },
+        { "it was made smaller", [&] { window.setSize (1000, 700); } },
+        { "it was made larger", [&] { window.setSize (1400, 1000); } },
     };
     for (const auto& c : cases)
     {
@@ -233,5 +235,7 @@ TEST_F (StandaloneSessionTest, TheWindowTellsTheWindowManagerItHasOneSize)
         const auto limits = testing_support::readWindowSizeLimits (window.getPeer()->getNativeHandle());
         EXPECT_EQ (limits.smallest, editorAndFrame);
         EXPECT_EQ (limits.largest, editorAndFrame);
+        EXPECT_EQ (window.getLocalBounds(), editorAndFrame);
+        EXPECT_EQ (session->getProcessor().getActiveEditor()->getLocalBounds(), juce::Rectangle<int> (1280, 900));
     }
 }
