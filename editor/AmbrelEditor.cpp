@@ -215,13 +215,10 @@ void AmbrelEditor::tellUnfinishedFactoryInstall()
 
 juce::String AmbrelEditor::selectedPresetName() const
 {
-    const int id = presetCombo.getSelectedId();
-    if (id >= 1 && id <= presetNames.size())
-        return presetNames[id - 1];
-    // The current name stays after its file is deleted: no preset is selected then.
+    // A sound that no preset holds (cleared, imported, deleted) offers no preset to delete or rename.
     auto& presets = ambrelProcessor.presetManager;
-    const auto current = presets.currentPresetName.get();
-    return presets.presetFileExists (current) ? current : juce::String();
+    const auto [current, unsaved] = presets.currentPresetName.getWhole();
+    return ! unsaved && presets.presetFileExists (current) ? current : juce::String();
 }
 
 void AmbrelEditor::updatePresetButtons()
@@ -292,10 +289,21 @@ void AmbrelEditor::refreshPresetList()
     showMappedNotes();
 }
 
+void AmbrelEditor::showCurrentPresetInBox()
+{
+    auto& presets = ambrelProcessor.presetManager;
+    const auto current = presets.currentPresetName.get();
+    if (const auto index = presetNames.indexOf (current); index >= 0)
+        presetCombo.setSelectedId (index + 1, juce::dontSendNotification);
+    else
+        // A preset written since the menu was built (a generator run's) is named until whoever wrote
+        // it rebuilds the menu.
+        presetCombo.setText (presets.presetFileExists (current) ? current : juce::String(), juce::dontSendNotification);
+}
+
 void AmbrelEditor::updatePresetInfoLabel()
 {
     const auto [name, unsaved] = ambrelProcessor.presetManager.currentPresetName.getWhole();
-    shownUnsavedMark = unsaved;
     // The name stays after an AI reply or an import, but the sound is none of its preset's.
     if (unsaved)
     {
@@ -341,10 +349,9 @@ void AmbrelEditor::loadSelectedPreset()
         presets.loadPreset (name);
     }
 
-    if (samplerPanel != nullptr)
-        samplerPanel->refreshZoneList();
-    updatePresetInfoLabel();
-    updatePresetButtons();
+    // A preset that could not be loaded leaves the box on the one that plays.
+    showCurrentPresetInBox();
+    followSoundChanges();
     showMappedNotes();
 }
 
@@ -370,8 +377,7 @@ void AmbrelEditor::stepPreset (int direction)
         presets.loadPreset (target);
 
     refreshPresetList();
-    if (samplerPanel != nullptr)
-        samplerPanel->refreshZoneList();
+    followSoundChanges();
 }
 
 void AmbrelEditor::showMappedNotes()
@@ -954,9 +960,6 @@ void AmbrelEditor::timerCallback()
     }
 
     followSoundChanges();
-    // An import, a reply or a host's restore may mark the sound unsaved, or clear the mark, behind the bar.
-    if (ambrelProcessor.presetManager.currentPresetName.isUnsaved() != shownUnsavedMark)
-        updatePresetInfoLabel();
     // The tint also follows the engine the audio thread plays, which may change after the zones did.
     if (ambrelProcessor.getMappedNotes() != keyboard.mappedNotes)
         showMappedNotes();
@@ -978,21 +981,29 @@ void AmbrelEditor::showZoneSummary()
 
 void AmbrelEditor::followSoundChanges()
 {
-    // Every change of the zones, whoever makes it (a preset, the host's state, an import), starts a
-    // new loader generation: the zone list follows it, and texts that told of the sound before go.
-    const int generation = ambrelProcessor.getLoaderGeneration();
-    if (generation == shownLoaderGeneration)
-        return;
-    shownLoaderGeneration = generation;
-    if (samplerPanel != nullptr)
+    auto& current = ambrelProcessor.presetManager.currentPresetName;
+    const auto changes = shownSound.follow ({ ambrelProcessor.getLoaderGeneration(), current.getWhole(), current.getLoadsAndSaves() });
+    // The zone list and the pads show the zones; texts that told of the sound before go with it.
+    if (changes.zones)
     {
-        samplerPanel->refreshZoneList();
-        samplerPanel->clearOutlivedMessage();
+        if (samplerPanel != nullptr)
+        {
+            samplerPanel->refreshZoneList();
+            samplerPanel->clearOutlivedMessage();
+        }
+        if (drumPanel != nullptr)
+        {
+            drumPanel->clearOutlivedStatus();
+            drumPanel->repaint();
+        }
+        aiStrip.clearOutlivedOutcome();
     }
-    if (drumPanel != nullptr)
-        drumPanel->clearOutlivedStatus();
-    aiStrip.clearOutlivedOutcome();
-    updatePresetInfoLabel();
+    if (changes.any())
+    {
+        showCurrentPresetInBox();
+        updatePresetInfoLabel();
+        updatePresetButtons();
+    }
 }
 
 void AmbrelEditor::startPromoShotsIfAsked()

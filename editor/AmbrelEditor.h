@@ -17,6 +17,7 @@
 #include "editor/PresetDialogs.h"
 #include "editor/PresetMenu.h"
 #include "editor/SamplerPageLayout.h"
+#include "editor/ShownSound.h"
 #include "editor/SliderControl.h"
 #include "editor/ToggleControl.h"
 #include "editor/VUMeter.h"
@@ -132,13 +133,17 @@ private:
     void loadSelectedPreset();
     void selectPreviousPreset() { stepPreset (-1); }
     void selectNextPreset() { stepPreset (1); }
-    // Within the current preset's mode when the filter shows all presets, else within what it shows.
+    // Within the current preset's kind (its file's mode, whichever page is shown; synth for a name
+    // without a file) when the filter shows all presets, else within what the filter shows.
     void stepPreset (int direction);
     PresetMenu::Category presetCategory() const;
     PresetMenu::InfoLookup presetInfoLookup();
+    // The preset that Edit, Del and the star act on: the current one, while the sound is its file's.
     juce::String selectedPresetName() const;
     // The buttons that act on the selected preset work only while one is.
     void updatePresetButtons();
+    // The box names the current preset, or nothing when no preset file has that name.
+    void showCurrentPresetInBox();
     void buildPresetDialogs();
     // A factory install that left the set incomplete is told once, in the first editor opened.
     void tellUnfinishedFactoryInstall();
@@ -214,10 +219,8 @@ private:
     std::unique_ptr<WaveformView> waveformView;
 
     // Advanced controls are shown and hidden together; the modulation panel beside them.
-    // The loader generation whose zones the zone list and the keyboard show.
-    int shownLoaderGeneration = -1;
-    // Whether the preset line shows the sound as no preset's: the timer follows the mark by it.
-    bool shownUnsavedMark = false;
+    // The sound as the pads, the zone list and the preset bar show it.
+    ShownSound shownSound;
     bool advancedVisible = false;
     bool modMatrixVisible = false;
     std::unique_ptr<ModMatrixPanel> modMatrixPanel;

@@ -530,6 +530,7 @@ GeneratorOptions PresetDialogs::readGeneratorOptions (juce::AlertWindow& window)
 
     GeneratorOptions options;
     options.count = parseCount (window.getTextEditorContents ("count"));
+    options.countCapped = asksAboveMaxCount (window.getTextEditorContents ("count"));
     options.type = window.getComboBoxComponent ("focus")->getText();
     options.genre = window.getComboBoxComponent ("genre")->getText();
     options.vibeWords = window.getTextEditorContents ("vibe");
@@ -539,17 +540,25 @@ GeneratorOptions PresetDialogs::readGeneratorOptions (juce::AlertWindow& window)
     return options;
 }
 
-int PresetDialogs::parseCount (const juce::String& text)
+int PresetDialogs::leadingCount (const juce::String& text)
 {
-    // The leading integer, read without overflowing: a number too long for an int is above the limit
-    // (or below 1 when negative) rather than whatever it would wrap to.
     auto rest = text.trimStart();
     const auto negative = rest.startsWithChar ('-');
     if (negative || rest.startsWithChar ('+'))
         rest = rest.substring (1);
     const auto digits = rest.initialSectionContainingOnly ("0123456789").trimCharactersAtStart ("0");
     const auto magnitude = digits.length() > juce::String (maxCount).length() ? maxCount + 1 : digits.getIntValue();
-    return juce::jlimit (1, maxCount, negative ? -magnitude : magnitude);
+    return negative ? -magnitude : magnitude;
+}
+
+int PresetDialogs::parseCount (const juce::String& text)
+{
+    return juce::jlimit (1, maxCount, leadingCount (text));
+}
+
+bool PresetDialogs::asksAboveMaxCount (const juce::String& text)
+{
+    return leadingCount (text) > maxCount;
 }
 
 float PresetDialogs::sliderValue (int selectedIndex)

@@ -48,7 +48,12 @@ public:
     // The generator's options as the dialog's fields give them; the seed is left to the caller.
     static GeneratorOptions readGeneratorOptions (juce::AlertWindow& window);
     static int parseCount (const juce::String& text);
+    // Whether the text asks for more than parseCount gives.
+    static bool asksAboveMaxCount (const juce::String& text);
     static float sliderValue (int selectedIndex);
+    // The leading integer, read without overflowing: a number too long for an int is maxCount + 1
+    // (its negative when negative) rather than whatever it would wrap to.
+    static int leadingCount (const juce::String& text);
     // The questions before presets leave the list: how many, and the folder they are moved to.
     static juce::String replaceQuestion (const juce::String& type, int count, int ownKits, const juce::File& replacedFolder);
     static juce::String clearQuestion (int count, const juce::String& what, const juce::File& replacedFolder,

@@ -16,3 +16,7 @@ juce::String unreadableInstrumentMessage (const juce::File& instrument);
 // What a load that kept some zones adds after their count for those it dropped: "; 2 zones dropped:
 // their samples could not be read as audio"; nothing when none was dropped.
 juce::String droppedZonesNote (int zoneCount);
+
+// Why a kit import passed files over, after their count: ": could not be read as audio", ": its name
+// matched no free pad", ": 2 could not be read as audio, 1 matched no free pad"; nothing when none was.
+juce::String skippedDrumFilesReason (int skipped, int notAudio);

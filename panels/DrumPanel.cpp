@@ -332,7 +332,7 @@ void DrumPanel::importKit()
                                                   folder.getFileName(), [] (DrumPanel& panel, const DrumKitImport& import) {
                                                       panel.setStatus ("Assigned " + juce::String (import.getMapped()) + " pads, skipped "
                                                                        + juce::String (import.getSkipped())
-                                                                       + unreadableAudioNote (import.getNotAudio()));
+                                                                       + skippedDrumFilesReason (import.getSkipped(), import.getNotAudio()));
                                                       panel.repaint();
                                                   });
                                  });

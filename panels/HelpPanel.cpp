@@ -8,7 +8,10 @@ const char* const HelpPanel::guideText = R"(QUICK START
   4. Turn the knobs. Hover any control for a tooltip that explains it.
 
 PRESET BAR (top)
-  < >           previous / next preset within the current mode's section
+  < >           previous / next preset of the same kind (synth, sample or
+                drum kit) as the preset in the box, whichever tab is shown
+                (synth when the box names none); with a kind picked in the
+                filter left of the box, within the presets it lists
   Preset menu   grouped: INSTRUMENTS, SYNTH, SAMPLES and DRUMS, each with
                 sub-groups
   Save          store the current sound under a name ("Group - Name")

@@ -18,6 +18,8 @@ struct GeneratorOptions
     // False: the run replaces the generated presets of its kind (synth presets or drum kits; with "All"
     // also the kit such a run made before).
     bool addToExisting = false;
+    // More were asked than one run makes (count holds the most it makes): the run's texts say so.
+    bool countCapped = false;
     // "All", one preset type, or a text starting with "Drum" for drum kits only.
     juce::String type { "All" };
     juce::String genre { "Rock" };

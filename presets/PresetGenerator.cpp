@@ -97,9 +97,9 @@ juce::String PresetGenerator::askedPart (int count) const
 
 juce::String PresetGenerator::describeTotal() const
 {
-    if (isDrumRun (options))
-        return countOf (askedCount(), "kit");
-    return countOf (askedCount(), "preset") + (makesOwnKit (options) ? " and a kit" : "");
+    const auto asked = countOf (askedCount(), isDrumRun (options) ? "kit" : "preset")
+                       + (options.countCapped || options.count > askedCount() ? " (the most one run makes)" : "");
+    return asked + (makesOwnKit (options) ? " and a kit" : "");
 }
 
 juce::String PresetGenerator::describeProgress() const

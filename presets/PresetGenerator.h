@@ -52,7 +52,8 @@ public:
     // What went wrong, in words the editor shows ("12 of 200 presets could not be written: the disk is
     // full"); empty when nothing did. The kit of a run of all types is named apart from the presets asked.
     juce::String describeProblems() const;
-    // What the run makes, as its window says it: "1,000 presets and a kit", "5 kits".
+    // What the run makes, as its window says it: "1,000 presets and a kit", "5 kits", "99 kits (the most
+    // one run makes)" when more were asked.
     juce::String describeTotal() const;
     // How far it got: "12 of 1,000 presets, then the kit", "1,000 of 1,000 presets and the kit".
     juce::String describeProgress() const;

@@ -377,8 +377,12 @@ juce::Result PresetManager::movePresetAside (const juce::String& name)
 void PresetManager::forgetPreset (const juce::String& name)
 {
     infoCache.erase (name);
+    // The sound stays, and no preset holds it any more.
     if (name == currentPresetName)
+    {
         currentPresetName.rename (initPresetName);
+        currentPresetName.markUnsaved();
+    }
 }
 
 juce::File PresetManager::getReplacedFolder() const

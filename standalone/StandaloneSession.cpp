@@ -1,5 +1,6 @@
 #include "standalone/StandaloneSession.h"
 
+#include "editor/AmbrelEditor.h"
 #include "engine/processor/AmbrelProcessor.h"
 #include "standalone/SettingsFile.h"
 
@@ -128,4 +129,16 @@ void StandaloneSession::reportAwayDevice()
         juce::Logger::writeToLog ("The audio device \"" + savedDevice.getName()
                                   + "\" is not available: the program runs without it and keeps it, with its sample rate"
                                     " and buffer size, in the settings for the next start, unless another is chosen");
+}
+
+juce::Rectangle<int> StandaloneSession::windowSizeAroundEditor() const
+{
+    auto* content = window->getContentComponent();
+    auto* editor = window->getAudioProcessor()->getActiveEditor();
+    if (content == nullptr || editor == nullptr)
+        return window->getLocalBounds();
+    // Whatever size an outside resize gave the editor, the line above it keeps its height.
+    const auto aboveEditor = content->getHeight() - editor->getHeight();
+    return window->getContentComponentBorder().addedTo (
+        juce::Rectangle<int> (AmbrelEditor::editorWidth, AmbrelEditor::editorHeight + aboveEditor));
 }

@@ -5,6 +5,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "platform/FixedWindowSize.h"
 #include "standalone/SavedAudioDevice.h"
 #include "standalone/StateChangeWatch.h"
 
@@ -53,11 +54,16 @@ private:
     // The current preset's name and how many loads and saves there have been: any load or save changes it.
     juce::String presetMark();
     void reportAwayDevice();
+    // The editor's fixed size with the window's title bar and border and, while the input is muted, the
+    // framework's line above the editor; the window's own size once the editor is gone.
+    juce::Rectangle<int> windowSizeAroundEditor() const;
     AmbrelProcessor& instrument();
 
     std::unique_ptr<juce::PropertySet> settings;
     SettingsFile* const file;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
+    // The editor is of one size: the window around it is too, for the window manager as well.
+    Platform::FixedWindowSize fixedWindowSize { *window, [this] { return windowSizeAroundEditor(); } };
     SavedAudioDevice savedDevice;
     StateChangeWatch stateWatch;
     juce::String savedPresetMark;

@@ -517,6 +517,9 @@ void AmbrelProcessor::stopSampleLoader()
 void AmbrelProcessor::clearZones()
 {
     const juce::ScopedLock lock (zoneListLock);
+    // Emptied, the instrument plays no preset's sound any more.
+    if (! zones.empty())
+        presetManager.currentPresetName.markUnsaved();
     zones.clear();
     stopSampleLoader();
     sampler.retireAllSounds();

@@ -132,6 +132,15 @@ TEST (PresetDialogsParsing, CountTextGivesOneToOneThousand)
         EXPECT_EQ (PresetDialogs::parseCount (text), expected) << text;
 }
 
+// A count above the limit is made at the limit, and the run's window says so.
+TEST (PresetDialogsParsing, ACountAboveTheLimitIsToldApart)
+{
+    const std::pair<const char*, bool> cases[] { { "1000", false }, { "1001", true }, { "3000", true }, { "0", false },
+                                                 { "-3000", false }, { "99999999999999999999999", true }, { "abc", false } };
+    for (const auto& [text, above] : cases)
+        EXPECT_EQ (PresetDialogs::asksAboveMaxCount (text), above) << text;
+}
+
 TEST (PresetDialogsParsing, ThreeChoiceCombosMapToSliderValues)
 {
     const std::pair<int, float> cases[] { { -1, 0.15f }, { 0, 0.15f }, { 1, 0.5f }, { 2, 0.85f }, { 3, 0.85f } };

@@ -277,7 +277,7 @@ TEST_F (DrumPanelTest, ImportsSayHowManyFilesWereNotAudio)
         const char* status;
     };
     const Case cases[] = {
-        { "Import Kit", kit, "Assigned 1 pads, skipped 1 (1 file could not be read as audio)" },
+        { "Import Kit", kit, "Assigned 1 pads, skipped 1: could not be read as audio" },
         { "Import Library", junk.getParentDirectory(), "Saved 0 kits as presets (2 files could not be read as audio)" },
     };
     for (const auto& c : cases)

@@ -123,7 +123,8 @@ TEST (PresetGeneratorTest, TheRunSaysThePresetsAskedAndTheKitApart)
         { optionsFor ("All", 2), "2 presets and a kit",
           { "0 of 2 presets, then the kit", "1 of 2 presets, then the kit", "2 of 2 presets, then the kit", "2 of 2 presets and the kit" } },
         { optionsFor ("Lead", 1), "1 preset", { "0 of 1 preset", "1 of 1 preset" } },
-        { optionsFor ("Lead", 5000), "1,000 presets", { "0 of 1,000 presets" } },
+        { optionsFor ("Lead", 5000), "1,000 presets (the most one run makes)", { "0 of 1,000 presets" } },
+        { optionsFor ("Drums", 150), "99 kits (the most one run makes)", { "0 of 99 kits" } },
         { optionsFor ("Drums", 2), "2 kits", { "0 of 2 kits", "1 of 2 kits", "2 of 2 kits" } },
         { optionsFor ("Drums", 1), "1 kit", { "0 of 1 kit" } },
     };

@@ -4,6 +4,7 @@
 #include "support/MessagePump.h"
 #include "support/Parameters.h"
 #include "support/PresetFolders.h"
+#include "support/ScreenGrab.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -194,4 +195,47 @@ TEST_F (StandaloneSessionTest, AStartWithoutTheSavedDeviceKeepsItsDeviceRateAndB
     EXPECT_EQ (setup->getDoubleAttribute ("audioDeviceRate"), 48000.0);
     EXPECT_EQ (setup->getIntAttribute ("audioDeviceBufferSize"), 384);
     EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("\"" + device + "\" is not available")) << log.lines.joinIntoString ("\n");
+}
+
+// The window holds the editor's fixed size and its own title bar and border, and tells the window manager
+// that this is the only size it takes: after it opened, and after the program moved or showed it again,
+// which makes the framework write the window's position over those hints; a resize takes it back.
+TEST_F (StandaloneSessionTest, TheWindowTellsTheWindowManagerItHasOneSize)
+{
+    const auto session = start();
+    auto& window = session->getWindow();
+    pumpMessagesFor (200);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto border = window.getBorderThickness();
+    const juce::Rectangle<int> editorAndFrame { 1280 + border.getLeftAndRight(),
+                                                900 + window.getTitleBarHeight() + border.getTopAndBottom() };
+    EXPECT_EQ (window.getLocalBounds(), editorAndFrame);
+
+    const struct
+    {
+        const char* after;
+        std::function<void()> act;
+    } cases[] {
+        { "the window opened", [] {} },
+        { "the program moved it", [&] { window.setTopLeftPosition (40, 30); } },
+        { "it was hidden and shown again", [&] {
+             window.setVisible (false);
+             window.setVisible (true);
+         } },
+        { "it was made smaller", [&] { window.setSize (1000, 700); } },
+        { "it was made larger", [&] { window.setSize (1400, 1000); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.after);
+        c.act();
+        pumpMessagesFor (100);
+        const auto limits = testing_support::readWindowSizeLimits (window.getPeer()->getNativeHandle());
+        EXPECT_EQ (limits.smallest, editorAndFrame);
+        EXPECT_EQ (limits.largest, editorAndFrame);
+        EXPECT_EQ (window.getLocalBounds(), editorAndFrame);
+        EXPECT_EQ (session->getProcessor().getActiveEditor()->getLocalBounds(), juce::Rectangle<int> (1280, 900));
+    }
 }

@@ -67,9 +67,9 @@ TEST_F (StateChangeWatchTest, EveryChangeOfTheStateIsSeen)
           } },
         { "zones read", [this] { loadOneZone(); } },
         { "a note's gain set", [this] { processor.setNoteGain (60, 0.5f); } },
+        { "the sound marked unsaved", [this] { processor.presetManager.currentPresetName.markUnsaved(); } },
         { "the zones cleared", [this] { processor.clearZones(); } },
         { "the harmonics set", [this] { processor.setHarmonics ({ 1.0f, 0.5f, 0.25f }); } },
-        { "the sound marked unsaved", [this] { processor.presetManager.currentPresetName.markUnsaved(); } },
         { "the current preset renamed", [this] { ASSERT_TRUE (processor.presetManager.renamePreset ("Dusk", "Dawn")); } },
         { "a property of the tree set", [this] { processor.parameters.state.setProperty ("layout", 2, nullptr); } },
     };

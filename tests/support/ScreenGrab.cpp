@@ -38,6 +38,22 @@ namespace testing_support
         }
     }
 
+    WindowSizeLimits readWindowSizeLimits (void* topLevelWindow)
+    {
+        const auto display = openDisplay();
+        WindowSizeLimits limits;
+        XSizeHints hints {};
+        long given = 0;
+        if (display == nullptr
+            || XGetWMNormalHints (display.get(), (Window) (juce::pointer_sized_uint) topLevelWindow, &hints, &given) == 0)
+            return limits;
+        if ((hints.flags & PMinSize) != 0)
+            limits.smallest = { hints.min_width, hints.min_height };
+        if ((hints.flags & PMaxSize) != 0)
+            limits.largest = { hints.max_width, hints.max_height };
+        return limits;
+    }
+
     juce::Image grabScreen (juce::Rectangle<int> area)
     {
         const auto display = openDisplay();

@@ -14,6 +14,14 @@ namespace testing_support
     // Whether a mapped window stacked above the given top-level window overlaps the screen area.
     bool isCoveredByAnotherWindow (void* topLevelWindow, juce::Rectangle<int> area);
 
+    // The smallest and largest sizes a top-level window tells the window manager it may take (its
+    // WM_NORMAL_HINTS); empty rectangles for a size it does not give.
+    struct WindowSizeLimits
+    {
+        juce::Rectangle<int> smallest, largest;
+    };
+    WindowSizeLimits readWindowSizeLimits (void* topLevelWindow);
+
     // The share of pixels (0..1) of two images of one size whose colours differ by more than the
     // tolerance in any channel; 1 when the sizes differ.
     double shareOfDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance);
