@@ -374,16 +374,13 @@ void InstrumentLibrary::planPresets()
 {
     std::vector<InstrumentPresetNames::Contender> files;
     std::vector<std::vector<InstrumentCategories::PlannedPreset>> presetsOf;
-    std::set<juce::String> folderPacks;
     for (auto& candidate : candidates)
     {
-        files.push_back ({ { candidate.file, candidate.packArea, candidate.loose }, candidate.arrival });
+        files.push_back ({ { candidate.file }, candidate.arrival });
         presetsOf.push_back (std::move (candidate.presets));
-        if (! candidate.loose)
-            folderPacks.insert (candidate.pack);
     }
-    LibraryPresetOwners owners (PresetFolder (PresetManager::getPresetsFolder()), packScans.presetMakers(), std::move (folderPacks));
-    InstrumentPresetNames::assign (files, presetsOf, owners);
+    owners = std::make_unique<LibraryPresetOwners> (PresetFolder (PresetManager::getPresetsFolder()), packScans.presetMakers());
+    InstrumentPresetNames::assign (files, presetsOf, *owners);
     for (size_t i = 0; i < candidates.size(); ++i)
         candidates[i].presets = std::move (presetsOf[i]);
 }
@@ -403,8 +400,10 @@ void InstrumentLibrary::takeFile (Candidate& candidate)
         const auto presetFile = presets.fileFor (name);
         if (! presetFile)
             continue;
-        // The naming gave the file no name whose preset plays another instrument: one that exists is its own.
-        if (presetFile->exists())
+        // The naming gave the file no name whose preset plays another instrument: one that exists is its
+        // own, and is written anew only when the file's samples took the place of those it played.
+        const auto silent = presetFile->exists() && owners->madeAndSilent (name, { candidate.file });
+        if (presetFile->exists() && ! silent)
         {
             outcome.existingPresets.insert (name);
             packScans.recordMaker (name, candidate.file);
@@ -432,7 +431,8 @@ void InstrumentLibrary::takeFile (Candidate& candidate)
                 candidate.presets[i].mix = classified[i].mix;
             candidate.mixesKnown = true;
         }
-        if (! writeInstrumentPreset (candidate, name, candidate.presets[p].mix))
+        if (! writeInstrumentPreset (candidate, name, candidate.presets[p].mix,
+                                     silent ? PresetManager::OldFile::kept : PresetManager::OldFile::replaced))
         {
             if (outcome.firstError.isEmpty())
                 outcome.firstError = processor.sfzError;
@@ -459,7 +459,7 @@ void InstrumentLibrary::moveOldLibraryPresets (const juce::File& presetsFolder)
 }
 
 bool InstrumentLibrary::writeInstrumentPreset (const Candidate& candidate, const juce::String& name,
-                                               const InstrumentCategories::Mix& mix)
+                                               const InstrumentCategories::Mix& mix, PresetManager::OldFile oldFile)
 {
     std::vector<SampleZone> parsed;
     if (! SfzImport::parse (candidate.file, parsed, processor.sfzError, processor.sfzSamples, sampleCheck) || parsed.empty())
@@ -472,21 +472,22 @@ bool InstrumentLibrary::writeInstrumentPreset (const Candidate& candidate, const
 
     // A preset that could not be written (a full disk) is not remembered as passed over: the next run
     // writes it.
-    const auto saved = writeSamplerPreset (name, parsed, mix, licenceOf (candidate));
+    const auto saved = writeSamplerPreset (name, parsed, mix, licenceOf (candidate), oldFile);
     if (saved.failed())
         juce::Logger::writeToLog ("Instrument library: could not write the preset " + name + ": " + saved.getErrorMessage());
     return saved.wasOk();
 }
 
 juce::Result InstrumentLibrary::writeSamplerPreset (const juce::String& name, const std::vector<SampleZone>& zones,
-                                                   const InstrumentCategories::Mix& mix, const PackLicence& licence)
+                                                   const InstrumentCategories::Mix& mix, const PackLicence& licence,
+                                                   PresetManager::OldFile oldFile)
 {
     if (presetApart == nullptr)
         presetApart = std::make_unique<DetachedPreset> (processor);
     auto& parameters = presetApart->startFromLiveParameters();
     for (const auto& [id, value] : presetValues (mix))
         ContentFiles::setPlainParameter (parameters, id, value);
-    return presetApart->writeProtected (name, zones, licence.distributable, licence.sourceUrl);
+    return presetApart->writeProtected (name, zones, licence.distributable, licence.sourceUrl, oldFile);
 }
 
 std::vector<std::pair<const char*, float>> InstrumentLibrary::presetValues (const InstrumentCategories::Mix& mix)
