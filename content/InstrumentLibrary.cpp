@@ -119,6 +119,8 @@ namespace
         int depth, score;
         // What an earlier scan planned for the file; null when it was not remembered.
         const juce::StringArray* plannedNames;
+        // Found by a walk of this start, not taken from the memory of a pack that did not change.
+        bool walkedNow;
     };
 
     juce::StringArray plannedNamesOf (const juce::File& sfzFile, const juce::File& root)
@@ -150,20 +152,20 @@ namespace
     {
         std::vector<RankedFile> ranked;
         std::unordered_set<std::string> seenPaths;
-        const auto add = [&] (const juce::File& file, const juce::File& root, const PackScanMemory::Instrument* remembered)
+        const auto add = [&] (const juce::File& file, const juce::File& root, const PackScanMemory::Instrument* remembered, bool walkedNow)
         {
             const auto path = file.getFullPathName();
             if (! file.getFileName().containsIgnoreCase ("retuned") && seenPaths.insert (path.toLowerCase().toStdString()).second)
                 ranked.push_back ({ file, root, path.toStdString(), separatorCount (path),
                                     remembered != nullptr ? remembered->score : InstrumentLibrary::scoreSfzFile (path),
-                                    remembered != nullptr ? &remembered->plannedNames : nullptr });
+                                    remembered != nullptr ? &remembered->plannedNames : nullptr, walkedNow });
         };
 
         // Each pack is a walk of its own, so that one pack of countless files or folders hides no other.
         for (const auto& root : roots)
         {
             for (const auto& file : ContentFiles::findFiles (root, "*.sfz", false))
-                add (file, root, nullptr);
+                add (file, root, nullptr, true);
             // Hidden folders are no packs: a download unpacks into one and moves it into place once whole.
             // A pack's own files (its markers) are written beside it, where a writer killed mid-way leaves its
             // temporary file: the start that lists the packs clears them.
@@ -175,14 +177,15 @@ namespace
                 if (memory == nullptr)
                 {
                     for (const auto& file : ContentFiles::findFiles (pack, "*.sfz", true))
-                        add (file, root, nullptr);
+                        add (file, root, nullptr, true);
                     continue;
                 }
                 const auto* instruments = memory->recall (pack);
                 // The memory holds only plain relative paths: the file is the pack's path and the relative one.
                 const auto packPath = pack.getFullPathName() + "/";
                 for (const auto& instrument : instruments != nullptr ? *instruments : scanPack (pack, root, *memory))
-                    add (juce::File::createFileWithoutCheckingPath (packPath + instrument.relativePath), root, &instrument);
+                    add (juce::File::createFileWithoutCheckingPath (packPath + instrument.relativePath), root, &instrument,
+                         instruments == nullptr);
             }
         }
 
@@ -285,6 +288,7 @@ void InstrumentLibrary::collectCandidates()
         candidate.root = entry.root;
         candidate.pack = packOf (entry.file, entry.root);
         candidate.loose = entry.file.getParentDirectory() == entry.root;
+        candidate.packChanged = entry.walkedNow;
         candidate.packArea = candidate.loose ? entry.root : juce::File (candidate.pack);
         if (! candidate.loose)
         {
@@ -402,7 +406,7 @@ void InstrumentLibrary::takeFile (Candidate& candidate)
             continue;
         // The naming gave the file no name whose preset plays another instrument: one that exists is its
         // own, and is written anew only when the file's samples took the place of those it played.
-        const auto silent = presetFile->exists() && owners->madeAndSilent (name, { candidate.file });
+        const auto silent = presetFile->exists() && candidate.packChanged && owners->madeAndSilent (name, { candidate.file });
         if (presetFile->exists() && ! silent)
         {
             outcome.existingPresets.insert (name);

@@ -93,6 +93,9 @@ private:
         // Names remembered from an earlier scan come without their mixes: those are worked out only for
         // a preset that is written.
         bool mixesKnown = false;
+        // The file's pack changed since the last scan (or is not remembered): its files may have been
+        // replaced under the presets they made.
+        bool packChanged = false;
     };
 
     void moveOldLibraryPresets (const juce::File& presetsFolder);

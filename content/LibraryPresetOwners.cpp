@@ -32,10 +32,12 @@ bool LibraryPresetOwners::madeAndSilent (const juce::String& name, const Instrum
     if (! exists (name) || recorded == madeBy.end() || ! recordedMakerIs (recorded->second, instrument))
         return false;
     const auto& samples = presetNamed (name).samples;
-    return ! samples.empty() && std::none_of (samples.begin(), samples.end(), [] (const juce::String& path)
+    const auto silent = ! samples.empty() && std::none_of (samples.begin(), samples.end(), [] (const juce::String& path)
     {
         return juce::File::isAbsolutePath (path) && juce::File (path).exists();
     });
+    // Samples gone with the file as it was (deleted, on a drive not mounted) leave the preset as it is.
+    return silent && firstSampleOf (instrument).has_value();
 }
 
 bool LibraryPresetOwners::recordedMakerIs (const juce::String& recorded, const Instrument& instrument) const

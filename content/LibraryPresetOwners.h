@@ -31,8 +31,9 @@ public:
     // Whether the existing preset of the name plays the instrument.
     bool plays (const juce::String& name, const Instrument& instrument);
 
-    // Whether the instrument made the existing preset of the name, by the record, and none of the preset's
-    // samples is there any more: the instrument's files were replaced, and the preset is its to write anew.
+    // Whether the instrument made the existing preset of the name, by the record, none of the preset's
+    // samples is there any more, and the instrument names a sample that is: its files were replaced, and
+    // the preset is its to write anew.
     bool madeAndSilent (const juce::String& name, const Instrument& instrument);
 
 private:
