@@ -42,10 +42,7 @@ bool LibraryPresetOwners::madeAndSilent (const juce::String& name, const Instrum
 
 bool LibraryPresetOwners::recordedMakerIs (const juce::String& recorded, const Instrument& instrument) const
 {
-    if (recorded == instrument.sfz.getFullPathName())
-        return true;
-    const auto place = Platform::placeInDataFolder (instrument.sfz);
-    return place && Platform::namesPlaceInDataFolder (recorded, *place);
+    return places.names (recorded, instrument.sfz);
 }
 
 // The samples of the preset's zone list, each where the data folder is now; none for a preset that cannot

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AppDataFolder.h"
 #include "presets/PresetFolder.h"
 
 #include <juce_core/juce_core.h>
@@ -49,6 +50,7 @@ private:
     PresetFolder presets;
     std::unordered_set<juce::String> existing;
     const std::unordered_map<juce::String, juce::String>& madeBy;
+    Platform::DataFolderPlaces places;
     std::unordered_map<juce::String, Preset> presetOf;
     std::unordered_map<juce::String, std::optional<juce::File>> firstSampleOfSfz;
 };

@@ -134,7 +134,7 @@ void PackScanMemory::forget (const juce::File& pack)
 
 void PackScanMemory::recordMaker (const juce::String& presetName, const juce::File& sfzFile)
 {
-    madeNow[presetName] = Platform::placeInDataFolder (sfzFile).value_or (sfzFile.getFullPathName());
+    madeNow[presetName] = places.placeOf (sfzFile).value_or (sfzFile.getFullPathName());
 }
 
 void PackScanMemory::load()

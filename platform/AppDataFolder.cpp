@@ -31,18 +31,27 @@ namespace Platform
         return base.getChildFile (productFolderName);
     }
 
-    std::optional<juce::String> placeInDataFolder (const juce::File& file)
+    DataFolderPlaces::DataFolderPlaces() : folderPath (productDataFolder().getFullPathName() + "/") {}
+
+    std::optional<juce::String> DataFolderPlaces::placeOf (const juce::File& file) const
     {
-        const auto folderPath = productDataFolder().getFullPathName() + "/";
-        const auto path = file.getFullPathName();
+        const auto& path = file.getFullPathName();
         if (! path.startsWith (folderPath) || path.length() == folderPath.length())
             return std::nullopt;
         return path.substring (folderPath.length());
     }
 
-    bool namesPlaceInDataFolder (const juce::String& keptPath, const juce::String& place)
+    bool DataFolderPlaces::names (const juce::String& keptPath, const juce::File& file) const
     {
-        return keptPath == place || keptPath.endsWith ("/" + juce::String (productFolderName) + "/" + place);
+        const auto& path = file.getFullPathName();
+        if (keptPath == path)
+            return true;
+        if (! path.startsWith (folderPath))
+            return false;
+        // A kept place is the end of the path: asked of every file a start ranks, so nothing is copied.
+        if (! juce::File::isAbsolutePath (keptPath))
+            return path.length() == folderPath.length() + keptPath.length() && path.endsWith (keptPath);
+        return keptPath.endsWith ("/" + juce::String (productFolderName) + "/" + path.substring (folderPath.length()));
     }
 
     juce::String foundAgainInDataFolder (const juce::String& path)

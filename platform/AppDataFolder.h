@@ -10,13 +10,23 @@ namespace Platform
     // Not created here: callers create what they write into.
     juce::File productDataFolder();
 
-    // A file's place in the data folder ("Instruments/Alpha/Kit.sfz"), which stays the same when the
-    // folder is copied or moved; nothing for a file outside it.
-    std::optional<juce::String> placeInDataFolder (const juce::File& file);
+    // Files by their place in the data folder ("Instruments/Alpha/Kit.sfz"), which stays the same when
+    // the folder is copied or moved. The folder is looked up once, for callers that ask of many files.
+    class DataFolderPlaces
+    {
+    public:
+        DataFolderPlaces();
 
-    // Whether a path kept by an earlier start names the place: the place itself, or a full path to it
-    // in this or an earlier data folder (".../Ambrel/" followed by the place).
-    bool namesPlaceInDataFolder (const juce::String& keptPath, const juce::String& place);
+        // The file's place; nothing for a file outside the data folder.
+        std::optional<juce::String> placeOf (const juce::File& file) const;
+
+        // Whether a path kept by an earlier start names the file: its full path, its place, or the full
+        // path to its place in an earlier data folder (".../Ambrel/" followed by the place).
+        bool names (const juce::String& keptPath, const juce::File& file) const;
+
+    private:
+        juce::String folderPath;
+    };
 
     // A full path kept in a preset or a state, followed to where the data folder is now: the path as it
     // is while something has that name or when it lies in no data folder; otherwise the same place in
