@@ -13,7 +13,7 @@ juce::AudioProcessorValueTreeState& DetachedPreset::startFromLiveParameters()
 }
 
 juce::Result DetachedPreset::writeProtected (const juce::String& name, const std::vector<SampleZone>& zones,
-                                             bool distributable, const juce::String& source)
+                                             bool distributable, const juce::String& source, PresetManager::OldFile oldFile)
 {
     const auto harmonics = processor.getHarmonics();
     return processor.presetManager.writeProtectedPresetApart (name, tree.getParameters().copyState(),
@@ -22,5 +22,5 @@ juce::Result DetachedPreset::writeProtected (const juce::String& name, const std
                                                                   ZoneXml::writeZones (root, zones);
                                                                   HarmonicsXml::writeHarmonics (root, harmonics);
                                                               },
-                                                              distributable, source);
+                                                              distributable, source, oldFile);
 }

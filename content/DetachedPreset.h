@@ -2,6 +2,7 @@
 
 #include "engine/processor/DetachedParameterTree.h"
 #include "engine/sampler/SampleZone.h"
+#include "presets/PresetManager.h"
 
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
 
     // Writes the preset as it stands with the zones given and the live harmonics.
     juce::Result writeProtected (const juce::String& name, const std::vector<SampleZone>& zones, bool distributable,
-                                 const juce::String& source);
+                                 const juce::String& source, PresetManager::OldFile oldFile = PresetManager::OldFile::replaced);
 
 private:
     AmbrelProcessor& processor;

@@ -119,6 +119,8 @@ namespace
         int depth, score;
         // What an earlier scan planned for the file; null when it was not remembered.
         const juce::StringArray* plannedNames;
+        // Found by a walk of this start, not taken from the memory of a pack that did not change.
+        bool walkedNow;
     };
 
     juce::StringArray plannedNamesOf (const juce::File& sfzFile, const juce::File& root)
@@ -150,20 +152,20 @@ namespace
     {
         std::vector<RankedFile> ranked;
         std::unordered_set<std::string> seenPaths;
-        const auto add = [&] (const juce::File& file, const juce::File& root, const PackScanMemory::Instrument* remembered)
+        const auto add = [&] (const juce::File& file, const juce::File& root, const PackScanMemory::Instrument* remembered, bool walkedNow)
         {
             const auto path = file.getFullPathName();
             if (! file.getFileName().containsIgnoreCase ("retuned") && seenPaths.insert (path.toLowerCase().toStdString()).second)
                 ranked.push_back ({ file, root, path.toStdString(), separatorCount (path),
                                     remembered != nullptr ? remembered->score : InstrumentLibrary::scoreSfzFile (path),
-                                    remembered != nullptr ? &remembered->plannedNames : nullptr });
+                                    remembered != nullptr ? &remembered->plannedNames : nullptr, walkedNow });
         };
 
         // Each pack is a walk of its own, so that one pack of countless files or folders hides no other.
         for (const auto& root : roots)
         {
             for (const auto& file : ContentFiles::findFiles (root, "*.sfz", false))
-                add (file, root, nullptr);
+                add (file, root, nullptr, true);
             // Hidden folders are no packs: a download unpacks into one and moves it into place once whole.
             // A pack's own files (its markers) are written beside it, where a writer killed mid-way leaves its
             // temporary file: the start that lists the packs clears them.
@@ -175,14 +177,15 @@ namespace
                 if (memory == nullptr)
                 {
                     for (const auto& file : ContentFiles::findFiles (pack, "*.sfz", true))
-                        add (file, root, nullptr);
+                        add (file, root, nullptr, true);
                     continue;
                 }
                 const auto* instruments = memory->recall (pack);
                 // The memory holds only plain relative paths: the file is the pack's path and the relative one.
                 const auto packPath = pack.getFullPathName() + "/";
                 for (const auto& instrument : instruments != nullptr ? *instruments : scanPack (pack, root, *memory))
-                    add (juce::File::createFileWithoutCheckingPath (packPath + instrument.relativePath), root, &instrument);
+                    add (juce::File::createFileWithoutCheckingPath (packPath + instrument.relativePath), root, &instrument,
+                         instruments == nullptr);
             }
         }
 
@@ -285,6 +288,7 @@ void InstrumentLibrary::collectCandidates()
         candidate.root = entry.root;
         candidate.pack = packOf (entry.file, entry.root);
         candidate.loose = entry.file.getParentDirectory() == entry.root;
+        candidate.packChanged = entry.walkedNow;
         candidate.packArea = candidate.loose ? entry.root : juce::File (candidate.pack);
         if (! candidate.loose)
         {
@@ -374,16 +378,13 @@ void InstrumentLibrary::planPresets()
 {
     std::vector<InstrumentPresetNames::Contender> files;
     std::vector<std::vector<InstrumentCategories::PlannedPreset>> presetsOf;
-    std::set<juce::String> folderPacks;
     for (auto& candidate : candidates)
     {
-        files.push_back ({ { candidate.file, candidate.packArea, candidate.loose }, candidate.arrival });
+        files.push_back ({ { candidate.file }, candidate.arrival });
         presetsOf.push_back (std::move (candidate.presets));
-        if (! candidate.loose)
-            folderPacks.insert (candidate.pack);
     }
-    LibraryPresetOwners owners (PresetFolder (PresetManager::getPresetsFolder()), packScans.presetMakers(), std::move (folderPacks));
-    InstrumentPresetNames::assign (files, presetsOf, owners);
+    owners = std::make_unique<LibraryPresetOwners> (PresetFolder (PresetManager::getPresetsFolder()), packScans.presetMakers());
+    InstrumentPresetNames::assign (files, presetsOf, *owners);
     for (size_t i = 0; i < candidates.size(); ++i)
         candidates[i].presets = std::move (presetsOf[i]);
 }
@@ -403,8 +404,10 @@ void InstrumentLibrary::takeFile (Candidate& candidate)
         const auto presetFile = presets.fileFor (name);
         if (! presetFile)
             continue;
-        // The naming gave the file no name whose preset plays another instrument: one that exists is its own.
-        if (presetFile->exists())
+        // The naming gave the file no name whose preset plays another instrument: one that exists is its
+        // own, and is written anew only when the file's samples took the place of those it played.
+        const auto silent = presetFile->exists() && candidate.packChanged && owners->madeAndSilent (name, { candidate.file });
+        if (presetFile->exists() && ! silent)
         {
             outcome.existingPresets.insert (name);
             packScans.recordMaker (name, candidate.file);
@@ -432,7 +435,8 @@ void InstrumentLibrary::takeFile (Candidate& candidate)
                 candidate.presets[i].mix = classified[i].mix;
             candidate.mixesKnown = true;
         }
-        if (! writeInstrumentPreset (candidate, name, candidate.presets[p].mix))
+        if (! writeInstrumentPreset (candidate, name, candidate.presets[p].mix,
+                                     silent ? PresetManager::OldFile::kept : PresetManager::OldFile::replaced))
         {
             if (outcome.firstError.isEmpty())
                 outcome.firstError = processor.sfzError;
@@ -459,7 +463,7 @@ void InstrumentLibrary::moveOldLibraryPresets (const juce::File& presetsFolder)
 }
 
 bool InstrumentLibrary::writeInstrumentPreset (const Candidate& candidate, const juce::String& name,
-                                               const InstrumentCategories::Mix& mix)
+                                               const InstrumentCategories::Mix& mix, PresetManager::OldFile oldFile)
 {
     std::vector<SampleZone> parsed;
     if (! SfzImport::parse (candidate.file, parsed, processor.sfzError, processor.sfzSamples, sampleCheck) || parsed.empty())
@@ -472,21 +476,22 @@ bool InstrumentLibrary::writeInstrumentPreset (const Candidate& candidate, const
 
     // A preset that could not be written (a full disk) is not remembered as passed over: the next run
     // writes it.
-    const auto saved = writeSamplerPreset (name, parsed, mix, licenceOf (candidate));
+    const auto saved = writeSamplerPreset (name, parsed, mix, licenceOf (candidate), oldFile);
     if (saved.failed())
         juce::Logger::writeToLog ("Instrument library: could not write the preset " + name + ": " + saved.getErrorMessage());
     return saved.wasOk();
 }
 
 juce::Result InstrumentLibrary::writeSamplerPreset (const juce::String& name, const std::vector<SampleZone>& zones,
-                                                   const InstrumentCategories::Mix& mix, const PackLicence& licence)
+                                                   const InstrumentCategories::Mix& mix, const PackLicence& licence,
+                                                   PresetManager::OldFile oldFile)
 {
     if (presetApart == nullptr)
         presetApart = std::make_unique<DetachedPreset> (processor);
     auto& parameters = presetApart->startFromLiveParameters();
     for (const auto& [id, value] : presetValues (mix))
         ContentFiles::setPlainParameter (parameters, id, value);
-    return presetApart->writeProtected (name, zones, licence.distributable, licence.sourceUrl);
+    return presetApart->writeProtected (name, zones, licence.distributable, licence.sourceUrl, oldFile);
 }
 
 std::vector<std::pair<const char*, float>> InstrumentLibrary::presetValues (const InstrumentCategories::Mix& mix)

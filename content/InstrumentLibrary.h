@@ -2,9 +2,11 @@
 
 #include "content/DetachedPreset.h"
 #include "content/InstrumentCategories.h"
+#include "content/LibraryPresetOwners.h"
 #include "content/PackScanMemory.h"
 #include "content/PassedOverSfzFiles.h"
 #include "engine/sampler/SampleOpenCheck.h"
+#include "presets/PresetManager.h"
 
 #include <juce_core/juce_core.h>
 
@@ -91,6 +93,9 @@ private:
         // Names remembered from an earlier scan come without their mixes: those are worked out only for
         // a preset that is written.
         bool mixesKnown = false;
+        // The file's pack changed since the last scan (or is not remembered): its files may have been
+        // replaced under the presets they made.
+        bool packChanged = false;
     };
 
     void moveOldLibraryPresets (const juce::File& presetsFolder);
@@ -98,10 +103,11 @@ private:
     void planPresets();
     void collectCandidates();
     void takeFile (Candidate& candidate);
-    bool writeInstrumentPreset (const Candidate& candidate, const juce::String& name, const InstrumentCategories::Mix& mix);
+    bool writeInstrumentPreset (const Candidate& candidate, const juce::String& name, const InstrumentCategories::Mix& mix,
+                                PresetManager::OldFile oldFile);
     // The preset of a parsed instrument, made apart from the live sound.
     juce::Result writeSamplerPreset (const juce::String& name, const std::vector<SampleZone>& zones,
-                                     const InstrumentCategories::Mix& mix, const PackLicence& licence);
+                                     const InstrumentCategories::Mix& mix, const PackLicence& licence, PresetManager::OldFile oldFile);
     PackLicence licenceOf (const Candidate& candidate);
 
     AmbrelProcessor& processor;
@@ -111,6 +117,8 @@ private:
     bool markerWasMissing = false;
     PassedOverSfzFiles passedOver;
     PackScanMemory packScans;
+    // Made when the run's presets are planned; asks packScans' record.
+    std::unique_ptr<LibraryPresetOwners> owners;
     std::map<juce::String, int> presetsOfPack, passedOverOfPack;
     std::map<juce::String, PackOutcome> outcomeOfPack;
     std::map<juce::String, juce::String> licenceTextOfFolder;

@@ -1,12 +1,14 @@
 #include "content/LibraryPresetOwners.h"
 
-#include "content/PackFolder.h"
+#include "content/SfzImport.h"
 #include "engine/processor/ZoneXml.h"
+#include "platform/AppDataFolder.h"
 #include "presets/PresetFile.h"
 
-LibraryPresetOwners::LibraryPresetOwners (const PresetFolder& presetFolder, const std::unordered_map<juce::String, juce::String>& recorded,
-                                          std::set<juce::String> packs)
-    : presets (presetFolder), madeBy (recorded), folderPacks (std::move (packs))
+#include <algorithm>
+
+LibraryPresetOwners::LibraryPresetOwners (const PresetFolder& presetFolder, const std::unordered_map<juce::String, juce::String>& recorded)
+    : presets (presetFolder), madeBy (recorded)
 {
     for (const auto& file : presets.files())
         existing.insert (PresetFolder::nameOf (file));
@@ -17,38 +19,51 @@ bool LibraryPresetOwners::plays (const juce::String& name, const Instrument& ins
     if (! exists (name))
         return false;
     if (const auto recorded = madeBy.find (name); recorded != madeBy.end())
-        return recorded->second == instrument.sfz.getFullPathName();
+        return recordedMakerIs (recorded->second, instrument);
 
-    const auto sample = firstSampleOf (name);
-    if (! sample)
-        return false;
-    const auto inArea = [&] (const juce::File& area)
-    {
-        return sample->isAChildOf (area) || sample->isAChildOf (PackFolder::throughInstrumentsLink (area));
-    };
-    if (! inArea (instrument.packArea))
-        return false;
-    if (! instrument.loose)
-        return true;
-    for (const auto& pack : folderPacks)
-        if (inArea (juce::File (pack)))
-            return false;
-    return true;
+    const auto& samples = presetNamed (name).samples;
+    const auto first = firstSampleOf (instrument);
+    return ! samples.empty() && first && samples.front() == first->getFullPathName();
 }
 
-// The sample of the first zone of the preset's zone list; nothing for a preset that cannot be read or
-// plays no sample.
-std::optional<juce::File> LibraryPresetOwners::firstSampleOf (const juce::String& name)
+bool LibraryPresetOwners::madeAndSilent (const juce::String& name, const Instrument& instrument)
 {
-    if (const auto known = sampleOf.find (name); known != sampleOf.end())
+    const auto recorded = madeBy.find (name);
+    if (! exists (name) || recorded == madeBy.end() || ! recordedMakerIs (recorded->second, instrument))
+        return false;
+    const auto& samples = presetNamed (name).samples;
+    const auto silent = ! samples.empty() && std::none_of (samples.begin(), samples.end(), [] (const juce::String& path)
+    {
+        return juce::File::isAbsolutePath (path) && juce::File (path).exists();
+    });
+    // Samples gone with the file as it was (deleted, on a drive not mounted) leave the preset as it is.
+    return silent && firstSampleOf (instrument).has_value();
+}
+
+bool LibraryPresetOwners::recordedMakerIs (const juce::String& recorded, const Instrument& instrument) const
+{
+    return places.names (recorded, instrument.sfz);
+}
+
+// The samples of the preset's zone list, each where the data folder is now; none for a preset that cannot
+// be read.
+const LibraryPresetOwners::Preset& LibraryPresetOwners::presetNamed (const juce::String& name)
+{
+    if (const auto known = presetOf.find (name); known != presetOf.end())
         return known->second;
 
-    std::optional<juce::File> sample;
+    Preset preset;
     if (const auto file = presets.fileFor (name))
         if (const auto root = PresetFile::read (*file))
-            if (const auto* zones = ZoneXml::largestZoneList (*root))
-                if (const auto* zone = zones->getFirstChildElement())
-                    if (const auto path = zone->getStringAttribute ("filePath"); juce::File::isAbsolutePath (path))
-                        sample = juce::File (path);
-    return sampleOf[name] = sample;
+            for (const auto& zone : ZoneXml::readZones (ZoneXml::largestZoneList (*root)))
+                preset.samples.push_back (zone.filePath);
+    return presetOf[name] = std::move (preset);
+}
+
+std::optional<juce::File> LibraryPresetOwners::firstSampleOf (const Instrument& instrument)
+{
+    const auto key = instrument.sfz.getFullPathName();
+    if (const auto known = firstSampleOfSfz.find (key); known != firstSampleOfSfz.end())
+        return known->second;
+    return firstSampleOfSfz[key] = SfzImport::firstSample (instrument.sfz);
 }

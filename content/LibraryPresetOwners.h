@@ -1,32 +1,30 @@
 #pragma once
 
+#include "platform/AppDataFolder.h"
 #include "presets/PresetFolder.h"
 
 #include <juce_core/juce_core.h>
 
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
-// Which SFZ instrument a library preset plays, so that a pack never takes a preset of another pack (or
-// the user's) for its own. What earlier runs recorded answers first; a preset without a record is read
-// once, and belongs to the pack its first zone's sample lies in.
+// Which SFZ instrument a library preset plays, so that a file never takes a preset of another file (or
+// the user's) for its own. What earlier runs recorded answers first, by the file's place in the data
+// folder, which a copied or moved folder keeps. A preset without a record is read once, and belongs to
+// the file whose first sample its first zone plays.
 class LibraryPresetOwners
 {
 public:
-    // The place an instrument's samples lie in: its pack folder, or the root for an SFZ lying loose in
-    // it (whose samples lie anywhere in the root outside the folder packs).
     struct Instrument
     {
-        juce::File sfz, packArea;
-        bool loose = false;
+        juce::File sfz;
     };
 
-    // madeBy: preset name to the full path of the SFZ file that made it, as earlier runs recorded (kept by
-    // the caller for as long as these owners are asked); folderPacks: the folder packs of the run, which a loose SFZ's samples never lie in.
-    LibraryPresetOwners (const PresetFolder& presets, const std::unordered_map<juce::String, juce::String>& madeBy,
-                         std::set<juce::String> folderPacks);
+    // madeBy: preset name to the SFZ file that made it, as earlier runs recorded (see
+    // PackScanMemory::presetMakers; kept by the caller for as long as these owners are asked).
+    LibraryPresetOwners (const PresetFolder& presets, const std::unordered_map<juce::String, juce::String>& madeBy);
 
     // Whether a preset of the name was there when the run began.
     bool exists (const juce::String& name) const { return existing.count (name) > 0; }
@@ -34,12 +32,25 @@ public:
     // Whether the existing preset of the name plays the instrument.
     bool plays (const juce::String& name, const Instrument& instrument);
 
+    // Whether the instrument made the existing preset of the name, by the record, none of the preset's
+    // samples is there any more, and the instrument names a sample that is: its files were replaced, and
+    // the preset is its to write anew.
+    bool madeAndSilent (const juce::String& name, const Instrument& instrument);
+
 private:
-    std::optional<juce::File> firstSampleOf (const juce::String& name);
+    struct Preset
+    {
+        std::vector<juce::String> samples;
+    };
+
+    bool recordedMakerIs (const juce::String& recorded, const Instrument& instrument) const;
+    const Preset& presetNamed (const juce::String& name);
+    std::optional<juce::File> firstSampleOf (const Instrument& instrument);
 
     PresetFolder presets;
     std::unordered_set<juce::String> existing;
     const std::unordered_map<juce::String, juce::String>& madeBy;
-    std::set<juce::String> folderPacks;
-    std::unordered_map<juce::String, std::optional<juce::File>> sampleOf;
+    Platform::DataFolderPlaces places;
+    std::unordered_map<juce::String, Preset> presetOf;
+    std::unordered_map<juce::String, std::optional<juce::File>> firstSampleOfSfz;
 };

@@ -134,7 +134,7 @@ void PackScanMemory::forget (const juce::File& pack)
 
 void PackScanMemory::recordMaker (const juce::String& presetName, const juce::File& sfzFile)
 {
-    madeNow[presetName] = sfzFile.getFullPathName();
+    madeNow[presetName] = places.placeOf (sfzFile).value_or (sfzFile.getFullPathName());
 }
 
 void PackScanMemory::load()
@@ -181,7 +181,7 @@ bool PackScanMemory::parse (const juce::String& text)
                 instrument.plannedNames.add (fields[i]);
             pack->instruments.push_back (std::move (instrument));
         }
-        else if (kind == "made" && fields.size() == 3 && juce::File::isAbsolutePath (fields[2]))
+        else if (kind == "made" && fields.size() == 3 && (juce::File::isAbsolutePath (fields[2]) || isPlainRelativePath (fields[2])))
         {
             madeBy[fields[1]] = fields[2];
         }

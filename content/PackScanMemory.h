@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AppDataFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -45,7 +47,9 @@ public:
     // The pack is scanned again at the next start.
     void forget (const juce::File& pack);
 
-    // Preset name to the full path of the SFZ file that made it, as the last run recorded.
+    // Preset name to the SFZ file that made it, as the last run recorded: its place in the data folder
+    // (see Platform::DataFolderPlaces), or its full path when it lies elsewhere. Memories of earlier
+    // versions hold full paths only.
     const std::unordered_map<juce::String, juce::String>& presetMakers() const { return madeBy; }
     // This run's record: the presets each SFZ file holds once the run ends.
     void recordMaker (const juce::String& presetName, const juce::File& sfzFile);
@@ -74,5 +78,6 @@ private:
     juce::File memoryFile;
     std::unordered_map<std::string, Pack> remembered, met;
     std::unordered_map<juce::String, juce::String> madeBy, madeNow;
+    Platform::DataFolderPlaces places;
     bool changed = false;
 };

@@ -40,6 +40,7 @@ bool PassedOverSfzFiles::stampOf (const juce::File& file, std::vector<juce::Stri
         return false;
     stamp.size = (juce::int64) info.st_size;
     stamp.modified = nanosecondsOf (info.st_mtim);
+    stamp.changed = nanosecondsOf (info.st_ctim);
     stamp.placesChanged = newestChangeOf (places);
     stamp.places = std::move (places);
     return true;
@@ -59,25 +60,28 @@ juce::int64 PassedOverSfzFiles::newestChangeOf (const std::vector<juce::String>&
     return newest;
 }
 
-// size, modification time, [newest change of the places,] path, then each place after a tab. The
-// places were added later: a line without them is read, and its file is tried once more.
+// size, modification time, [[change time,] newest change of the places,] path, then each place after a
+// tab. The places and then the change time were added later: a line without them is read, and its file
+// is tried once more.
 void PassedOverSfzFiles::readLine (const juce::String& line, Stamps& into)
 {
     const auto fields = juce::StringArray::fromTokens (line, "\t", {});
-    const auto head = fields[0];
-    const auto size = head.upToFirstOccurrenceOf (" ", false, false);
-    auto rest = head.fromFirstOccurrenceOf (" ", false, false);
-    const auto modified = rest.upToFirstOccurrenceOf (" ", false, false);
-    rest = rest.fromFirstOccurrenceOf (" ", false, false);
-    if (! isWholeNumber (size) || ! isWholeNumber (modified))
-        return;
-
-    Stamp stamp { size.getLargeIntValue(), modified.getLargeIntValue(), {}, {} };
-    if (const auto placesChanged = rest.upToFirstOccurrenceOf (" ", false, false); isWholeNumber (placesChanged))
+    auto rest = fields[0];
+    std::vector<juce::int64> numbers;
+    for (auto number = rest.upToFirstOccurrenceOf (" ", false, false); numbers.size() < 4 && isWholeNumber (number);
+         number = rest.upToFirstOccurrenceOf (" ", false, false))
     {
-        stamp.placesChanged = placesChanged.getLargeIntValue();
+        numbers.push_back (number.getLargeIntValue());
         rest = rest.fromFirstOccurrenceOf (" ", false, false);
     }
+    if (numbers.size() < 2)
+        return;
+
+    Stamp stamp { numbers[0], numbers[1], {}, {}, {} };
+    if (numbers.size() == 4)
+        stamp.changed = numbers[2];
+    if (numbers.size() >= 3)
+        stamp.placesChanged = numbers.back();
     for (int i = 1; i < fields.size() && stamp.places.size() < maxPlacesPerFile; ++i)
         if (const auto place = MemoryText::unescaped (fields[i]); juce::File::isAbsolutePath (place))
             stamp.places.push_back (place);
@@ -137,8 +141,8 @@ void PassedOverSfzFiles::save() const
     juce::MemoryOutputStream text;
     for (const auto& [path, stamp] : met)
     {
-        text << juce::String (stamp.size) << " " << juce::String (stamp.modified) << " "
-             << juce::String (stamp.placesChanged.value_or (0)) << " " << MemoryText::escaped (juce::String::fromUTF8 (path.c_str()));
+        text << juce::String (stamp.size) << " " << juce::String (stamp.modified) << " " << juce::String (stamp.changed.value_or (0))
+             << " " << juce::String (stamp.placesChanged.value_or (0)) << " " << MemoryText::escaped (juce::String::fromUTF8 (path.c_str()));
         for (const auto& place : stamp.places)
             text << "\t" << MemoryText::escaped (place);
         text << "\n";

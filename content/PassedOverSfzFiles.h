@@ -9,7 +9,7 @@
 #include <vector>
 
 // The SFZ files the instrument library could not use (they gave no zone, or their pack already made
-// as many presets as one pack may), each with its size and modification time as they were and the
+// as many presets as one pack may), each with its size, modification and change times as they were and the
 // newest change time of the places its missing or unreadable samples would appear or change. Every
 // processor construction builds the library; a file remembered here is passed over until it or one of
 // those places changes, instead of being read and parsed again by every instance: samples copied in
@@ -38,12 +38,16 @@ private:
     struct Stamp
     {
         juce::int64 size = -1, modified = 0;
+        // The file's change time, which moves also when a file is put back with its old size and
+        // modification time; unknown for a line of a memory that kept none.
+        std::optional<juce::int64> changed;
         // The newest change time among the places; unknown for a line of a memory that kept none.
         std::optional<juce::int64> placesChanged;
         std::vector<juce::String> places;
         bool operator== (const Stamp& other) const
         {
-            return size == other.size && modified == other.modified && placesChanged == other.placesChanged;
+            return size == other.size && modified == other.modified && changed == other.changed
+                && placesChanged == other.placesChanged;
         }
     };
     using Stamps = std::unordered_map<std::string, Stamp>;

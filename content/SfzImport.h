@@ -4,6 +4,7 @@
 #include "engine/sampler/SampleOpenCheck.h"
 #include "engine/sampler/SampleZone.h"
 
+#include <optional>
 #include <vector>
 
 // The SFZ import behind AmbrelProcessor::parseSfz, for a caller that imports many instruments over
@@ -13,4 +14,8 @@ namespace SfzImport
 {
     bool parse (const juce::File& sfzFile, std::vector<SampleZone>& zonesOut, juce::String& error,
                 SfzSampleReport& samples, SampleOpenCheck& audio);
+
+    // The sample of the instrument's first region whose sample is there: the first zone's sample of
+    // what parse makes of it, found without opening any sample. Nothing when there is none.
+    std::optional<juce::File> firstSample (const juce::File& sfzFile);
 }

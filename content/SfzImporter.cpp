@@ -27,46 +27,62 @@ namespace
     }
 }
 
+namespace
+{
+    // The file's instrument, or why it has none.
+    std::optional<SfzInstrument> readInstrument (const juce::File& sfzFile, juce::String& sfzError)
+    {
+        if (! Platform::isRegularFile (sfzFile))
+        {
+            sfzError = SfzErrors::fileNotFound;
+            return std::nullopt;
+        }
+
+        juce::String text;
+        if (! ContentFiles::readTextFile (sfzFile, maxSfzFileBytes, text))
+        {
+            sfzError = sfzFile.getSize() > maxSfzFileBytes ? SfzErrors::tooLarge : SfzErrors::fileNotFound;
+            return std::nullopt;
+        }
+        if (text.isEmpty())
+        {
+            sfzError = SfzErrors::emptyFile;
+            return std::nullopt;
+        }
+
+        const auto preprocessed = SfzPreprocessor::process (text.toStdString());
+        text.clear();
+        auto parsed = preprocessed ? SfzParser::parse (*preprocessed) : std::nullopt;
+        if (! parsed)
+        {
+            sfzError = SfzErrors::tooLarge;
+            return std::nullopt;
+        }
+        if (parsed->regions.empty())
+        {
+            sfzError = SfzErrors::noRegionWithSample;
+            return std::nullopt;
+        }
+        return parsed;
+    }
+
+    SamplePathResolver samplesOf (const juce::File& sfzFile)
+    {
+        const auto instrument = PackFolder::throughInstrumentsLink (sfzFile);
+        return SamplePathResolver (instrument.getParentDirectory(), PackFolder::packFolderOf (instrument));
+    }
+}
+
 bool SfzImport::parse (const juce::File& sfzFile, std::vector<SampleZone>& zonesOut, juce::String& sfzError,
                        SfzSampleReport& sfzSamples, SampleOpenCheck& audio)
 {
     sfzError.clear();
     sfzSamples = {};
-    if (! Platform::isRegularFile (sfzFile))
-    {
-        sfzError = SfzErrors::fileNotFound;
-        return false;
-    }
-
-    juce::String text;
-    if (! ContentFiles::readTextFile (sfzFile, maxSfzFileBytes, text))
-    {
-        sfzError = sfzFile.getSize() > maxSfzFileBytes ? SfzErrors::tooLarge : SfzErrors::fileNotFound;
-        return false;
-    }
-    if (text.isEmpty())
-    {
-        sfzError = SfzErrors::emptyFile;
-        return false;
-    }
-
-    const auto preprocessed = SfzPreprocessor::process (text.toStdString());
-    text.clear();
-    const auto parsed = preprocessed ? SfzParser::parse (*preprocessed) : std::nullopt;
+    const auto parsed = readInstrument (sfzFile, sfzError);
     if (! parsed)
-    {
-        sfzError = SfzErrors::tooLarge;
         return false;
-    }
-    if (parsed->regions.empty())
-    {
-        sfzError = SfzErrors::noRegionWithSample;
-        return false;
-    }
 
-    const auto instrument = PackFolder::throughInstrumentsLink (sfzFile);
-    const SamplePathResolver samples (instrument.getParentDirectory(), PackFolder::packFolderOf (instrument));
-    auto mapped = SfzZoneMapper::map (*parsed, samples, audio);
+    auto mapped = SfzZoneMapper::map (*parsed, samplesOf (sfzFile), audio);
     zonesOut = std::move (mapped.zones);
     sfzSamples = std::move (mapped.samples);
     if (zonesOut.empty())
@@ -79,6 +95,16 @@ bool SfzImport::parse (const juce::File& sfzFile, std::vector<SampleZone>& zones
 
     SfzZoneMapper::widenOuterRanges (zonesOut);
     return true;
+}
+
+std::optional<juce::File> SfzImport::firstSample (const juce::File& sfzFile)
+{
+    juce::String error;
+    const auto parsed = readInstrument (sfzFile, error);
+    if (! parsed)
+        return std::nullopt;
+
+    return SfzZoneMapper::firstSample (*parsed, samplesOf (sfzFile));
 }
 
 SfzInstrumentLoad::SfzInstrumentLoad (AmbrelProcessor& processorToUse, const juce::File& sfzFileToRead)

@@ -43,6 +43,19 @@ namespace
     }
 }
 
+std::optional<juce::File> SfzZoneMapper::firstSample (const SfzInstrument& instrument, const SamplePathResolver& samples)
+{
+    for (const auto& region : instrument.regions)
+    {
+        bool releaseTrigger = false;
+        if (! isPlayable (region, releaseTrigger))
+            continue;
+        if (auto file = samples.resolve (instrument.defaultPath, *region.find ("sample")))
+            return file;
+    }
+    return std::nullopt;
+}
+
 SfzZoneMapper::Result SfzZoneMapper::map (const SfzInstrument& instrument, const SamplePathResolver& samples,
                                           SampleOpenCheck& audio)
 {

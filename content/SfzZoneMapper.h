@@ -6,6 +6,7 @@
 #include "engine/sampler/SampleOpenCheck.h"
 #include "engine/sampler/SampleZone.h"
 
+#include <optional>
 #include <vector>
 
 // Turns an SFZ instrument's merged regions into sampler zones: one zone per playable region whose
@@ -21,6 +22,10 @@ public:
 
     // Each sample file is opened once, however many regions name it.
     static Result map (const SfzInstrument& instrument, const SamplePathResolver& samples, SampleOpenCheck& audio);
+
+    // The sample of the first zone map would make, judged without opening any sample: the file of
+    // the first playable region whose sample is there.
+    static std::optional<juce::File> firstSample (const SfzInstrument& instrument, const SamplePathResolver& samples);
 
     // The lowest and highest key ranges reach 24 keys below the lowest root and 30 above the highest,
     // so that an instrument sampled over a few octaves still plays across the keyboard.

@@ -376,7 +376,7 @@ void PresetDialogs::applyEditPresetDialog (const juce::String& oldName, const ju
         }
         hooks.presetsChanged();
     };
-    if (presets.presetFileExists (newName))
+    if (presets.isAnotherPreset (newName, oldName))
         askBeforeReplacing (newName, rename);
     else
         rename();

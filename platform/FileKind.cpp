@@ -62,4 +62,20 @@ namespace Platform
         ::closedir (directory);
         return names;
     }
+
+    bool namesOneFile (const juce::File& a, const juce::File& b)
+    {
+        const auto identity = identityOf (a);
+        if (! identity)
+            return false;
+        if (identity == identityOf (b))
+            return true;
+        if (a.getParentDirectory() != b.getParentDirectory() || ! a.getFileName().equalsIgnoreCase (b.getFileName())
+            || ! identityOf (b))
+            return false;
+        // Both names are held, yet the folder has no entry written as one of them: the file system matched
+        // it to another entry, which only one that ignores letter case does.
+        const auto entries = childNames (b.getParentDirectory());
+        return ! entries.contains (a.getFileName()) || ! entries.contains (b.getFileName());
+    }
 }

@@ -29,6 +29,11 @@ namespace Platform
     };
     std::optional<FileIdentity> identityOf (const juce::File& file);
 
+    // Whether two names lead to one file: the same device and inode, or, on a file system that ignores
+    // letter case, names in one folder that differ only in it. FUSE exFAT numbers its files by the name
+    // they were looked up under, so "Pad" and "pad" show two inodes there: the folder's entries tell.
+    bool namesOneFile (const juce::File& a, const juce::File& b);
+
     // The names of the entries in a folder ("." and ".." left out), read without looking at any entry;
     // empty when the folder cannot be read.
     juce::StringArray childNames (const juce::File& folder);

@@ -16,6 +16,7 @@
 #include "presets/PresetMigrations.h"
 #include "presets/PresetNames.h"
 #include "presets/ReplacedPresets.h"
+#include "presets/SameFileRename.h"
 
 #include <utility>
 
@@ -49,6 +50,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree)
     : parameterTree (&tree), folder (getPresetsFolder()), folderLockDeadline (PresetFolderLock::startupDeadline())
 {
     ensurePresetsFolder();
+    SameFileRename::finishInterrupted (folder.getFolder(), folderLockDeadline);
     runGateFixMigration();
 }
 
@@ -250,13 +252,13 @@ void PresetManager::forgetCachedInfo (const juce::StringArray& names)
 
 juce::Result PresetManager::writeProtectedPresetApart (const juce::String& name, const juce::ValueTree& parameterState,
                                                        const std::function<void (juce::XmlElement&)>& writeExtras,
-                                                       bool distributable, const juce::String& source)
+                                                       bool distributable, const juce::String& source, OldFile oldFile)
 {
     const auto root = rootWithExtras (parameterState, writeExtras);
     if (root == nullptr)
         return juce::Result::fail ("the state could not be read");
     PresetMetadata::stamp (*root, false, true, distributable, source);
-    return writeNamed (name, *root, Favourite::asTheNameHasIt, OldFile::replaced, Written::keepsCurrent);
+    return writeNamed (name, *root, Favourite::asTheNameHasIt, oldFile, Written::keepsCurrent);
 }
 
 bool PresetManager::loadPreset (const juce::String& name)
@@ -403,15 +405,29 @@ juce::Result PresetManager::renamePreset (const juce::String& oldName, const juc
     if (! source || ! source->existsAsFile())
         return juce::Result::fail ("no such preset");
 
+    const auto renamed = Platform::namesOneFile (*source, *destination) ? SameFileRename::rename (folder.getFolder(), *source, *destination)
+                                                            : renameOntoOther (*source, *destination, target);
+    if (renamed.failed())
+        return renamed;
+
+    infoCache.erase (oldName);
+    infoCache.erase (target);
+    if (currentPresetName == oldName)
+        currentPresetName.rename (target);
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::renameOntoOther (const juce::File& source, const juce::File& destination, const juce::String& target)
+{
     // Renaming onto another preset replaces it, which is kept in the Replaced folder. The rename itself
     // never replaces: a preset another process saved under the name in between moves aside as well.
     for (int attempt = 1;; ++attempt)
     {
-        if (nameIsHeld (*destination) && *destination != *source)
+        if (nameIsHeld (destination))
         {
             // One that another process moved away in between is as good as moved; one that another put
             // there since is tried again.
-            if (const auto moved = ReplacedPresets::moveAside (*destination); moved.failed() && nameIsHeld (*destination))
+            if (const auto moved = ReplacedPresets::moveAside (destination); moved.failed() && nameIsHeld (destination))
             {
                 if (attempt < renameAttempts)
                     continue;
@@ -420,18 +436,10 @@ juce::Result PresetManager::renamePreset (const juce::String& oldName, const juc
             }
             forgetPreset (target);
         }
-        const auto renamed = PresetFolderRename::withoutReplacing (folder.getFolder(), *source, *destination);
-        if (renamed.wasOk())
-            break;
-        if (! renamed.nameTaken || attempt == renameAttempts)
+        const auto renamed = PresetFolderRename::withoutReplacing (folder.getFolder(), source, destination);
+        if (renamed.wasOk() || ! renamed.nameTaken || attempt == renameAttempts)
             return renamed.result;
     }
-
-    infoCache.erase (oldName);
-    infoCache.erase (target);
-    if (currentPresetName == oldName)
-        currentPresetName.rename (target);
-    return juce::Result::ok();
 }
 
 float PresetManager::measureGain()
@@ -443,6 +451,12 @@ bool PresetManager::presetFileExists (const juce::String& name) const
 {
     const auto file = folder.fileFor (name);
     return file && file->existsAsFile();
+}
+
+bool PresetManager::isAnotherPreset (const juce::String& name, const juce::String& other) const
+{
+    const auto file = folder.fileFor (name.trim()), otherFile = folder.fileFor (other);
+    return file && file->existsAsFile() && ! (otherFile && Platform::namesOneFile (*file, *otherFile));
 }
 
 bool PresetManager::generatePresets (const GeneratorOptions& options)

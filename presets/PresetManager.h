@@ -39,12 +39,15 @@ public:
     // mark. When a step fails the other preset stays as it was.
     juce::Result savePresetReplacing (const juce::String& name);
     juce::Result saveProtectedPreset (const juce::String& name, bool distributable, const juce::String& source);
+    // What becomes of the file a save replaces: gone, or its bytes kept in the Replaced folder.
+    enum class OldFile { replaced, kept };
+
     // Writes a protected preset made apart from the live sound (a library instrument, a downloaded kit):
     // the parameter state given, the extras writeExtras appends, the protected metadata, exactly as
     // saveProtectedPreset would write that sound. The current preset stays what it was.
     juce::Result writeProtectedPresetApart (const juce::String& name, const juce::ValueTree& parameterState,
                                             const std::function<void (juce::XmlElement&)>& writeExtras,
-                                            bool distributable, const juce::String& source);
+                                            bool distributable, const juce::String& source, OldFile oldFile = OldFile::replaced);
     // Saves a preset that the instrument made itself (the generator, sound matching). A Synth-mode one
     // holds an empty zone list, like the factory set: loading it later must not swap the user's sampler
     // zones for whatever pack happened to be loaded when it was made.
@@ -95,7 +98,9 @@ public:
     juce::Result movePresetAside (const juce::String& name);
     // The folder that presets taken out of the list by a bulk job or a clear go to.
     juce::File getReplacedFolder() const;
-    // Gives the preset the new name (trimmed); a preset of that name moves into the Replaced folder.
+    // Gives the preset the new name (trimmed); a preset of that name moves into the Replaced folder. A
+    // name the file system takes for the preset's own (one differing only in letter case where case is
+    // ignored) is a rename like any other, and nothing moves aside.
     // Fails, with the reason, when the new name is refused or unchanged, the preset is missing or the
     // move failed.
     juce::Result renamePreset (const juce::String& oldName, const juce::String& newName);
@@ -104,6 +109,9 @@ public:
     float measureGain();
 
     bool presetFileExists (const juce::String& name) const;
+    // Whether a preset file of the name exists that is not the other preset's file: a rename of other
+    // to name would replace it.
+    bool isAnotherPreset (const juce::String& name, const juce::String& other) const;
 
     // Makes and saves a set of generated presets on the live tree, which ends at the last one; that
     // preset becomes the current one. Unless adding to the existing presets, the run replaces the
@@ -162,12 +170,12 @@ public:
 private:
     juce::Result writePreset (const juce::String& name, ZoneList zoneList);
     enum class Favourite { asTheNameHasIt, marked };
-    // What becomes of the file a save replaces: gone, or its bytes kept in the Replaced folder.
-    enum class OldFile { replaced, kept };
     enum class Written { becomesCurrent, keepsCurrent };
     juce::Result writeNamed (const juce::String& name, const juce::XmlElement& root, Favourite favourite, OldFile oldFile,
                              Written written = Written::becomesCurrent);
     juce::Result writeKeepingOld (const juce::File& file, const juce::XmlElement& root);
+    // A rename to the name of another file, which moves into the Replaced folder.
+    juce::Result renameOntoOther (const juce::File& source, const juce::File& destination, const juce::String& target);
     std::unique_ptr<PresetGenerator> startRun (const GeneratorOptions& options, ReplaceablePresets replaceable);
     // Once every preset of a run is written, what it replaced and took no name from moves aside.
     void finishRun (PresetGenerator& run);

@@ -1,5 +1,6 @@
 #include "engine/processor/ZoneXml.h"
 #include "engine/sampler/SampleZoneLimits.h"
+#include "platform/AppDataFolder.h"
 
 namespace ZoneXml
 {
@@ -50,7 +51,7 @@ namespace ZoneXml
         SampleZone readZone (const juce::XmlElement& element)
         {
             SampleZone zone;
-            zone.filePath = element.getStringAttribute ("filePath");
+            zone.filePath = Platform::foundAgainInDataFolder (element.getStringAttribute ("filePath"));
             zone.name = zoneNameFromPath (zone.filePath);
             zone.rootNote = element.getIntAttribute ("rootNote", zone.rootNote);
             zone.loKey = element.getIntAttribute ("loKey", zone.loKey);

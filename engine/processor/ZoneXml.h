@@ -17,7 +17,8 @@ namespace ZoneXml
     // Appends SAMPLER_ZONES with one ZONE per zone, writing optional attributes only when they matter.
     void writeZones (juce::XmlElement& parent, const std::vector<SampleZone>& zones);
 
-    // Reads the ZONE children of a SAMPLER_ZONES element (null gives none), clamped to their ranges.
+    // Reads the ZONE children of a SAMPLER_ZONES element (null gives none), clamped to their ranges. A
+    // sample that was in the data folder is looked for where the data folder is now.
     std::vector<SampleZone> readZones (const juce::XmlElement* samplerZones);
 
     // Among a preset's SAMPLER_ZONES children, the one with the most children (the first on a tie).

@@ -2,6 +2,7 @@
 // passed-over memory, as a crash, a full disk or another program may have left them in the data folder.
 #include "FuzzProcessor.h"
 #include "FuzzSeeds.h"
+#include "content/LibraryPresetOwners.h"
 #include "content/PackScanMemory.h"
 #include "content/PassedOverSfzFiles.h"
 #include "support/PackFixtures.h"
@@ -44,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     PackScanMemory remembered (packMemory);
     remembered.recall (pack());
-    remembered.presetMakers();
+    // Every recorded maker, a full path of an earlier version or a place in the data folder, is asked of.
+    LibraryPresetOwners owners (PresetFolder (PresetManager::getPresetsFolder()), remembered.presetMakers());
+    for (const auto& made : remembered.presetMakers())
+        owners.madeAndSilent (made.first, { pack().getChildFile ("Silent.sfz") });
     PassedOverSfzFiles passedOver (passedOverMemory);
     passedOver.contains (pack().getChildFile ("Silent.sfz"));
     return 0;
