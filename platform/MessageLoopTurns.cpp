@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <ctime>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -42,26 +43,33 @@ namespace Platform
         // Readable once its rest has passed, until the turn it woke reads it.
         int descriptor = ::timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
         bool running = false;
-        double dueAt = 0.0;
+        double threadTimeAtRest = 0.0;
         bool yielded = false;
 
         void makeNextPieceDue()
         {
-            dueAt = juce::Time::getMillisecondCounterHiRes() + restMicroseconds / 1000.0;
+            threadTimeAtRest = threadMilliseconds();
             setDue (restMicroseconds);
         }
 
-        // A turn that comes late found the loop busy with other work of its priority when the piece fell
-        // due, and sources of a lower priority may still be waiting behind both: the piece waits one more
-        // rest, so the loop comes round quiet. Once only in a row, so a slow machine, where every turn
-        // comes late, still gets the work done.
+        // A thread that worked through the rest served other work of the loop (at the piece's priority or
+        // not), and sources of a lower priority may still be waiting behind it: the piece waits one more
+        // rest, so the loop comes round quiet. Time the thread only waited for a processor (a machine with
+        // more work than cores) is no reason. Once only in a row, so the work always goes on.
         bool yieldsToWhatHeldTheLoop()
         {
-            const auto late = juce::Time::getMillisecondCounterHiRes() - dueAt > lateMilliseconds;
-            yielded = late && ! yielded;
+            const auto busy = threadMilliseconds() - threadTimeAtRest > busyMilliseconds;
+            yielded = busy && ! yielded;
             if (yielded)
                 makeNextPieceDue();
             return yielded;
+        }
+
+        static double threadMilliseconds()
+        {
+            timespec now {};
+            ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+            return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
         }
 
         // A time of 0 disarms the descriptor; any setting forgets the expirations not yet read.

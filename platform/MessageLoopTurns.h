@@ -31,8 +31,9 @@ namespace Platform
 
         // How long after a piece the next one becomes due: long enough for the loop to come round once.
         static constexpr long restMicroseconds = 1000;
-        // How much after its time a turn may come and still find the loop was free for it.
-        static constexpr double lateMilliseconds = 2.0;
+        // How much of the thread's time other work of the loop may take between two pieces before the next
+        // piece waits a rest more.
+        static constexpr double busyMilliseconds = 1.0;
 
     private:
         struct Turns;
