@@ -43,11 +43,12 @@ bool GeneratorProgress::runSlice()
     if (ended)
         return false;
 
-    const auto sliceStart = juce::Time::getMillisecondCounterHiRes();
+    // A measurement still running when the slice's time is up is waited for in the next slice.
+    const auto sliceEnd = std::chrono::steady_clock::now() + sliceTime;
     bool more = true;
     do
-        more = presets.generateNext (*run);
-    while (more && juce::Time::getMillisecondCounterHiRes() - sliceStart < sliceMilliseconds);
+        more = presets.generateNext (*run, sliceEnd);
+    while (more && std::chrono::steady_clock::now() < sliceEnd);
 
     const auto total = run->getTotalPresets();
     progress = total > 0 ? (double) run->getPresetsMade() / total : 1.0;

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
+
 #include "editor/GeneratorProgressWindow.h"
 #include "platform/MessageLoopTurns.h"
 #include "presets/GeneratorOptions.h"
@@ -39,7 +41,7 @@ public:
     static juce::String describeStoppedRun (int made);
 
     // How long one slice may keep the message thread (and the user's input waiting).
-    static constexpr double sliceMilliseconds = 40.0;
+    static constexpr std::chrono::milliseconds sliceTime { 40 };
 
 private:
     void showProgress();

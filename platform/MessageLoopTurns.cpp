@@ -7,7 +7,9 @@
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <sys/eventfd.h>
+#include <cstdint>
+#include <ctime>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 namespace
@@ -38,10 +40,53 @@ namespace Platform
     struct MessageLoopTurns::Turns
     {
         std::function<void()> piece;
-        // Readable from its creation on and never read: the loop finds it ready at every turn while it
-        // is registered.
-        int descriptor = ::eventfd (1, EFD_NONBLOCK | EFD_CLOEXEC);
+        // Readable once its rest has passed, until the turn it woke reads it.
+        int descriptor = ::timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
         bool running = false;
+        double threadTimeAtRest = 0.0;
+        bool yielded = false;
+
+        void makeNextPieceDue()
+        {
+            threadTimeAtRest = threadMilliseconds();
+            setDue (restMicroseconds);
+        }
+
+        // A thread that worked through the rest served other work of the loop (at the piece's priority or
+        // not), and sources of a lower priority may still be waiting behind it: the piece waits one more
+        // rest, so the loop comes round quiet. Time the thread only waited for a processor (a machine with
+        // more work than cores) is no reason. Once only in a row, so the work always goes on.
+        bool yieldsToWhatHeldTheLoop()
+        {
+            const auto busy = threadMilliseconds() - threadTimeAtRest > busyMilliseconds;
+            yielded = busy && ! yielded;
+            if (yielded)
+                makeNextPieceDue();
+            return yielded;
+        }
+
+        static double threadMilliseconds()
+        {
+            timespec now {};
+            ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+            return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+        }
+
+        // A time of 0 disarms the descriptor; any setting forgets the expirations not yet read.
+        void makeNothingDue() const { setDue (0); }
+
+        void setDue (long microseconds) const
+        {
+            itimerspec due {};
+            due.it_value.tv_nsec = microseconds * 1000;
+            ::timerfd_settime (descriptor, 0, &due, nullptr);
+        }
+
+        void quieten() const
+        {
+            std::uint64_t expirations = 0;
+            [[maybe_unused]] const auto bytes = ::read (descriptor, &expirations, sizeof (expirations));
+        }
     };
 
     MessageLoopTurns::MessageLoopTurns (std::function<void()> piece)
@@ -77,14 +122,20 @@ namespace Platform
             return;
         }
         juce::LinuxEventLoop::registerFdCallback (turns->descriptor, [weakTurns = std::weak_ptr<Turns> (turns)] (int) {
-            if (const auto current = weakTurns.lock(); current != nullptr && current->running)
-            {
-                readQueuedWindowEvents();
-                // What the user did may have stopped the work or ended its owner, whose end stops it.
-                if (current->running)
-                    current->piece();
-            }
+            const auto current = weakTurns.lock();
+            if (current == nullptr || ! current->running)
+                return;
+            current->quieten();
+            if (current->yieldsToWhatHeldTheLoop())
+                return;
+            readQueuedWindowEvents();
+            // What the user did may have stopped the work or ended its owner, whose end stops it.
+            if (current->running)
+                current->piece();
+            if (current->running)
+                current->makeNextPieceDue();
         });
+        turns->makeNextPieceDue();
     }
 
     void MessageLoopTurns::stop()
@@ -92,8 +143,10 @@ namespace Platform
         if (! turns->running)
             return;
         turns->running = false;
-        if (turns->descriptor >= 0)
-            juce::LinuxEventLoop::unregisterFdCallback (turns->descriptor);
+        if (turns->descriptor < 0)
+            return;
+        juce::LinuxEventLoop::unregisterFdCallback (turns->descriptor);
+        turns->makeNothingDue();
     }
 
     void MessageLoopTurns::postNextPiece (std::weak_ptr<Turns> weakTurns)

@@ -7,11 +7,17 @@
 
 namespace Platform
 {
-    // Long work on the message thread done a piece at every turn of the message loop. The loop waits on
-    // a descriptor held here beside the window system's connection and the message queue, so every turn
-    // also reads what the user did (a click, a key, the window's close button) before the next piece.
-    // A framework timer cannot promise that: its thread posts the next call while a piece runs, and the
-    // message queue is emptied, new calls and all, before the loop looks at the window system again.
+    // Long work on the message thread done a piece at a time, each piece in a turn of the message loop of
+    // its own. The loop waits on a descriptor held here beside the window system's connection and the
+    // message queue, so every turn also reads what the user did (a click, a key, the window's close
+    // button) before the next piece. A framework timer cannot promise that: its thread posts the next
+    // call while a piece runs, and the message queue is emptied, new calls and all, before the loop looks
+    // at the window system again.
+    //
+    // In a plug-in the loop is the host's, which may serve its descriptors before everything else (a GLib
+    // loop dispatches nothing of a lower priority while one of a higher is ready, and a host's redraw is
+    // of a lower one): the descriptor becomes readable only a rest after each piece, so the loop's turn
+    // that follows a piece finds it quiet and gives the host's own sources of every priority their go.
     class MessageLoopTurns
     {
     public:
@@ -22,6 +28,12 @@ namespace Platform
         void start();
         void stop();
         bool isRunning() const noexcept;
+
+        // How long after a piece the next one becomes due: long enough for the loop to come round once.
+        static constexpr long restMicroseconds = 1000;
+        // How much of the thread's time other work of the loop may take between two pieces before the next
+        // piece waits a rest more.
+        static constexpr double busyMilliseconds = 1.0;
 
     private:
         struct Turns;

@@ -135,13 +135,13 @@ int PresetGenerator::getTotalPresets() const
     return synthPresetCount (options) + (makesOwnKit (options) ? 1 : 0);
 }
 
-bool PresetGenerator::step()
+bool PresetGenerator::step (Deadline waitNoLongerThan)
 {
     const auto total = getTotalPresets();
     const auto mayMake = made < total && (int) waiting.size() < maxWaitingPresets;
     if (mayMake)
         makePreset (made++);
-    saveFinishedPresets (! mayMake);
+    saveFinishedPresets (! mayMake, waitNoLongerThan);
     return saved < total;
 }
 
@@ -187,10 +187,15 @@ void PresetGenerator::keep (int index, const juce::String& name, std::shared_fut
     waiting.push_back ({ index, name, presets.madePresetXml(), std::move (measuredGain) });
 }
 
-void PresetGenerator::saveFinishedPresets (bool waitForOldest)
+void PresetGenerator::saveFinishedPresets (bool waitForOldest, Deadline waitNoLongerThan)
 {
     if (waitForOldest && ! waiting.empty() && waiting.front().measuredGain.valid())
-        waiting.front().measuredGain.wait();
+    {
+        if (waitNoLongerThan)
+            waiting.front().measuredGain.wait_until (*waitNoLongerThan);
+        else
+            waiting.front().measuredGain.wait();
+    }
 
     // In the order made: a name's free counter depends on the files written before it.
     while (! waiting.empty())

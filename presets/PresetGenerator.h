@@ -7,10 +7,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <chrono>
 #include <deque>
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 
 class PresetManager;
 
@@ -34,9 +36,10 @@ public:
 
     // The same run in steps: one step makes the next preset (its loudness measured on a worker thread
     // when the library can, several at a time) unless enough are already waiting for theirs, in which
-    // case it waits for the oldest; then it saves every preset whose gain is in, in the order they were
-    // made. False once the run has saved its last preset.
-    bool step();
+    // case it waits for the oldest (no later than the time given, when one is); then it saves every
+    // preset whose gain is in, in the order they were made. False once the run has saved its last preset.
+    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+    bool step (Deadline waitNoLongerThan = std::nullopt);
     int getTotalPresets() const;
     // The presets saved so far.
     int getPresetsMade() const noexcept { return saved; }
@@ -96,7 +99,7 @@ private:
     void makeDrumKitOfRun (int kit);
     void makeDrumKit (int index, int kit, float variation, const juce::String& kitName);
     void keep (int index, const juce::String& name, std::shared_future<float> measuredGain = {});
-    void saveFinishedPresets (bool waitForOldest);
+    void saveFinishedPresets (bool waitForOldest, Deadline waitNoLongerThan);
     void setMeasuredGain (WaitingPreset& preset);
     juce::String nextNumberedName (const juce::String& type, int index);
 

@@ -182,7 +182,9 @@ juce::Result PresetManager::writeMadePreset (const juce::String& baseName, const
         if (taken.wasOk())
         {
             currentPresetName = name;
-            infoCache.erase (name);
+            // What a list shown after a long run asks of every new preset is known here: reading the
+            // files back would hold the message thread once for all of them.
+            infoCache.insert_or_assign (name, PresetInfo::fromXml (root));
         }
         return taken.result;
     }
@@ -478,10 +480,10 @@ std::unique_ptr<PresetGenerator> PresetManager::startRun (const GeneratorOptions
     return std::make_unique<PresetGenerator> (*this, *parameterTree, options, std::move (replaceable));
 }
 
-bool PresetManager::generateNext (PresetGenerator& run)
+bool PresetManager::generateNext (PresetGenerator& run, PresetGenerator::Deadline waitNoLongerThan)
 {
     const juce::ScopedValueSetter<bool> markGenerated (pendingGenerated, true);
-    if (run.step())
+    if (run.step (waitNoLongerThan))
         return true;
     finishRun (run);
     return false;
@@ -492,9 +494,11 @@ void PresetManager::finishRun (PresetGenerator& run)
     // A run that could not write every preset leaves every one it did not write over in the list.
     if (run.getPresetsNotWritten() == 0)
         for (const auto& file : run.takeLeftovers())
+        {
             if (const auto moved = ReplacedPresets::moveAside (file); moved.failed() && nameIsHeld (file))
                 run.noteNotMovedAside (moved.getErrorMessage());
-    infoCache.clear();
+            infoCache.erase (PresetFolder::nameOf (file));
+        }
 }
 
 int PresetManager::countPresetsReplacedBy (const GeneratorOptions& options)

@@ -7,7 +7,7 @@ packages=(
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
   libcurl4-openssl-dev libflac-dev libvorbis-dev libogg-dev libmpg123-dev libpng-dev libjpeg-dev zlib1g-dev
-  libmp3lame-dev libssl-dev
+  libmp3lame-dev libssl-dev libglib2.0-dev libxtst-dev
   libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core curl libarchive-tools python3 ccache
   hydrogen-data ca-certificates
 )

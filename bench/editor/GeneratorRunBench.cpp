@@ -1,7 +1,7 @@
-// Times a generator run of 200 presets (and its kit) as the editor runs it: in slices on the message
+// Times a generator run of 1,000 presets (and its kit) as the editor runs it: in slices on the message
 // thread behind the progress window, with the editor open on a real window, against the same run made
-// straight through in one call, in the same program. The ratio is what giving the user's input a turn
-// between slices costs. Run under a display (xvfb-run).
+// straight through in one call, in the same program. The ratio is what giving the user's input (and a
+// host's own sources, in a plug-in) a turn between slices costs. Run under a display (xvfb-run).
 #include "editor/AmbrelEditor.h"
 #include "editor/GeneratorProgress.h"
 #include "engine/processor/AmbrelProcessor.h"
@@ -17,10 +17,10 @@ namespace
 {
     constexpr int repetitions = 5;
 
-    GeneratorOptions runOfTwoHundred()
+    GeneratorOptions runOfAThousand()
     {
         GeneratorOptions options;
-        options.count = 200;
+        options.count = 1000;
         options.seed = 7;
         return options;
     }
@@ -53,14 +53,14 @@ int main()
     editor.setVisible (true);
     pumpMessagesFor (300);
 
-    const auto straight = medianSeconds ([&] { processor.presetManager.generatePresets (runOfTwoHundred()); });
+    const auto straight = medianSeconds ([&] { processor.presetManager.generatePresets (runOfAThousand()); });
     const auto sliced = medianSeconds ([&] {
-        GeneratorProgress progress (processor.presetManager, runOfTwoHundred());
+        GeneratorProgress progress (processor.presetManager, runOfAThousand());
         progress.start();
         pumpMessagesUntil ([&] { return progress.hasEnded(); }, 600000);
     });
 
-    std::printf ("generator run of 200 presets and a kit, median of %d:\n", repetitions);
+    std::printf ("generator run of 1000 presets and a kit, median of %d:\n", repetitions);
     std::printf ("  straight through:                  %.3f s\n", straight);
     std::printf ("  in slices behind the window:       %.3f s (%.3fx straight)\n", sliced, sliced / straight);
     return 0;
