@@ -12,8 +12,8 @@ jobs=${AMBREL_SANITIZE_JOBS:-4}
 # The tests that start threads: the sample loader, the editor's and the restore's readers of shared
 # state, controls following automation from another thread, state restores that rebuild the sampler,
 # the wavetable bank read while it is rebuilt, everything that adds zones or restores presets, pack
-# downloads, the AI request and the panels that hear notes from the audio thread.
-threaded_tests='SampleLoader|SharedStateReaders|AutomationFromAnotherThread|AmbrelProcessorState|AmbrelProcessorZones|HarmonicWavetableBank|AmbrelEditorPresetTest|PresetManager|PackDownload|ChildProcessRunner|AIPresetGenerator|AIStrip|SoundsPanel|DrumPanel|SamplerPanel|GeneratorDialog|FactoryInstall'
+# downloads, the AI request, the import worker and the panels that hear notes from the audio thread.
+threaded_tests='SampleLoader|SharedStateReaders|AutomationFromAnotherThread|AmbrelProcessorState|AmbrelProcessorZones|HarmonicWavetableBank|AmbrelEditorPresetTest|PresetManager|PackDownload|ContentImports|ChildProcessRunner|AIPresetGenerator|AIStrip|SoundsPanel|DrumPanel|SamplerPanel|GeneratorDialog|FactoryInstall'
 
 export CCACHE_BASEDIR=$root
 export CCACHE_NOHASHDIR=1
@@ -76,7 +76,7 @@ half()
 # plug-in host tests and the standalone check need the deliverables (the test-name guard too, which
 # fails on a program that is not built).
 half "AddressSanitizer+UndefinedBehaviorSanitizer" build-asan "-fsanitize=address,undefined" '.' \
-    AmbrelTests AmbrelVst3HostTests Ambrel_Standalone
+    AmbrelTests AmbrelVst3HostTests AmbrelGLibHostTests Ambrel_Standalone
 half "ThreadSanitizer" build-tsan "-fsanitize=thread" "$threaded_tests" AmbrelTests
 
 printf '%s\n' "${summaries[@]}"
