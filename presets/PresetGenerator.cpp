@@ -135,13 +135,13 @@ int PresetGenerator::getTotalPresets() const
     return synthPresetCount (options) + (makesOwnKit (options) ? 1 : 0);
 }
 
-bool PresetGenerator::step (Deadline waitNoLongerThan)
+bool PresetGenerator::step (Deadline endBy)
 {
     const auto total = getTotalPresets();
     const auto mayMake = made < total && (int) waiting.size() < maxWaitingPresets;
     if (mayMake)
         makePreset (made++);
-    saveFinishedPresets (! mayMake, waitNoLongerThan);
+    saveFinishedPresets (! mayMake, endBy);
     return saved < total;
 }
 
@@ -187,12 +187,12 @@ void PresetGenerator::keep (int index, const juce::String& name, std::shared_fut
     waiting.push_back ({ index, name, presets.madePresetXml(), std::move (measuredGain) });
 }
 
-void PresetGenerator::saveFinishedPresets (bool waitForOldest, Deadline waitNoLongerThan)
+void PresetGenerator::saveFinishedPresets (bool waitForOldest, Deadline endBy)
 {
     if (waitForOldest && ! waiting.empty() && waiting.front().measuredGain.valid())
     {
-        if (waitNoLongerThan)
-            waiting.front().measuredGain.wait_until (*waitNoLongerThan);
+        if (endBy)
+            waiting.front().measuredGain.wait_until (*endBy);
         else
             waiting.front().measuredGain.wait();
     }
@@ -221,6 +221,8 @@ void PresetGenerator::saveFinishedPresets (bool waitForOldest, Deadline waitNoLo
         }
         waiting.pop_front();
         ++saved;
+        if (endBy && std::chrono::steady_clock::now() >= *endBy)
+            return;
     }
 }
 

@@ -36,10 +36,12 @@ public:
 
     // The same run in steps: one step makes the next preset (its loudness measured on a worker thread
     // when the library can, several at a time) unless enough are already waiting for theirs, in which
-    // case it waits for the oldest (no later than the time given, when one is); then it saves every
-    // preset whose gain is in, in the order they were made. False once the run has saved its last preset.
+    // case it waits for the oldest (no later than the time given, when one is); then it saves the presets
+    // whose gain is in, in the order they were made: all of them, or when a time is given at least one and
+    // no more once it has passed, as measurements finishing together can leave dozens whose files each
+    // wait for the disk. False once the run has saved its last preset.
     using Deadline = std::optional<std::chrono::steady_clock::time_point>;
-    bool step (Deadline waitNoLongerThan = std::nullopt);
+    bool step (Deadline endBy = std::nullopt);
     int getTotalPresets() const;
     // The presets saved so far.
     int getPresetsMade() const noexcept { return saved; }
@@ -99,7 +101,7 @@ private:
     void makeDrumKitOfRun (int kit);
     void makeDrumKit (int index, int kit, float variation, const juce::String& kitName);
     void keep (int index, const juce::String& name, std::shared_future<float> measuredGain = {});
-    void saveFinishedPresets (bool waitForOldest, Deadline waitNoLongerThan);
+    void saveFinishedPresets (bool waitForOldest, Deadline endBy);
     void setMeasuredGain (WaitingPreset& preset);
     juce::String nextNumberedName (const juce::String& type, int index);
 

@@ -480,10 +480,10 @@ std::unique_ptr<PresetGenerator> PresetManager::startRun (const GeneratorOptions
     return std::make_unique<PresetGenerator> (*this, *parameterTree, options, std::move (replaceable));
 }
 
-bool PresetManager::generateNext (PresetGenerator& run, PresetGenerator::Deadline waitNoLongerThan)
+bool PresetManager::generateNext (PresetGenerator& run, PresetGenerator::Deadline endBy)
 {
     const juce::ScopedValueSetter<bool> markGenerated (pendingGenerated, true);
-    if (run.step (waitNoLongerThan))
+    if (run.step (endBy))
         return true;
     finishRun (run);
     return false;

@@ -122,10 +122,11 @@ public:
 
     // The same run in steps, for a caller that must keep its thread responsive: startGenerating notes what
     // the run replaces and returns the run; each generateNext takes one step of it (making a preset, or
-    // waiting for a measurement, no later than the time given) and says whether the run goes on. A run dropped part way leaves
+    // waiting for a measurement, then saving, no later than the time given past its first file) and says
+    // whether the run goes on. A run dropped part way leaves
     // complete presets only, and every preset it did not write over still in the list.
     std::unique_ptr<PresetGenerator> startGenerating (const GeneratorOptions& options);
-    bool generateNext (PresetGenerator& run, PresetGenerator::Deadline waitNoLongerThan = std::nullopt);
+    bool generateNext (PresetGenerator& run, PresetGenerator::Deadline endBy = std::nullopt);
     // How many presets a run with these options replaces, and how many of them are kits that an earlier
     // run of all types made beside its synth presets.
     int countPresetsReplacedBy (const GeneratorOptions& options);

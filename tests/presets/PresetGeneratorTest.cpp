@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <future>
 #include <map>
 #include <unistd.h>
 
@@ -225,4 +226,45 @@ TEST (PresetGeneratorTest, OneSeedGivesTheSameFilesWithMeasuredGainsAndTheyPlay)
     });
     EXPECT_TRUE (render.allFinite);
     EXPECT_GT (testing_support::rmsOf (render.audio, 0, 4410, 22050), 0.005f);
+}
+
+// Measurements that finish together leave many presets to save at once: a step given a time saves at
+// least one of them and stops once the time has passed, so a caller's slice stays a slice; a step given
+// none saves them all. The run goes on to its end either way.
+TEST (PresetGeneratorTest, AStepSavesNoLongerThanItsTimeOnceItHasSavedOne)
+{
+    const struct
+    {
+        const char* name;
+        PresetGenerator::Deadline endBy;
+        int savedByTheStep;
+    } cases[] {
+        { "a time already passed", std::chrono::steady_clock::now(), 1 },
+        { "no time", std::nullopt, PresetGenerator::maxWaitingPresets },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GeneratorRig rig;
+        std::vector<std::promise<float>> measurements;
+        measurements.reserve (PresetGenerator::maxWaitingPresets);
+        rig.presets.onStartMeasuringGain = [&measurements] { return measurements.emplace_back().get_future().share(); };
+        const auto total = PresetGenerator::maxWaitingPresets + 1;
+        const auto run = rig.presets.startGenerating (optionsFor ("Lead", total));
+        for (int step = 0; step < PresetGenerator::maxWaitingPresets; ++step)
+            ASSERT_TRUE (rig.presets.generateNext (*run, std::chrono::steady_clock::now()));
+        ASSERT_EQ (run->getPresetsMade(), 0);
+
+        for (auto& measurement : measurements)
+            measurement.set_value (-18.0f);
+        // The waiting list is full: the step makes nothing and only saves.
+        ASSERT_TRUE (rig.presets.generateNext (*run, c.endBy));
+        EXPECT_EQ (run->getPresetsMade(), c.savedByTheStep);
+
+        rig.presets.onStartMeasuringGain = nullptr;
+        while (rig.presets.generateNext (*run, std::chrono::steady_clock::now()))
+            ;
+        EXPECT_EQ (run->getPresetsMade(), total);
+        EXPECT_EQ (rig.presets.getPresetNames().size(), total);
+    }
 }
