@@ -380,7 +380,7 @@ void InstrumentLibrary::planPresets()
     std::vector<std::vector<InstrumentCategories::PlannedPreset>> presetsOf;
     for (auto& candidate : candidates)
     {
-        files.push_back ({ { candidate.file }, candidate.arrival });
+        files.push_back ({ { candidate.file, candidate.packChanged }, candidate.arrival });
         presetsOf.push_back (std::move (candidate.presets));
     }
     owners = std::make_unique<LibraryPresetOwners> (PresetFolder (PresetManager::getPresetsFolder()), packScans.presetMakers());
@@ -406,7 +406,7 @@ void InstrumentLibrary::takeFile (Candidate& candidate)
             continue;
         // The naming gave the file no name whose preset plays another instrument: one that exists is its
         // own, and is written anew only when the file's samples took the place of those it played.
-        const auto silent = presetFile->exists() && candidate.packChanged && owners->madeAndSilent (name, { candidate.file });
+        const auto silent = presetFile->exists() && owners->madeAndSilent (name, { candidate.file, candidate.packChanged });
         if (presetFile->exists() && ! silent)
         {
             outcome.existingPresets.insert (name);

@@ -54,7 +54,7 @@ namespace InstrumentPresetNames
         for (size_t i = 0; i < presetsOf.size(); ++i)
             for (auto& preset : presetsOf[i])
             {
-                preset.name = cleaned (preset.name);
+                preset.name = owners.heldName (cleaned (preset.name), files[i].instrument);
                 contendersOf[preset.name].push_back (i);
             }
 

@@ -3,6 +3,7 @@
 #include "content/SfzImport.h"
 #include "engine/processor/ZoneXml.h"
 #include "platform/AppDataFolder.h"
+#include "platform/FileKind.h"
 #include "presets/PresetFile.h"
 
 #include <algorithm>
@@ -11,7 +12,19 @@ LibraryPresetOwners::LibraryPresetOwners (const PresetFolder& presetFolder, cons
     : presets (presetFolder), madeBy (recorded)
 {
     for (const auto& file : presets.files())
-        existing.insert (PresetFolder::nameOf (file));
+    {
+        const auto name = PresetFolder::nameOf (file);
+        existing.insert (name);
+        existingOfLowerCase.emplace (name.toLowerCase(), name);
+    }
+}
+
+juce::String LibraryPresetOwners::heldName (const juce::String& planned, const Instrument& instrument)
+{
+    if (exists (planned))
+        return planned;
+    const auto held = existingOfLowerCase.find (planned.toLowerCase());
+    return held != existingOfLowerCase.end() && plays (held->second, instrument) ? held->second : planned;
 }
 
 bool LibraryPresetOwners::plays (const juce::String& name, const Instrument& instrument)
@@ -19,17 +32,15 @@ bool LibraryPresetOwners::plays (const juce::String& name, const Instrument& ins
     if (! exists (name))
         return false;
     if (const auto recorded = madeBy.find (name); recorded != madeBy.end())
-        return recordedMakerIs (recorded->second, instrument);
+        return recordedMakerIs (name, recorded->second, instrument);
 
-    const auto& samples = presetNamed (name).samples;
-    const auto first = firstSampleOf (instrument);
-    return ! samples.empty() && first && samples.front() == first->getFullPathName();
+    return playsFirstSample (name, instrument);
 }
 
 bool LibraryPresetOwners::madeAndSilent (const juce::String& name, const Instrument& instrument)
 {
     const auto recorded = madeBy.find (name);
-    if (! exists (name) || recorded == madeBy.end() || ! recordedMakerIs (recorded->second, instrument))
+    if (! instrument.packChanged || ! exists (name) || recorded == madeBy.end() || ! recordedMakerIs (name, recorded->second, instrument))
         return false;
     const auto& samples = presetNamed (name).samples;
     const auto silent = ! samples.empty() && std::none_of (samples.begin(), samples.end(), [] (const juce::String& path)
@@ -40,9 +51,25 @@ bool LibraryPresetOwners::madeAndSilent (const juce::String& name, const Instrum
     return silent && firstSampleOf (instrument).has_value();
 }
 
-bool LibraryPresetOwners::recordedMakerIs (const juce::String& recorded, const Instrument& instrument) const
+bool LibraryPresetOwners::recordedMakerIs (const juce::String& name, const juce::String& recorded, const Instrument& instrument)
 {
-    return places.names (recorded, instrument.sfz);
+    if (places.names (recorded, instrument.sfz))
+        return true;
+    if (! instrument.packChanged)
+        return false;
+    // A maker still there keeps its presets, unless its old name is the file's own on a file system
+    // blind to letter case. A maker gone counts as none.
+    const auto maker = places.fileNamed (recorded);
+    if (Platform::identityOf (maker))
+        return Platform::namesOneFile (maker, instrument.sfz);
+    return playsFirstSample (name, instrument);
+}
+
+bool LibraryPresetOwners::playsFirstSample (const juce::String& name, const Instrument& instrument)
+{
+    const auto& samples = presetNamed (name).samples;
+    const auto first = firstSampleOf (instrument);
+    return ! samples.empty() && first && samples.front() == first->getFullPathName();
 }
 
 // The samples of the preset's zone list, each where the data folder is now; none for a preset that cannot

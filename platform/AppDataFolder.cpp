@@ -54,6 +54,11 @@ namespace Platform
         return keptPath.endsWith ("/" + juce::String (productFolderName) + "/" + path.substring (folderPath.length()));
     }
 
+    juce::File DataFolderPlaces::fileNamed (const juce::String& keptPath) const
+    {
+        return juce::File (juce::File::isAbsolutePath (keptPath) ? foundAgainInDataFolder (keptPath) : folderPath + keptPath);
+    }
+
     juce::String foundAgainInDataFolder (const juce::String& path)
     {
         if (! juce::File::isAbsolutePath (path) || nameIsHeld (path))

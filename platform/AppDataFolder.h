@@ -24,6 +24,10 @@ namespace Platform
         // path to its place in an earlier data folder (".../Ambrel/" followed by the place).
         bool names (const juce::String& keptPath, const juce::File& file) const;
 
+        // The file a path kept by an earlier start names now: a place in the current data folder, or a full
+        // path followed there (see foundAgainInDataFolder).
+        juce::File fileNamed (const juce::String& keptPath) const;
+
     private:
         juce::String folderPath;
     };

@@ -161,6 +161,26 @@ namespace
         EXPECT_EQ (replacedCount(), 1);
     }
 
+    // An SFZ file renamed in letter case only: it keeps its preset under its name, playing its samples,
+    // and gets no twin, also at a later start that takes the pack from the memory.
+    TEST_F (LibraryFollowsItsFiles, AnSfzFileRenamedInLetterCaseOnlyKeepsItsPreset)
+    {
+        writeInstrument ("Alpha/Kit.sfz", "alpha.wav", 220.0);
+        start();
+        const auto before = presetSamples();
+        ASSERT_EQ (before.size(), 1u);
+
+        ASSERT_TRUE (instruments().getChildFile ("Alpha/Kit.sfz").moveFileTo (instruments().getChildFile ("Alpha/kit.sfz")));
+        // The start after the rename remembers the pack as settled, and the next one takes it from the memory.
+        juce::Thread::sleep ((int) (PackScanMemory::unsettledNanoseconds / 1000000) + 100);
+        for (const auto* step : { "renamed", "started again" })
+        {
+            start();
+            EXPECT_EQ (presetSamples(), before) << step;
+            EXPECT_EQ (replacedCount(), 0) << step;
+        }
+    }
+
     // A pack holding B/Kit.sfz and C/Kit.sfz, its memory lost, and A/Kit.sfz (ranked first) added: each
     // file has exactly one preset, and that preset plays it.
     TEST_F (LibraryFollowsItsFiles, WithTheMemoryLostEveryFileKeepsExactlyItsOwnPreset)

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // Every recorded maker, a full path of an earlier version or a place in the data folder, is asked of.
     LibraryPresetOwners owners (PresetFolder (PresetManager::getPresetsFolder()), remembered.presetMakers());
     for (const auto& made : remembered.presetMakers())
-        owners.madeAndSilent (made.first, { pack().getChildFile ("Silent.sfz") });
+        owners.madeAndSilent (made.first, { pack().getChildFile ("Silent.sfz"), true });
     PassedOverSfzFiles passedOver (passedOverMemory);
     passedOver.contains (pack().getChildFile ("Silent.sfz"));
     return 0;
