@@ -198,13 +198,16 @@ void PackScanMemory::save() const
     if (! changed && met.size() == remembered.size() && madeNow == madeBy)
         return;
 
-    juce::String body (juce::String (header) + "\n");
-    const auto line = [&body] (std::initializer_list<juce::String> fields)
+    // A stream grows its buffer geometrically; a String appended to line by line copies itself whole at
+    // every line, which for a pack of 20,000 SFZ files made the save the slowest step of a start.
+    juce::MemoryOutputStream out;
+    out << header << "\n";
+    const auto line = [&out] (std::initializer_list<juce::String> fields)
     {
         juce::StringArray escaped;
         for (const auto& field : fields)
             escaped.add (MemoryText::escaped (field));
-        body << escaped.joinIntoString ("\t") << "\n";
+        out << escaped.joinIntoString ("\t") << "\n";
     };
     for (const auto& [path, pack] : met)
     {
@@ -213,14 +216,15 @@ void PackScanMemory::save() const
             line ({ "dir", folder });
         for (const auto& instrument : pack.instruments)
         {
-            juce::String sfzLine = "sfz\t" + MemoryText::escaped (instrument.relativePath) + "\t" + juce::String (instrument.score);
+            out << "sfz\t" << MemoryText::escaped (instrument.relativePath) << "\t" << juce::String (instrument.score);
             for (const auto& name : instrument.plannedNames)
-                sfzLine << "\t" << MemoryText::escaped (name);
-            body << sfzLine << "\n";
+                out << "\t" << MemoryText::escaped (name);
+            out << "\n";
         }
     }
     for (const auto& [name, sfz] : madeNow)
         line ({ "made", name, sfz });
+    const auto body = out.toUTF8();
 
     memoryFile.getParentDirectory().createDirectory();
     const auto text = body + "end\t" + hexOf (Digest().add (body).get()) + "\n";
