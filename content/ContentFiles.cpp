@@ -9,13 +9,14 @@ namespace ContentFiles
 {
     namespace
     {
-        Platform::FolderWalk::Found walk (const juce::File& folder, const juce::String& wildcard, bool recursive)
+        Platform::FolderWalk::Found walk (const juce::File& folder, const juce::String& wildcard, bool recursive,
+                                          const std::atomic<bool>* stopRequested)
         {
             // The folder itself was picked: a link to a folder is followed there, and only there.
             if (! Platform::isPlainFolder (folder) && ! (Platform::isSymbolicLink (folder) && folder.isDirectory()))
                 return {};
 
-            auto found = Platform::FolderWalk (maxWalkDepth, maxWalkEntries).walk (folder, wildcard, recursive);
+            auto found = Platform::FolderWalk (maxWalkDepth, maxWalkEntries).walk (folder, wildcard, recursive, stopRequested);
             if (found.tooMany)
                 juce::Logger::writeToLog ("Stopped reading " + folder.getFullPathName() + " after "
                                           + juce::String (maxWalkEntries) + " entries");
@@ -37,23 +38,24 @@ namespace ContentFiles
         return SampleFileExtensions::isSampleFile (file);
     }
 
-    juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String& wildcard, bool recursive)
+    juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String& wildcard, bool recursive,
+                                       const std::atomic<bool>* stopRequested)
     {
-        auto found = walk (folder, wildcard, recursive).files;
+        auto found = walk (folder, wildcard, recursive, stopRequested).files;
         sortByPath (found);
         return found;
     }
 
-    juce::Array<juce::File> findFolders (const juce::File& folder, bool recursive)
+    juce::Array<juce::File> findFolders (const juce::File& folder, bool recursive, const std::atomic<bool>* stopRequested)
     {
-        auto found = walk (folder, {}, recursive).folders;
+        auto found = walk (folder, {}, recursive, stopRequested).folders;
         sortByPath (found);
         return found;
     }
 
-    juce::Array<juce::File> findAudioFiles (const juce::File& folder, bool recursive)
+    juce::Array<juce::File> findAudioFiles (const juce::File& folder, bool recursive, const std::atomic<bool>* stopRequested)
     {
-        auto found = findFiles (folder, "*", recursive);
+        auto found = findFiles (folder, "*", recursive, stopRequested);
         found.removeIf ([] (const juce::File& file) { return ! hasAudioExtension (file); });
         return found;
     }

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+
 // What every importer of instrument content shares: which files count as audio, how a folder is
 // searched, how an untrusted text file is read, and how a plain value reaches a parameter.
 namespace ContentFiles
@@ -13,8 +15,10 @@ namespace ContentFiles
 
     // Regular audio files in the folder (and below it when recursive), sorted by full path so an
     // import gives the same result on every file system. The folder itself may be a symbolic link to a
-    // folder (the user picked it); links below it are neither followed nor returned.
-    juce::Array<juce::File> findAudioFiles (const juce::File& folder, bool recursive);
+    // folder (the user picked it); links below it are neither followed nor returned. An import's search
+    // ends early, with what it found so far, once stopRequested is set.
+    juce::Array<juce::File> findAudioFiles (const juce::File& folder, bool recursive,
+                                            const std::atomic<bool>* stopRequested = nullptr);
 
     // Deeper and larger than any real pack, library or kit; an archive of nested folders or of
     // countless files is read only this far, at every construction.
@@ -24,10 +28,12 @@ namespace ContentFiles
     // Every regular file below the folder whose name matches the wildcard (case-insensitive),
     // sorted by full path, following a symbolic link only at the folder itself. A recursive search
     // reads a bounded depth and number of entries, and logs one line when it stops at either.
-    juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String& wildcard, bool recursive);
+    juce::Array<juce::File> findFiles (const juce::File& folder, const juce::String& wildcard, bool recursive,
+                                       const std::atomic<bool>* stopRequested = nullptr);
 
-    // Every real folder below the folder (links left out), sorted by full path, within the same bounds.
-    juce::Array<juce::File> findFolders (const juce::File& folder, bool recursive);
+    // Every real folder below the folder (links left out), sorted by full path, within the same bounds,
+    // and as early ended.
+    juce::Array<juce::File> findFolders (const juce::File& folder, bool recursive, const std::atomic<bool>* stopRequested = nullptr);
 
     // Untrusted text files are read through the platform's one reader (Platform::readTextFile).
     using Platform::readTextFile;

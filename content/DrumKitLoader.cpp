@@ -92,7 +92,7 @@ void DrumKitImport::read (const std::atomic<bool>& stopRequested)
     if (kit.empty())
     {
         mapped = skipped = 0;
-        kit = processor.buildDrumKitFromFiles (ContentFiles::findAudioFiles (folder, true), mapped, skipped, &notAudio,
+        kit = processor.buildDrumKitFromFiles (ContentFiles::findAudioFiles (folder, true, &stopRequested), mapped, skipped, &notAudio,
                                                &stopRequested);
     }
 }

@@ -49,7 +49,7 @@ void DrumLibraryImporter::read (const std::atomic<bool>& stopRequested)
 void DrumLibraryImporter::readKits (const std::atomic<bool>& stopRequested)
 {
     const juce::File folder (folderPath);
-    auto samples = ContentFiles::findAudioFiles (folder, true);
+    auto samples = ContentFiles::findAudioFiles (folder, true, &stopRequested);
     sortSamplesByPath (samples);
     setFilesTotal (samples.size());
 

@@ -29,9 +29,9 @@ namespace
     }
 
     // The chosen folder and every folder below it, without following links, chosen folder first.
-    juce::Array<juce::File> folderTree (const juce::File& root)
+    juce::Array<juce::File> folderTree (const juce::File& root, const std::atomic<bool>& stopRequested)
     {
-        auto folders = ContentFiles::findFolders (root, true);
+        auto folders = ContentFiles::findFolders (root, true, &stopRequested);
         folders.insert (0, root);
         sortByPathIgnoringCase (folders);
         return folders;
@@ -48,7 +48,7 @@ void SampleFolderImport::read (const std::atomic<bool>& stopRequested)
     if (! folder.isDirectory())
         return;
 
-    auto files = ContentFiles::findAudioFiles (folder, false);
+    auto files = ContentFiles::findAudioFiles (folder, false, &stopRequested);
     sortByPathIgnoringCase (files);
     setFilesTotal (files.size());
     for (const auto& file : files)
@@ -130,7 +130,7 @@ void SampleLibraryImport::read (const std::atomic<bool>& stopRequested)
     if (! folder.isDirectory())
         return;
 
-    const auto folders = folderTree (folder);
+    const auto folders = folderTree (folder, stopRequested);
     setFilesTotal (folders.size());
     const PresetFolder presetFolder (PresetManager::getPresetsFolder());
     juce::StringArray usedNames;

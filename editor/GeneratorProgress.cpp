@@ -42,6 +42,13 @@ bool GeneratorProgress::runSlice()
 {
     if (ended)
         return false;
+    // What follows the last preset (the list rebuilt over every new one, the window closed) is a piece of
+    // its own, so the host's loop has its turn between it and the last presets' saving.
+    if (allSaved)
+    {
+        end();
+        return false;
+    }
 
     // A measurement still running when the slice's time is up is waited for in the next slice.
     const auto sliceEnd = std::chrono::steady_clock::now() + sliceTime;
@@ -53,8 +60,7 @@ bool GeneratorProgress::runSlice()
     const auto total = run->getTotalPresets();
     progress = total > 0 ? (double) run->getPresetsMade() / total : 1.0;
     showProgress();
-    if (! more || run->getPresetsMade() >= total)
-        end();
+    allSaved = ! more || run->getPresetsMade() >= total;
     return ! ended;
 }
 

@@ -27,7 +27,8 @@ public:
     std::function<void()> onFinished;
 
     void start();
-    // Makes presets until the slice's time is used up; false once the run has ended.
+    // Makes presets until the slice's time is used up, or ends a run that has saved its last; false once
+    // the run has ended.
     bool runSlice();
     void cancel();
 
@@ -50,6 +51,7 @@ private:
     PresetManager& presets;
     std::unique_ptr<PresetGenerator> run;
     double progress = 0.0;
+    bool allSaved = false;
     bool ended = false;
     GeneratorProgressWindow window;
     // The window's own bar, found once it is added.

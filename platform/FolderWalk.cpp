@@ -35,13 +35,19 @@ namespace Platform
 {
     FolderWalk::FolderWalk (int depth, int entries) : maxDepth (depth), maxEntries (entries) {}
 
-    FolderWalk::Found FolderWalk::walk (const juce::File& start, const juce::String& wildcard, bool recursive) const
+    FolderWalk::Found FolderWalk::walk (const juce::File& start, const juce::String& wildcard, bool recursive,
+                                        const std::atomic<bool>* stopRequested) const
     {
         Found found;
         std::vector<std::pair<juce::String, int>> pending { { start.getFullPathName(), 0 } };
         int entries = 0;
         while (! pending.empty())
         {
+            if (stopRequested != nullptr && stopRequested->load())
+            {
+                found.stopped = true;
+                return found;
+            }
             const auto [path, depth] = pending.back();
             pending.pop_back();
             auto* directory = ::opendir (path.toRawUTF8());

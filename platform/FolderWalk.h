@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 namespace Platform
 {
     // A walk below a folder that reads each folder's entries once, by the types the folder listing
@@ -20,11 +22,14 @@ namespace Platform
             bool tooDeep = false;            // a folder was left unread for its depth
             bool tooMany = false;            // the walk stopped at its entry count
             bool others = false;             // it passed an entry that is neither (a link, a FIFO...)
+            bool stopped = false;            // it was asked to stop before reading every folder
         };
 
         // Below the start only its own entries when recursive is false. The start is read as given,
-        // also when it is a link to a folder.
-        Found walk (const juce::File& start, const juce::String& wildcard, bool recursive) const;
+        // also when it is a link to a folder. A walk for work that can be cut short (an import the user
+        // quits) looks at stopRequested before each folder it reads.
+        Found walk (const juce::File& start, const juce::String& wildcard, bool recursive,
+                    const std::atomic<bool>* stopRequested = nullptr) const;
 
     private:
         int maxDepth, maxEntries;

@@ -44,7 +44,7 @@ namespace Platform
         int descriptor = ::timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
         bool running = false;
         double threadTimeAtRest = 0.0;
-        bool yielded = false;
+        int restsInARow = 0;
 
         void makeNextPieceDue()
         {
@@ -52,17 +52,21 @@ namespace Platform
             setDue (restMicroseconds);
         }
 
-        // A thread that worked through the rest served other work of the loop (at the piece's priority or
-        // not), and sources of a lower priority may still be waiting behind it: the piece waits one more
-        // rest, so the loop comes round quiet. Time the thread only waited for a processor (a machine with
-        // more work than cores) is no reason. Once only in a row, so the work always goes on.
-        bool yieldsToWhatHeldTheLoop()
+        // A thread that worked during the rest served other work of the loop (at the piece's priority or
+        // not), and sources of a lower priority may still be waiting behind it: the piece waits another
+        // rest, until one passes quiet. Time the thread only waited for a processor (a machine with more
+        // work than cores) is no reason, and a host that looks at descriptors on a timer of its own makes
+        // rests long but no less quiet.
+        bool waitsForAQuietRest()
         {
-            const auto busy = threadMilliseconds() - threadTimeAtRest > busyMilliseconds;
-            yielded = busy && ! yielded;
-            if (yielded)
-                makeNextPieceDue();
-            return yielded;
+            const auto busy = threadMilliseconds() - threadTimeAtRest > mostBusyMillisecondsInAQuietRest;
+            if (! busy || ++restsInARow > mostRestsInARow)
+            {
+                restsInARow = 0;
+                return false;
+            }
+            makeNextPieceDue();
+            return true;
         }
 
         static double threadMilliseconds()
@@ -126,7 +130,7 @@ namespace Platform
             if (current == nullptr || ! current->running)
                 return;
             current->quieten();
-            if (current->yieldsToWhatHeldTheLoop())
+            if (current->waitsForAQuietRest())
                 return;
             readQueuedWindowEvents();
             // What the user did may have stopped the work or ended its owner, whose end stops it.

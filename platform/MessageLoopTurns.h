@@ -30,10 +30,13 @@ namespace Platform
         bool isRunning() const noexcept;
 
         // How long after a piece the next one becomes due: long enough for the loop to come round once.
-        static constexpr long restMicroseconds = 1000;
-        // How much of the thread's time other work of the loop may take between two pieces before the next
-        // piece waits a rest more.
-        static constexpr double busyMilliseconds = 1.0;
+        static constexpr long restMicroseconds = 300;
+        // How much of the thread's time other work of the loop may take in a rest for the rest to count
+        // as quiet: the next piece waits for a quiet rest, since a loop that served work of the piece's
+        // priority all through the rest may have left sources of a lower one waiting behind it.
+        static constexpr double mostBusyMillisecondsInAQuietRest = 0.15;
+        // Rests a piece waits for a quiet one at most, so that the work goes on in a loop that is never quiet.
+        static constexpr int mostRestsInARow = 20;
 
     private:
         struct Turns;

@@ -476,7 +476,6 @@ std::unique_ptr<PresetGenerator> PresetManager::startGenerating (const Generator
 
 std::unique_ptr<PresetGenerator> PresetManager::startRun (const GeneratorOptions& options, ReplaceablePresets replaceable)
 {
-    infoCache.clear();
     return std::make_unique<PresetGenerator> (*this, *parameterTree, options, std::move (replaceable));
 }
 

@@ -15,7 +15,7 @@
 
 namespace
 {
-    constexpr int repetitions = 5;
+    constexpr int repetitions = 7;
 
     GeneratorOptions runOfAThousand()
     {
@@ -25,17 +25,17 @@ namespace
         return options;
     }
 
-    double medianSeconds (const std::function<void()>& pass)
+    double secondsOf (const std::function<void()>& pass)
     {
-        std::vector<double> times;
-        for (int r = 0; r < repetitions; ++r)
-        {
-            const auto start = juce::Time::getMillisecondCounterHiRes();
-            pass();
-            times.push_back ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
-        }
-        std::sort (times.begin(), times.end());
-        return times[repetitions / 2];
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        pass();
+        return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    }
+
+    double median (std::vector<double> values)
+    {
+        std::sort (values.begin(), values.end());
+        return values[values.size() / 2];
     }
 }
 
@@ -53,15 +53,23 @@ int main()
     editor.setVisible (true);
     pumpMessagesFor (300);
 
-    const auto straight = medianSeconds ([&] { processor.presetManager.generatePresets (runOfAThousand()); });
-    const auto sliced = medianSeconds ([&] {
-        GeneratorProgress progress (processor.presetManager, runOfAThousand());
-        progress.start();
-        pumpMessagesUntil ([&] { return progress.hasEnded(); }, 600000);
-    });
+    // The two kinds of run take turns, so that what the machine's disk and other work do over the minutes
+    // falls on both alike; the ratio is the median of each pair's.
+    std::vector<double> straight, sliced, ratios;
+    for (int r = 0; r < repetitions; ++r)
+    {
+        straight.push_back (secondsOf ([&] { processor.presetManager.generatePresets (runOfAThousand()); }));
+        sliced.push_back (secondsOf ([&] {
+            GeneratorProgress progress (processor.presetManager, runOfAThousand());
+            progress.start();
+            runMessageLoopUntil ([&] { return progress.hasEnded(); });
+        }));
+        ratios.push_back (sliced.back() / straight.back());
+    }
 
     std::printf ("generator run of 1000 presets and a kit, median of %d:\n", repetitions);
-    std::printf ("  straight through:                  %.3f s\n", straight);
-    std::printf ("  in slices behind the window:       %.3f s (%.3fx straight)\n", sliced, sliced / straight);
+    std::printf ("  straight through:                  %.3f s\n", median (straight));
+    std::printf ("  in slices behind the window:       %.3f s (%.3fx straight, median of the pairs)\n", median (sliced),
+                 median (ratios));
     return 0;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <functional>
 #include <unistd.h>
 
 namespace
@@ -17,8 +19,11 @@ namespace
             EXPECT_EQ (::pipe (ends), 0);
             juce::LinuxEventLoop::registerFdCallback (ends[0], [this] (int fd) {
                 char byte = 0;
-                if (::read (fd, &byte, 1) == 1)
-                    ++served;
+                if (::read (fd, &byte, 1) != 1)
+                    return;
+                ++served;
+                if (onServed != nullptr)
+                    onServed();
             });
         }
         ~WatchedPipe()
@@ -30,10 +35,23 @@ namespace
         void send() { EXPECT_EQ (::write (ends[1], "x", 1), 1); }
 
         int served = 0;
+        std::function<void()> onServed;
 
     private:
         int ends[2] {};
     };
+
+    // Work of the thread's own, as a host's redraw or a repaint does it, however busy the machine is.
+    void workFor (double milliseconds)
+    {
+        const auto threadMilliseconds = [] {
+            timespec now {};
+            ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+            return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+        };
+        const auto end = threadMilliseconds() + milliseconds;
+        while (threadMilliseconds() < end) {}
+    }
 }
 
 // Input that arrives while the pieces go on is read before the next piece, as a click must be between
@@ -68,4 +86,33 @@ TEST (MessageLoopTurnsTest, InputArrivingDuringAPieceIsServedBeforeTheNext)
     gone.reset();
     pumpMessagesFor (50);
     EXPECT_EQ (pieces, 50);
+}
+
+// Work of the loop that follows a piece and goes on turn after turn (a repaint and what it sets off, a
+// host's own sources) all comes before the next piece: only a rest that passes quiet lets it run, since
+// sources of a lower priority than the piece's wait behind all of that work in some hosts' loops.
+TEST (MessageLoopTurnsTest, TheNextPieceWaitsUntilTheLoopComesRoundQuiet)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    constexpr int turnsOfOtherWork = 8;
+    WatchedPipe otherWork;
+    otherWork.onServed = [&] {
+        workFor (2.0);
+        if (otherWork.served < turnsOfOtherWork)
+            otherWork.send();
+    };
+    int pieces = 0;
+    int servedBeforeSecondPiece = -1;
+    Platform::MessageLoopTurns turns ([&] {
+        if (++pieces == 1)
+            otherWork.send();
+        else
+        {
+            servedBeforeSecondPiece = otherWork.served;
+            turns.stop();
+        }
+    });
+    turns.start();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return pieces == 2; }, 20000));
+    EXPECT_EQ (servedBeforeSecondPiece, turnsOfOtherWork);
 }

@@ -6,7 +6,9 @@
 #include <glib-unix.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 
 namespace Steinberg
@@ -31,6 +33,13 @@ namespace glib_host
     namespace
     {
         bool same (const TUID a, const TUID b) { return std::memcmp (a, b, sizeof (TUID)) == 0; }
+
+        double threadMilliseconds()
+        {
+            timespec now {};
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+            return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+        }
     }
 
     Frame::Frame (Display& displayToUse, Window windowToUse) : display (displayToUse), window (windowToUse) {}
@@ -47,7 +56,7 @@ namespace glib_host
         const auto& entry = *static_cast<Registration*> (registration);
         auto& frame = entry.frame;
         auto* handler = static_cast<Linux::IEventHandler*> (entry.handler);
-        frame.timeCall ([fd, handler] { handler->onFDIsSet (fd); });
+        frame.timeCall (fd, [fd, handler] { handler->onFDIsSet (fd); });
         return G_SOURCE_CONTINUE;
     }
 
@@ -56,16 +65,20 @@ namespace glib_host
         const auto& entry = *static_cast<Registration*> (registration);
         auto& frame = entry.frame;
         auto* handler = static_cast<Linux::ITimerHandler*> (entry.handler);
-        frame.timeCall ([handler] { handler->onTimer(); });
+        frame.timeCall (-1, [handler] { handler->onTimer(); });
         return G_SOURCE_CONTINUE;
     }
 
-    void Frame::timeCall (const std::function<void()>& call)
+    void Frame::timeCall (int descriptor, const std::function<void()>& call)
     {
         const auto start = g_get_monotonic_time();
+        const auto threadStart = threadMilliseconds();
         call();
-        ++calls;
-        longestCall = std::max (longestCall, (double) (g_get_monotonic_time() - start) / 1000.0);
+        const auto milliseconds = (double) (g_get_monotonic_time() - start) / 1000.0;
+        const auto threadTime = threadMilliseconds() - threadStart;
+        callsSinceTaken.push_back ({ descriptor, milliseconds, threadTime });
+        longestCall = std::max (longestCall, milliseconds);
+        longestCallThreadTime = std::max (longestCallThreadTime, threadTime);
     }
 
     tresult PLUGIN_API Frame::queryInterface (const TUID iid, void** object)
@@ -153,7 +166,7 @@ namespace glib_host
         return (int) registrations.size();
     }
 
-    Redraw::Redraw (const Frame& frameToWatch) : frame (frameToWatch)
+    Redraw::Redraw (Frame& frameToWatch) : frame (frameToWatch)
     {
         source = g_timeout_add_full (G_PRIORITY_HIGH_IDLE + 20, periodMilliseconds, run, this, nullptr);
     }
@@ -168,22 +181,43 @@ namespace glib_host
         measuring = true;
         lastRun = g_get_monotonic_time();
         longestGap = 0.0;
-        callsAtLastRun = frame.countCalls();
-        mostCalls = 0;
+        frame.takeCalls();
+        mostThreadTime = 0.0;
+        longestGapsCalls.clear();
+    }
+
+    std::string Redraw::describeLongestGapsCalls() const
+    {
+        std::string text;
+        for (const auto& call : longestGapsCalls)
+        {
+            char line[64];
+            std::snprintf (line, sizeof (line), "%s%s %.1f ms", text.empty() ? "" : ", ",
+                           call.descriptor < 0 ? "timer" : ("fd " + std::to_string (call.descriptor)).c_str(), call.milliseconds);
+            text += line;
+        }
+        return text;
     }
 
     gboolean Redraw::run (gpointer self)
     {
         auto& redraw = *static_cast<Redraw*> (self);
         const auto now = g_get_monotonic_time();
-        const auto calls = redraw.frame.countCalls();
+        auto calls = redraw.frame.takeCalls();
         if (redraw.measuring)
         {
-            redraw.longestGap = std::max (redraw.longestGap, (double) (now - redraw.lastRun) / 1000.0);
-            redraw.mostCalls = std::max (redraw.mostCalls, calls - redraw.callsAtLastRun);
+            const auto gap = (double) (now - redraw.lastRun) / 1000.0;
+            double threadTime = 0.0;
+            for (const auto& call : calls)
+                threadTime += call.threadMilliseconds;
+            redraw.mostThreadTime = std::max (redraw.mostThreadTime, threadTime);
+            if (gap > redraw.longestGap)
+            {
+                redraw.longestGap = gap;
+                redraw.longestGapsCalls = std::move (calls);
+            }
         }
         redraw.lastRun = now;
-        redraw.callsAtLastRun = calls;
         return G_SOURCE_CONTINUE;
     }
 

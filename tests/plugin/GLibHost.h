@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace glib_host
@@ -42,10 +43,21 @@ namespace glib_host
 
         // Descriptors and timers the plug-in has registered and not yet unregistered.
         int countRegistered() const;
-        // The longest time one of the plug-in's calls from the loop took, and how many calls it made.
+        // The longest of the plug-in's calls from the loop, on the clock and in the thread's own time.
         double longestCallMilliseconds() const { return longestCall; }
-        long countCalls() const { return calls; }
-        void forgetLongestCall() { longestCall = 0.0; }
+        double longestCallThreadMilliseconds() const { return longestCallThreadTime; }
+        void forgetLongestCall() { longestCall = longestCallThreadTime = 0.0; }
+
+        // One call the loop made into the plug-in: through a descriptor, or a timer (descriptor -1); how
+        // long it took, and how much of that the thread worked (not waiting for a processor or the disk).
+        struct Call
+        {
+            int descriptor;
+            double milliseconds;
+            double threadMilliseconds;
+        };
+        // The calls made since the last time they were taken.
+        std::vector<Call> takeCalls() { return std::exchange (callsSinceTaken, {}); }
 
     private:
         struct Registration
@@ -56,7 +68,7 @@ namespace glib_host
         };
         static gboolean descriptorReady (gint fd, GIOCondition, gpointer registration);
         static gboolean timerDue (gpointer registration);
-        void timeCall (const std::function<void()>& call);
+        void timeCall (int descriptor, const std::function<void()>& call);
         void add (std::unique_ptr<Registration> registration, guint source);
         Steinberg::tresult removeAllOf (Steinberg::FUnknown* handler);
 
@@ -64,7 +76,8 @@ namespace glib_host
         Window window;
         std::vector<std::unique_ptr<Registration>> registrations;
         double longestCall = 0.0;
-        long calls = 0;
+        double longestCallThreadTime = 0.0;
+        std::vector<Call> callsSinceTaken;
     };
 
     // The host's redraw: a source of the priority GTK draws at, which records, while asked to, the
@@ -74,20 +87,24 @@ namespace glib_host
     public:
         static constexpr int periodMilliseconds = 16;
 
-        explicit Redraw (const Frame& frame);
+        explicit Redraw (Frame& frame);
         ~Redraw();
 
         void startMeasuring();
         void stopMeasuring() { measuring = false; }
         double longestGapMilliseconds() const { return longestGap; }
-        long mostPluginCallsInAGap() const { return mostCalls; }
+        // The most of the thread's time the plug-in's calls took between two redraws: what the gaps would
+        // be on a machine with a processor to spare and a quick disk.
+        double mostPluginThreadTimeInAGap() const { return mostThreadTime; }
+        // The plug-in's calls in the longest gap, as "fd 12 3.1 ms, timer 0.2 ms".
+        std::string describeLongestGapsCalls() const;
 
     private:
         static gboolean run (gpointer self);
 
-        const Frame& frame;
-        long callsAtLastRun = 0;
-        long mostCalls = 0;
+        Frame& frame;
+        double mostThreadTime = 0.0;
+        std::vector<Frame::Call> longestGapsCalls;
         guint source = 0;
         bool measuring = false;
         gint64 lastRun = 0;

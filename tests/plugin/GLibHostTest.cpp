@@ -109,11 +109,18 @@ namespace
     // Where the editor draws its Generate button.
     constexpr int generateButtonX = 782, generateButtonY = 29;
     constexpr int presetsAsked = 1000;
-    // Between two redraws the plug-in may finish a piece of work and serve what the piece left for its
-    // loop (repaints, its window system's events); a loop it keeps ready makes hundreds of calls. The
-    // count, not the time between redraws, tells the two apart on a machine with more work than cores,
-    // where every call takes several times as long; the time is printed.
-    constexpr long mostPluginCallsBeforeARedraw = 32;
+    // Between two redraws the plug-in may do one piece of its work and serve what the piece left for its
+    // loop (repaints, its window system's events), never several pieces: a tenth of a second, counted in
+    // the thread's own time, which a machine with more work than cores or a slow disk does not stretch
+    // (the times on the clock are printed). Code built with a sanitizer runs several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr double slowdown = 4.0;
+#else
+    constexpr double slowdown = 1.0;
+#endif
+    constexpr double mostPluginThreadTimeBetweenRedraws = 100.0 * slowdown;
+    // No single call does more.
+    constexpr double mostThreadTimeOfOneCall = 100.0 * slowdown;
 }
 
 // A run of 1,000 presets started from the editor lets the host's redraw, of a lower priority than the
@@ -152,17 +159,22 @@ TEST (GLibHostTest, AGeneratorRunLeavesTheHostsRedrawItsTurns)
 
         redraw.startMeasuring();
         frame.forgetLongestCall();
+        const auto runStart = g_get_monotonic_time();
         input.press (XK_Return);
         const auto expected = presetsBefore + presetsAsked;
         EXPECT_TRUE (glib_host::runLoopUntil ([&] { return countPresetFiles (folders.presets()) >= expected; }, 120000));
+        const auto runSeconds = (double) (g_get_monotonic_time() - runStart) / 1.0e6;
         // The run's end and its window's closing are the host's loop's too.
         glib_host::runLoopFor (1500);
         redraw.stopMeasuring();
 
-        std::cout << "longest redraw gap " << redraw.longestGapMilliseconds() << " ms, longest call from the loop "
-                  << frame.longestCallMilliseconds() << " ms, most calls between two redraws " << redraw.mostPluginCallsInAGap()
-                  << std::endl;
-        EXPECT_LE (redraw.mostPluginCallsInAGap(), mostPluginCallsBeforeARedraw);
+        std::cout << "run of " << presetsAsked << " presets " << runSeconds << " s; longest redraw gap "
+                  << redraw.longestGapMilliseconds() << " ms, with the plug-in's calls in it: " << redraw.describeLongestGapsCalls()
+                  << "\nmost of the thread's time in the plug-in between two redraws " << redraw.mostPluginThreadTimeInAGap()
+                  << " ms; longest call " << frame.longestCallMilliseconds() << " ms, " << frame.longestCallThreadMilliseconds()
+                  << " ms of the thread's time" << std::endl;
+        EXPECT_LT (redraw.mostPluginThreadTimeInAGap(), mostPluginThreadTimeBetweenRedraws);
+        EXPECT_LT (frame.longestCallThreadMilliseconds(), mostThreadTimeOfOneCall);
         EXPECT_GE (countPresetFiles (folders.presets()), expected);
         EXPECT_EQ (frame.countRegistered(), registeredWhileIdle);
     }

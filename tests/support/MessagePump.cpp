@@ -26,6 +26,12 @@ bool pumpMessagesUntil (const std::function<bool()>& done, int limitMilliseconds
     return true;
 }
 
+void runMessageLoopUntil (const std::function<bool()>& done)
+{
+    while (! done())
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
 void pumpPendingMessages()
 {
     while (juce::dispatchNextMessageOnSystemQueue (true)) {}

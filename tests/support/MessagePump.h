@@ -11,6 +11,11 @@ void pumpMessagesFor (int milliseconds);
 // which only keeps a broken test from hanging.
 bool pumpMessagesUntil (const std::function<bool()>& done, int limitMilliseconds = 60000);
 
+// Runs the message loop until done() holds as the program's own loop runs: waiting for the next event
+// instead of sleeping a while when nothing is due, so work that falls due a moment later is not held up
+// by the pump itself. Nothing must be left to happen when done() could still turn true.
+void runMessageLoopUntil (const std::function<bool()>& done);
+
 // Dispatches every message already posted, then returns.
 void pumpPendingMessages();
 
