@@ -362,10 +362,8 @@ void DrumPanel::importLibrary()
 template <typename Import, typename Show>
 void DrumPanel::startImport (std::unique_ptr<Import> import, const juce::String& what, Show show)
 {
-    if (! importActivity.start (*this, std::move (import), what, std::move (show)))
-        setStatus (ImportActivity::busyText);
-    else if (const auto progress = importActivity.follow())
-        setStatus (*progress);
+    if (const auto text = importActivity.start (*this, std::move (import), what, std::move (show)))
+        setStatus (*text);
 }
 
 void DrumPanel::loadSample()

@@ -15,10 +15,10 @@ class ImportActivity
 public:
     ImportActivity (ContentImports& imports, std::vector<juce::Button*> importButtons);
 
-    // Starts the import, named on the status line by what; show tells the panel what it made. False when
-    // another import runs.
+    // Starts the import, named on the status line by what; show tells the panel what it made. Returns what
+    // the status line says now: that another import runs, or how far this one has come.
     template <typename Import, typename Panel, typename Show>
-    bool start (Panel& panel, std::unique_ptr<Import> import, const juce::String& what, Show show)
+    std::optional<juce::String> start (Panel& panel, std::unique_ptr<Import> import, const juce::String& what, Show show)
     {
         const juce::Component::SafePointer<Panel> safe (&panel);
         // The activity is the panel's: alive while the panel is.
@@ -30,9 +30,10 @@ public:
                 show (*shownOn, ended);
             }
         });
-        if (started)
-            title = what;
-        return started;
+        if (! started)
+            return juce::String (busyText);
+        title = what;
+        return follow();
     }
 
     // At each tick of the panel: its status line's text while its import runs, when that changed.

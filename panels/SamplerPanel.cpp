@@ -412,10 +412,8 @@ void SamplerPanel::importFolder()
 template <typename Import, typename Show>
 void SamplerPanel::startImport (std::unique_ptr<Import> import, const juce::String& what, Show show)
 {
-    if (! importActivity.start (*this, std::move (import), what, std::move (show)))
-        showMessage (ImportActivity::busyText);
-    else if (const auto progress = importActivity.follow())
-        showMessage (*progress);
+    if (const auto text = importActivity.start (*this, std::move (import), what, std::move (show)))
+        showMessage (*text);
 }
 
 void SamplerPanel::importLibrary()
