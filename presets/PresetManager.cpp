@@ -614,20 +614,15 @@ void PresetManager::removeGeneratedPresets (bool drumKits)
 
 juce::Array<juce::File> PresetManager::generatedPresetFiles (bool drumKits)
 {
+    // From the facts the list already holds: the question before a replacing run and the run's start
+    // each ask, and reading every preset file again held the message thread half a second per thousand.
     juce::Array<juce::File> generated;
     for (const auto& file : presetFiles())
     {
-        const auto root = PresetFile::read (file);
-        if (root == nullptr)
-            continue;
-
         const auto name = PresetFolder::nameOf (file);
-        if (getPresetMode (name) != (int) EngineMode::Synth || name.startsWith ("Drums - ") != drumKits)
-            continue;
-        if (root->getIntAttribute (PresetMetadata::generated) != 1 || root->getIntAttribute (PresetMetadata::favourite) == 1)
-            continue;
-
-        generated.add (file);
+        const auto info = getPresetInfo (name);
+        if (info.mode == (int) EngineMode::Synth && name.startsWith ("Drums - ") == drumKits && info.generated && ! info.favourite)
+            generated.add (file);
     }
     return generated;
 }
