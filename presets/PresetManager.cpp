@@ -246,10 +246,10 @@ std::unique_ptr<juce::XmlElement> PresetManager::savedPresetXml (const juce::Val
     return root;
 }
 
-void PresetManager::forgetCachedInfo (const juce::StringArray& names)
+void PresetManager::rememberInfo (const std::map<juce::String, PresetInfo>& written)
 {
-    for (const auto& name : names)
-        infoCache.erase (name);
+    for (const auto& [name, info] : written)
+        infoCache.insert_or_assign (name, info);
 }
 
 juce::Result PresetManager::writeProtectedPresetApart (const juce::String& name, const juce::ValueTree& parameterState,

@@ -62,10 +62,10 @@ public:
     juce::Result writeMadePreset (const juce::String& name, const juce::XmlElement& root, ReplaceablePresets& replaceable);
     // The root a save of this sound writes (its parameter state and the extras writeExtras appends),
     // for a worker that writes presets of sounds made apart from the live one; as a save does not, the
-    // worker leaves the cached facts of the names it wrote to forgetCachedInfo on the message thread.
+    // worker leaves what the list shows of the presets it wrote to rememberInfo on the message thread.
     static std::unique_ptr<juce::XmlElement> savedPresetXml (const juce::ValueTree& parameterState,
                                                              const std::function<void (juce::XmlElement&)>& writeExtras);
-    void forgetCachedInfo (const juce::StringArray& names);
+    void rememberInfo (const std::map<juce::String, PresetInfo>& written);
 
     // Replaces the parameter state and the extras from the file; a missing or unreadable file,
     // or a refused name, changes nothing. True when the preset became the sound.
