@@ -484,20 +484,23 @@ bool PresetManager::generateNext (PresetGenerator& run, PresetGenerator::Deadlin
     const juce::ScopedValueSetter<bool> markGenerated (pendingGenerated, true);
     if (run.step (endBy))
         return true;
-    finishRun (run);
-    return false;
+    return ! finishRun (run, endBy);
 }
 
-void PresetManager::finishRun (PresetGenerator& run)
+bool PresetManager::finishRun (PresetGenerator& run, PresetGenerator::Deadline endBy)
 {
     // A run that could not write every preset leaves every one it did not write over in the list.
-    if (run.getPresetsNotWritten() == 0)
-        for (const auto& file : run.takeLeftovers())
-        {
-            if (const auto moved = ReplacedPresets::moveAside (file); moved.failed() && nameIsHeld (file))
-                run.noteNotMovedAside (moved.getErrorMessage());
-            infoCache.erase (PresetFolder::nameOf (file));
-        }
+    if (run.getPresetsNotWritten() != 0)
+        return true;
+    while (const auto file = run.nextLeftover())
+    {
+        if (const auto moved = ReplacedPresets::moveAside (*file); moved.failed() && nameIsHeld (*file))
+            run.noteNotMovedAside (moved.getErrorMessage());
+        infoCache.erase (PresetFolder::nameOf (*file));
+        if (endBy && std::chrono::steady_clock::now() >= *endBy)
+            return false;
+    }
+    return true;
 }
 
 int PresetManager::countPresetsReplacedBy (const GeneratorOptions& options)
