@@ -71,7 +71,7 @@ void DrumLibraryImporter::readKits (const std::atomic<bool>& stopRequested)
 
 void DrumLibraryImporter::finish (bool whole)
 {
-    processor.presetManager.forgetCachedInfo (presets.getWritten());
+    processor.presetManager.rememberInfo (presets.getWritten());
     // A library that gives no kit, or an import cut short, leaves the user's sound as it is.
     if (! whole || kits.empty())
         return;

@@ -22,7 +22,7 @@ public:
     void read (const std::atomic<bool>& stopRequested) override;
     void finish (bool whole) override;
 
-    int getPresetsSaved() const noexcept { return presets.getWritten().size(); }
+    int getPresetsSaved() const noexcept { return (int) presets.getWritten().size(); }
     int getZonesSaved() const noexcept { return zonesSaved; }
     // Files the sample reader cannot open, which take no part.
     int getNotAudio() const noexcept { return notAudio; }

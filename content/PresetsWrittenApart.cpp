@@ -28,6 +28,6 @@ juce::Result PresetsWrittenApart::write (const juce::String& name, const std::ve
         return juce::Result::fail ("the state could not be read");
     const auto result = PresetFile::write (*root, *file);
     if (result.wasOk())
-        written.add (name);
+        written.insert_or_assign (name, PresetInfo::fromXml (*root));
     return result;
 }

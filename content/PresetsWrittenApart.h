@@ -3,9 +3,11 @@
 #include "engine/common/EngineTypes.h"
 #include "engine/sampler/SampleZone.h"
 #include "presets/PresetFolder.h"
+#include "presets/PresetInfo.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <map>
 #include <vector>
 
 class AmbrelProcessor;
@@ -22,11 +24,12 @@ public:
     // On the worker: the names given are new ones (LibraryPresetName::unused).
     juce::Result write (const juce::String& name, const std::vector<SampleZone>& zones);
 
-    // The names written, whose cached facts the message thread forgets once the import ended.
-    const juce::StringArray& getWritten() const noexcept { return written; }
+    // The presets written, with what the preset list shows of each: the message thread hands them to the
+    // preset library once the import ended, so the list rebuilt then reads none of them back.
+    const std::map<juce::String, PresetInfo>& getWritten() const noexcept { return written; }
 
 private:
     juce::ValueTree parameters;
     std::vector<float> harmonics;
-    juce::StringArray written;
+    std::map<juce::String, PresetInfo> written;
 };

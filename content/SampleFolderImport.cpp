@@ -170,7 +170,7 @@ void SampleLibraryImport::readInstrument (const juce::File& instrumentFolder, ju
 
 void SampleLibraryImport::finish (bool whole)
 {
-    processor.presetManager.forgetCachedInfo (presets.getWritten());
+    processor.presetManager.rememberInfo (presets.getWritten());
     // Only a library that gives an instrument changes the user's sound.
     if (! whole || playing.empty())
         return;

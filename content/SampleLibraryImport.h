@@ -24,7 +24,7 @@ public:
     void read (const std::atomic<bool>& stopRequested) override;
     void finish (bool whole) override;
 
-    int getPresetsSaved() const noexcept { return presets.getWritten().size(); }
+    int getPresetsSaved() const noexcept { return (int) presets.getWritten().size(); }
     int getSamplesMapped() const noexcept { return samplesMapped; }
 
 private:

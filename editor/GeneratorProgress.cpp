@@ -60,7 +60,7 @@ bool GeneratorProgress::runSlice()
     const auto total = run->getTotalPresets();
     progress = total > 0 ? (double) run->getPresetsMade() / total : 1.0;
     showProgress();
-    allSaved = ! more || run->getPresetsMade() >= total;
+    allSaved = ! more;
     return ! ended;
 }
 

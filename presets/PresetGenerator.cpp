@@ -135,6 +135,15 @@ int PresetGenerator::getTotalPresets() const
     return synthPresetCount (options) + (makesOwnKit (options) ? 1 : 0);
 }
 
+std::optional<juce::File> PresetGenerator::nextLeftover()
+{
+    if (! leftovers)
+        leftovers = replaceable.takeLeftovers();
+    if (leftoversGiven >= leftovers->size())
+        return std::nullopt;
+    return (*leftovers)[leftoversGiven++];
+}
+
 bool PresetGenerator::step (Deadline endBy)
 {
     const auto total = getTotalPresets();

@@ -50,8 +50,9 @@ public:
     // Whether every preset was written and everything the run replaces made way.
     bool hasWrittenAll() const noexcept { return notWritten == 0 && notMovedAside == 0; }
 
-    // The presets the run replaces and wrote over none of, for the library to move aside at its end.
-    juce::Array<juce::File> takeLeftovers() { return replaceable.takeLeftovers(); }
+    // The presets the run replaces and wrote over none of, one at a time, for the library to move aside
+    // at its end (a thousand moves at once would hold the message thread); none once all are given.
+    std::optional<juce::File> nextLeftover();
     void noteNotMovedAside (const juce::String& reason);
 
     // What went wrong, in words the editor shows ("12 of 200 presets could not be written: the disk is
@@ -114,6 +115,8 @@ private:
     std::map<juce::String, int> groupCounters;
     std::deque<WaitingPreset> waiting;
     ReplaceablePresets replaceable;
+    std::optional<juce::Array<juce::File>> leftovers;
+    int leftoversGiven = 0;
     int made = 0;
     int saved = 0;
     int notWritten = 0;

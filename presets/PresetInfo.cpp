@@ -29,6 +29,7 @@ PresetInfo PresetInfo::fromXml (const juce::XmlElement& root)
     info.favourite = root.getIntAttribute (PresetMetadata::favourite) == 1;
     info.isProtected = root.getIntAttribute (PresetMetadata::isProtected) == 1;
     info.distributable = root.getIntAttribute (PresetMetadata::distributable, 1) == 1;
+    info.generated = root.getIntAttribute (PresetMetadata::generated) == 1;
     info.source = root.getStringAttribute (PresetMetadata::source);
     return info;
 }

@@ -9,6 +9,8 @@ struct PresetInfo
     bool favourite = false;
     bool isProtected = false;
     bool distributable = true;
+    // Made by the preset generator, and so replaced by its next run unless a favourite.
+    bool generated = false;
     juce::String source;
 
     // Reads the metadata attributes of a preset's root and the engine mode of its first MODE

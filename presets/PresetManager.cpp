@@ -246,10 +246,10 @@ std::unique_ptr<juce::XmlElement> PresetManager::savedPresetXml (const juce::Val
     return root;
 }
 
-void PresetManager::forgetCachedInfo (const juce::StringArray& names)
+void PresetManager::rememberInfo (const std::map<juce::String, PresetInfo>& written)
 {
-    for (const auto& name : names)
-        infoCache.erase (name);
+    for (const auto& [name, info] : written)
+        infoCache.insert_or_assign (name, info);
 }
 
 juce::Result PresetManager::writeProtectedPresetApart (const juce::String& name, const juce::ValueTree& parameterState,
@@ -484,20 +484,23 @@ bool PresetManager::generateNext (PresetGenerator& run, PresetGenerator::Deadlin
     const juce::ScopedValueSetter<bool> markGenerated (pendingGenerated, true);
     if (run.step (endBy))
         return true;
-    finishRun (run);
-    return false;
+    return ! finishRun (run, endBy);
 }
 
-void PresetManager::finishRun (PresetGenerator& run)
+bool PresetManager::finishRun (PresetGenerator& run, PresetGenerator::Deadline endBy)
 {
     // A run that could not write every preset leaves every one it did not write over in the list.
-    if (run.getPresetsNotWritten() == 0)
-        for (const auto& file : run.takeLeftovers())
-        {
-            if (const auto moved = ReplacedPresets::moveAside (file); moved.failed() && nameIsHeld (file))
-                run.noteNotMovedAside (moved.getErrorMessage());
-            infoCache.erase (PresetFolder::nameOf (file));
-        }
+    if (run.getPresetsNotWritten() != 0)
+        return true;
+    while (const auto file = run.nextLeftover())
+    {
+        if (const auto moved = ReplacedPresets::moveAside (*file); moved.failed() && nameIsHeld (*file))
+            run.noteNotMovedAside (moved.getErrorMessage());
+        infoCache.erase (PresetFolder::nameOf (*file));
+        if (endBy && std::chrono::steady_clock::now() >= *endBy)
+            return false;
+    }
+    return true;
 }
 
 int PresetManager::countPresetsReplacedBy (const GeneratorOptions& options)
@@ -614,20 +617,15 @@ void PresetManager::removeGeneratedPresets (bool drumKits)
 
 juce::Array<juce::File> PresetManager::generatedPresetFiles (bool drumKits)
 {
+    // From the facts the list already holds: the question before a replacing run and the run's start
+    // each ask, and reading every preset file again held the message thread half a second per thousand.
     juce::Array<juce::File> generated;
     for (const auto& file : presetFiles())
     {
-        const auto root = PresetFile::read (file);
-        if (root == nullptr)
-            continue;
-
         const auto name = PresetFolder::nameOf (file);
-        if (getPresetMode (name) != (int) EngineMode::Synth || name.startsWith ("Drums - ") != drumKits)
-            continue;
-        if (root->getIntAttribute (PresetMetadata::generated) != 1 || root->getIntAttribute (PresetMetadata::favourite) == 1)
-            continue;
-
-        generated.add (file);
+        const auto info = getPresetInfo (name);
+        if (info.mode == (int) EngineMode::Synth && name.startsWith ("Drums - ") == drumKits && info.generated && ! info.favourite)
+            generated.add (file);
     }
     return generated;
 }

@@ -62,10 +62,10 @@ public:
     juce::Result writeMadePreset (const juce::String& name, const juce::XmlElement& root, ReplaceablePresets& replaceable);
     // The root a save of this sound writes (its parameter state and the extras writeExtras appends),
     // for a worker that writes presets of sounds made apart from the live one; as a save does not, the
-    // worker leaves the cached facts of the names it wrote to forgetCachedInfo on the message thread.
+    // worker leaves what the list shows of the presets it wrote to rememberInfo on the message thread.
     static std::unique_ptr<juce::XmlElement> savedPresetXml (const juce::ValueTree& parameterState,
                                                              const std::function<void (juce::XmlElement&)>& writeExtras);
-    void forgetCachedInfo (const juce::StringArray& names);
+    void rememberInfo (const std::map<juce::String, PresetInfo>& written);
 
     // Replaces the parameter state and the extras from the file; a missing or unreadable file,
     // or a refused name, changes nothing. True when the preset became the sound.
@@ -122,8 +122,9 @@ public:
 
     // The same run in steps, for a caller that must keep its thread responsive: startGenerating notes what
     // the run replaces and returns the run; each generateNext takes one step of it (making a preset, or
-    // waiting for a measurement, then saving, no later than the time given past its first file) and says
-    // whether the run goes on. A run dropped part way leaves
+    // waiting for a measurement, then saving, no later than the time given past its first file; at the
+    // end, moving aside what it replaced, as long) and says whether the run goes on. A run dropped part
+    // way leaves
     // complete presets only, and every preset it did not write over still in the list.
     std::unique_ptr<PresetGenerator> startGenerating (const GeneratorOptions& options);
     bool generateNext (PresetGenerator& run, PresetGenerator::Deadline endBy = std::nullopt);
@@ -178,8 +179,9 @@ private:
     // A rename to the name of another file, which moves into the Replaced folder.
     juce::Result renameOntoOther (const juce::File& source, const juce::File& destination, const juce::String& target);
     std::unique_ptr<PresetGenerator> startRun (const GeneratorOptions& options, ReplaceablePresets replaceable);
-    // Once every preset of a run is written, what it replaced and took no name from moves aside.
-    void finishRun (PresetGenerator& run);
+    // Once every preset of a run is written, what it replaced and took no name from moves aside: all of
+    // it, or when a time is given at least one and no more once it has passed. True once none is left.
+    bool finishRun (PresetGenerator& run, PresetGenerator::Deadline endBy);
     // The current state as a preset file's root: parameters, extras and the pending metadata.
     std::unique_ptr<juce::XmlElement> presetXml (ZoneList zoneList) const;
     // A parameter state as a preset file's root, with the extras writeExtras appends in place of any

@@ -21,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -274,6 +276,30 @@ TEST_F (ReplacingRuns, WithoutExclusiveStepsRenamesSavesOverAndRunsWork)
     const auto names = presets.getPresetNames();
     EXPECT_EQ (names.size(), 4);
     EXPECT_TRUE (names.contains ("Other") && names.contains (generated[0]) && ! names.contains ("Mine")) << names.joinIntoString (", ");
+}
+
+// The end of a replacing run moves what it replaced aside within its caller's time too: one preset per
+// step given a time already passed, the run going on until the last has moved.
+TEST_F (ReplacingRuns, TheEndMovesWhatWasReplacedAsideAPieceAtATime)
+{
+    ASSERT_TRUE (presets.generatePresets (run ("Lead", 5)));
+    const auto earlier = presets.getPresetNames();
+    const auto countLeft = [&] {
+        int left = 0;
+        for (const auto& name : presets.getPresetNames())
+            left += earlier.contains (name) ? 1 : 0;
+        return left;
+    };
+
+    const auto replacing = presets.startGenerating (run ("Pad", 1));
+    std::vector<int> leftAfterEachStepOfTheEnd;
+    while (presets.generateNext (*replacing, std::chrono::steady_clock::now()))
+        if (replacing->getPresetsMade() == 1)
+            leftAfterEachStepOfTheEnd.push_back (countLeft());
+    EXPECT_EQ (leftAfterEachStepOfTheEnd, (std::vector<int> { 4, 3, 2, 1, 0 }));
+    EXPECT_EQ (countLeft(), 0);
+    EXPECT_EQ (PresetFolder (presets.getReplacedFolder()).names().size(), 5);
+    EXPECT_TRUE (replacing->hasWrittenAll());
 }
 
 TEST_F (ReplacingRuns, RepeatedRunsOfAllTypesKeepOneKit)
