@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <vector>
 
 namespace
@@ -32,17 +33,20 @@ namespace
         std::vector<Entry> entries;
     };
 
-    // Groups in order of first appearance; names compare exactly, so "bass" and "Bass" are two.
+    // Groups in order of first appearance; names compare exactly, so "bass" and "Bass" are two. Found
+    // through an index: a library import makes a group per kit, and thousands of them searched one by one
+    // held the message thread at every rebuild of the list.
     struct Section
     {
         std::vector<Group> groups;
+        std::map<juce::String, size_t> groupIndex;
 
         Group& groupNamed (const juce::String& name)
         {
-            for (auto& group : groups)
-                if (group.name == name)
-                    return group;
-            return groups.emplace_back (Group { name, {} });
+            const auto [found, added] = groupIndex.try_emplace (name, groups.size());
+            if (added)
+                groups.push_back (Group { name, {} });
+            return groups[found->second];
         }
     };
 

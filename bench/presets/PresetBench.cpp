@@ -1,7 +1,10 @@
 // Times the preset library at the size a heavy user reaches: listing 2,000 presets and reading the
 // facts of each with an empty cache (the first look at the list), the same with the cache filled,
 // and loading one preset into the processor. Reading the bytes of every file is the reference
-// for the listing: the rest is parsing.
+// for the listing: the rest is parsing. The preset menu is built over 6,000 kit presets, as a drum
+// library import leaves them, each in a group of its own and all in one group: the one group is the
+// reference for the many.
+#include "editor/PresetMenu.h"
 #include "engine/processor/AmbrelProcessor.h"
 
 #include "bench/BenchSupport.h"
@@ -73,6 +76,22 @@ namespace
             benchmark::DoNotOptimize (manager.getPresetNamesForCurrentMode().size());
     }
 
+    void buildMenuOfKits (benchmark::State& state, const juce::String& nameBeforeNumber, const juce::String& nameAfterNumber)
+    {
+        constexpr int kits = 6000;
+        juce::StringArray names;
+        for (int i = 0; i < kits; ++i)
+            names.add (nameBeforeNumber + juce::String (i).paddedLeft ('0', 4) + nameAfterNumber);
+        PresetInfo kit;
+        kit.mode = (int) EngineMode::Drum;
+        for (auto _ : state)
+            benchmark::DoNotOptimize (PresetMenu::build (names, [&kit] (const juce::String&) { return kit; }, {},
+                                                         PresetMenu::Category::all).selectedId);
+    }
+
+    void BM_MenuOfKitsInOneGroup (benchmark::State& state) { buildMenuOfKits (state, "Library - Kit ", {}); }
+    void BM_MenuOfKitsInAGroupEach (benchmark::State& state) { buildMenuOfKits (state, "SET", " - Kit"); }
+
     void BM_LoadOnePreset (benchmark::State& state)
     {
         auto& instance = processor();
@@ -84,6 +103,8 @@ namespace
 BENCHMARK (BM_ReadFileBytes)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (BM_ListAndReadInfoColdCache)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (BM_ListCurrentModeWarmCache)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
+BENCHMARK (BM_MenuOfKitsInOneGroup)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
+BENCHMARK (BM_MenuOfKitsInAGroupEach)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly();
 BENCHMARK (BM_LoadOnePreset)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly();
 
 int main (int argc, char** argv)
