@@ -91,11 +91,14 @@ void AmbrelProcessor::importSampleFolder (const juce::File& folder, int& added, 
     skipped = import.getSkipped();
 }
 
-std::vector<SampleZone> AmbrelProcessor::buildAutoMappedZones (const juce::Array<juce::File>& files, int& mapped)
+std::vector<SampleZone> AmbrelProcessor::buildAutoMappedZones (const juce::Array<juce::File>& files, int& mapped,
+                                                               const std::atomic<bool>* stopRequested)
 {
     std::map<int, juce::Array<juce::File>> filesByNote;
     for (const auto& file : files)
     {
+        if (stopRequested != nullptr && stopRequested->load())
+            return {};
         const auto note = RootNoteDetector::detectRootNote (formatManager, file);
         if (note < 0)
             continue;
@@ -138,20 +141,20 @@ void SampleLibraryImport::read (const std::atomic<bool>& stopRequested)
     {
         if (stopRequested.load())
             return;
-        readInstrument (instrumentFolder, usedNames, presetFolder);
+        readInstrument (instrumentFolder, usedNames, presetFolder, stopRequested);
         fileDone();
     }
 }
 
 void SampleLibraryImport::readInstrument (const juce::File& instrumentFolder, juce::StringArray& usedNames,
-                                          const PresetFolder& presetFolder)
+                                          const PresetFolder& presetFolder, const std::atomic<bool>& stopRequested)
 {
-    const auto files = ContentFiles::findAudioFiles (instrumentFolder, false);
+    const auto files = ContentFiles::findAudioFiles (instrumentFolder, false, &stopRequested);
     if (files.isEmpty())
         return;
 
     int mapped = 0;
-    auto instrumentZones = processor.buildAutoMappedZones (files, mapped);
+    auto instrumentZones = processor.buildAutoMappedZones (files, mapped, &stopRequested);
     if (instrumentZones.empty())
         return;
 

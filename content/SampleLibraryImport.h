@@ -28,7 +28,8 @@ public:
     int getSamplesMapped() const noexcept { return samplesMapped; }
 
 private:
-    void readInstrument (const juce::File& instrumentFolder, juce::StringArray& usedNames, const PresetFolder& presetFolder);
+    void readInstrument (const juce::File& instrumentFolder, juce::StringArray& usedNames, const PresetFolder& presetFolder,
+                         const std::atomic<bool>& stopRequested);
 
     AmbrelProcessor& processor;
     const juce::File folder;

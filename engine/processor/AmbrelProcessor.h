@@ -207,7 +207,9 @@ public:
     // Sampler preset per folder that holds audio.
     void importSampleFolder (const juce::File& folder, int& added, int& skipped);
     void importSampleLibrary (const juce::File& folder, int& presetsSaved, int& samplesMapped);
-    std::vector<SampleZone> buildAutoMappedZones (const juce::Array<juce::File>& files, int& mapped);
+    // Empty once stopRequested is set: a root found by pitch takes a while per file.
+    std::vector<SampleZone> buildAutoMappedZones (const juce::Array<juce::File>& files, int& mapped,
+                                                  const std::atomic<bool>* stopRequested = nullptr);
 
     juce::AudioProcessorValueTreeState parameters;
     PresetManager presetManager;

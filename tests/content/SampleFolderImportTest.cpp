@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace testing_support;
 
 namespace
@@ -128,6 +130,12 @@ TEST_F (SampleFolderImportTest, FilesSharingANoteSplitTheVelocities)
                                        { "E4", 64, 1, 127 },
                                        { "F4 a", 65, 1, 42 }, { "F4 b", 65, 43, 84 }, { "F4 c", 65, 85, 127 } }));
     EXPECT_TRUE (processor.zones.empty()); // building the zones touches no zone list
+
+    // A library import asked to stop maps no further file of the folder it reads.
+    const std::atomic<bool> stopRequested { true };
+    int mappedWhenStopped = 0;
+    EXPECT_TRUE (processor.buildAutoMappedZones (files, mappedWhenStopped, &stopRequested).empty());
+    EXPECT_EQ (mappedWhenStopped, 0);
 }
 
 TEST_F (SampleFolderImportTest, ALibraryImportSavesOnePresetPerFolderOfSamples)
