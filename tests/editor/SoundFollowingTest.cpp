@@ -144,9 +144,22 @@ TEST_F (SoundFollowingTest, ThePadsOnTheScreenShowTheKitTheArrowsLoaded)
     pumpMessagesFor (300);
     ASSERT_EQ (findAll<DrumPanel> (editor).front()->isVisible(), true);
 
+    // What the screen shows once the repaints have come: two grabs a while apart agree (a build with a
+    // sanitizer on a busy machine paints late).
     const auto padsOnScreen = [&] {
+        const auto grab = [&] { return testing_support::grabScreen (findAll<DrumPanel> (editor).front()->getScreenBounds()); };
         pumpMessagesFor (300);
-        return testing_support::grabScreen (findAll<DrumPanel> (editor).front()->getScreenBounds());
+        auto shown = grab();
+        for (int look = 0; look < 20; ++look)
+        {
+            pumpMessagesFor (150);
+            auto again = grab();
+            const auto settled = shown.isValid() && again.isValid() && testing_support::shareOfDifferingPixels (shown, again, 0) == 0.0;
+            shown = again;
+            if (settled)
+                break;
+        }
+        return shown;
     };
     const auto switchPagesAndBack = [&] {
         findButton (editor, "Synth")->onClick();
